@@ -1,0 +1,158 @@
+#include "frontend/driver.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "frontend/fatal.h"
+#include "frontend/options.h"
+#include "output/output_file.h"
+#include "tokenizer/marking.h"
+
+namespace lintora {
+namespace {
+
+// The logo, in code page 437: box corners and sides around three rows of
+// half-block lettering ("VZ CG").
+constexpr unsigned char kLogo[5][18] = {
+    {0xC9, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD,
+     0xCD, 0xCD, 0xBB},
+    {0xBA, 0xDB, ' ', 0xDB, ' ', 0xDF, 0xDF, 0xDB, ' ', ' ', 0xDC, 0xDF, 0xDF, ' ', 0xDC, 0xDF,
+     0xDF, 0xBA},
+    {0xBA, 0xDB, ' ', 0xDB, ' ', 0xDC, 0xDF, ' ', ' ', ' ', 0xDB, ' ', ' ', ' ', 0xDB, ' ', 0xDC,
+     0xBA},
+    {0xBA, ' ', 0xDF, ' ', ' ', 0xDB, 0xDC, 0xDC, ' ', ' ', 0xDF, 0xDC, 0xDC, ' ', 0xDF, 0xDC,
+     0xDB, 0xBA},
+    {0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD,
+     0xCD, 0xCD, 0xBC},
+};
+
+// The UTF-8 form of a code page 437 byte of the logo.
+const char* Utf8Of(unsigned char c) {
+  switch (c) {
+    case 0xC9: return "\u2554";
+    case 0xCD: return "\u2550";
+    case 0xBB: return "\u2557";
+    case 0xBA: return "\u2551";
+    case 0xC8: return "\u255A";
+    case 0xBC: return "\u255D";
+    case 0xDB: return "\u2588";
+    case 0xDC: return "\u2584";
+    case 0xDF: return "\u2580";
+    default: return " ";
+  }
+}
+
+bool NamesUtf8(const char* locale) {
+  for (const char* p = locale; *p != '\0'; ++p) {
+    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
+      const char* q = p + 3;
+      if (*q == '-' || *q == '_') ++q;
+      if (q[0] == '8') return true;
+    }
+  }
+  return false;
+}
+
+void StartPass(Run& run) {
+  if (run.settings.UseLabels) {
+    run.source.line_number = run.settings.iStartLineNum - run.settings.iLineInc;
+  }
+  if (run.pass >= 2 && !run.source.in.Rewind()) Fatal("Need seekable input for label support\n");
+  run.source.input_line = 0;
+}
+
+}  // namespace
+
+void PrintBanner(std::FILE* err, bool utf8) {
+  for (const auto& row : kLogo) {
+    for (unsigned char c : row) {
+      if (utf8 && c >= 0x80) {
+        std::fputs(Utf8Of(c), err);
+      } else {
+        std::fputc(c, err);
+      }
+    }
+    std::fputc('\n', err);
+  }
+  std::fputs("Laser100/200 and  Colour Genie text converter\n\n", err);
+}
+
+bool ConsoleWantsUtf8() {
+  if (!::isatty(STDERR_FILENO)) return false;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return NamesUtf8(value);
+  }
+  return false;
+}
+
+void Announce(Run& run, std::FILE* err) {
+  std::fputs("Started.\n\n", err);
+  const int load_address = LoadAddress(run.settings.machinetag);
+  StartImage(run.image, load_address);
+  const bool laser = IsLaser(run.settings);
+  std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
+  std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
+               run.settings.Vz_filename.data());
+}
+
+void OpenInput(Run& run) {
+  int fd = STDIN_FILENO;
+  if (!run.settings.sInFile.empty()) {
+    fd = ::open(run.settings.sInFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fatal("Could not open input file.\n");
+  }
+  run.source.in.Attach(fd);
+}
+
+void ConvertLine(Run& run) {
+  char* text = NumberLine(run.source, run.settings);
+  if (run.settings.UseLabels) {
+    text = TakeLabelDefinition(run.labels, run.source, run.settings, text, run.pass);
+    if (text == nullptr) return;  // label-only line, or the first pass
+  }
+  char* comment = MarkKeywords(text, !IsLaser(run.settings));
+  if (run.settings.UseLabels) {
+    comment = ResolveLabels(run.labels, run.source.input_line, text, comment, run.resolved);
+    text = run.resolved.data();
+  }
+  RestoreComment(comment);
+  int n = EncodeStatement(text, run.source.input_line, run.outbuf, run.warnings);
+  AppendLineRecord(run.image, run.source.line_number, run.outbuf.data(), n);
+}
+
+void RunPasses(Run& run) {
+  const int passes = run.settings.UseLabels ? 2 : 1;
+  for (run.pass = 1; run.pass <= passes; ++run.pass) {
+    StartPass(run);
+    while (ReadLogicalLine(run.source)) ConvertLine(run);
+  }
+}
+
+void Finish(Run& run, std::FILE* err) {
+  if (run.source.in.fd() != STDIN_FILENO) ::close(run.source.in.fd());
+  OutputFile output;
+  output.Open(run.settings.sOutFile);
+  if (!WriteVzFile(output.stream(), run.image, run.settings.Vz_filename.data())) {
+    Fatal("Couldn't write output file.\n");
+  }
+  output.Commit();
+  std::fprintf(err, "%s: Success!\n", run.settings.sOutFile.c_str());
+}
+
+int RunLintora(int argc, const char* const* argv) {
+  auto run = std::make_unique<Run>();
+  PrintBanner(stderr, ConsoleWantsUtf8());
+  ParseOptions(run->settings, argc, argv, stdout);
+  Announce(*run, stderr);
+  OpenInput(*run);
+  RunPasses(*run);
+  Finish(*run, stderr);
+  return 0;
+}
+
+}  // namespace lintora

@@ -1,0 +1,43 @@
+// Program image and VZ file: the chain of line records the machine keeps in
+// memory, and the .vz file around it.
+#pragma once
+
+#include <array>
+#include <cstdio>
+
+namespace lintora {
+
+inline constexpr int kFileBufSize = 32768;     ///< size of `filebuf`; the image stays below it
+inline constexpr int kVzHeaderSize = 24;
+inline constexpr int kLaserLoadAddress = 0x7AE9;
+inline constexpr int kGenieLoadAddress = 0x5801;
+inline constexpr unsigned char kVzMagic[4] = {0x55, 0x5A, 0x46, 0x30};
+inline constexpr unsigned char kVzBasicType = 0xF0;
+
+/// The line records converted so far.
+struct ProgramImage {
+  std::array<unsigned char, kFileBufSize> filebuf{};
+  int length = 0;           ///< bytes of `filebuf` in use
+  int load_address = kLaserLoadAddress;
+  int running_address = kLaserLoadAddress;  ///< where the next record starts
+};
+
+/// The load address that `machinetag` selects.
+inline int LoadAddress(int machinetag) {
+  return machinetag == 1 ? kLaserLoadAddress : kGenieLoadAddress;
+}
+
+/// Empties the image and starts it at the given load address.
+void StartImage(ProgramImage& image, int load_address);
+
+/// Appends one line record: link, line number and the `size` bytes of body
+/// and terminator. Ends the run when the image would reach 32768 bytes.
+void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size);
+
+/// Fills `sysvarbuf` with the 24-byte VZ header for this name and load address.
+std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address);
+
+/// Writes the header, the image and the end marker; false when a write failed.
+bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* Vz_filename);
+
+}  // namespace lintora

@@ -1,0 +1,110 @@
+#include "source/labels.h"
+
+#include <cstring>
+
+#include "frontend/fatal.h"
+
+namespace lintora {
+namespace {
+
+std::uint32_t HashName(const char* name, std::size_t length) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  }
+  return hash;
+}
+
+// The slot of the label with exactly this name, or -1.
+int FindName(const LabelTable& table, const char* name, std::size_t length) {
+  for (std::uint32_t h = HashName(name, length);; ++h) {
+    int slot = table.index[h & (kLabelIndexSize - 1)];
+    if (slot < 0) return -1;
+    const char* label = table.labels[static_cast<std::size_t>(slot)].data();
+    if (std::strlen(label) == length && std::memcmp(label, name, length) == 0) return slot;
+  }
+}
+
+void IndexName(LabelTable& table, int slot, std::size_t length) {
+  std::uint32_t h = HashName(table.labels[static_cast<std::size_t>(slot)].data(), length);
+  while (table.index[h & (kLabelIndexSize - 1)] >= 0) ++h;
+  table.index[h & (kLabelIndexSize - 1)] = static_cast<std::int16_t>(slot);
+}
+
+// The bytes that may follow a label name in a reference.
+bool EndsName(unsigned char c) { return c <= 0x20 || c >= 0x7F || c == ':'; }
+
+void DefineLabel(LabelTable& table, const Source& src, const char* name, std::size_t length) {
+  const int slot = table.labelend;
+  std::memcpy(table.labels[static_cast<std::size_t>(slot)].data(), name, length);
+  table.labels[static_cast<std::size_t>(slot)][length] = '\0';
+  table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
+  ++table.labelend;
+  if (table.labelend > kMaxLabels) Fatal("line %d: too many labels\n", src.input_line);
+  if (FindName(table, name, length) >= 0) Fatal("line %d: attempt to redefine label\n", src.input_line);
+  IndexName(table, slot, length);
+}
+
+}  // namespace
+
+char* TakeLabelDefinition(LabelTable& table, Source& src, const Settings& settings, char* text,
+                          int pass) {
+  if (IsDigit(static_cast<unsigned char>(*text))) {
+    Fatal("line %d: line number used in labels mode\n", src.input_line);
+  }
+  if (*text == '@') {
+    char* name = text + 1;
+    char* colon = std::strchr(name, ':');
+    if (colon == nullptr) Fatal("line %d: incomplete label definition\n", src.input_line);
+    const auto length = static_cast<std::size_t>(colon - name);
+    if (length > kMaxLabelLength) Fatal("line %d: label too long\n", src.input_line);
+    if (pass == 1) DefineLabel(table, src, name, length);
+    text = colon + 1;
+    while (IsBlank(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '\0') {
+      GiveBackLineNumber(src, settings);
+      return nullptr;
+    }
+  }
+  return pass == 1 ? nullptr : text;
+}
+
+int FindReference(const LabelTable& table, const char* name) {
+  // A name may hold terminator bytes itself, so every prefix that a
+  // terminator follows is a candidate; the earliest definition wins.
+  int best = -1;
+  for (std::size_t length = 0; length <= kMaxLabelLength; ++length) {
+    const auto c = static_cast<unsigned char>(name[length]);
+    if (EndsName(c)) {
+      int slot = FindName(table, name, length);
+      if (slot >= 0 && (best < 0 || slot < best)) best = slot;
+    }
+    if (c == 0 || c == ':') break;  // no name runs past these
+  }
+  return best;
+}
+
+char* ResolveLabels(const LabelTable& table, int input_line, const char* text, const char* comment,
+                    std::array<char, kResolvedSize>& resolved) {
+  char* out = resolved.data();
+  const char* p = text;
+  while (*p != '\0') {
+    if (*p != '@' || p[-1] == '\\') {
+      *out++ = *p++;
+      continue;
+    }
+    const int slot = FindReference(table, p + 1);
+    if (slot < 0) Fatal("line %d: undefined label\n", input_line);
+    out += std::snprintf(out, 5, "%d", table.label_lines[static_cast<std::size_t>(slot)]);
+    p += 1 + std::strlen(table.labels[static_cast<std::size_t>(slot)].data());
+  }
+  *out = '\0';
+  if (comment == nullptr) return nullptr;
+  // The comment keyword's bytes and the comment text follow the new end directly.
+  char* new_comment = out;
+  const std::size_t tail = 1 + std::strlen(comment + 1);
+  std::memcpy(out, comment, tail + 1);
+  return new_comment;
+}
+
+}  // namespace lintora

@@ -1,0 +1,95 @@
+#include "source/lines.h"
+
+#include <climits>
+#include <cstring>
+
+#include "frontend/fatal.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kFirstReadRoom = kBufSize - 2;  // 1022: byte 0 is the guard, one byte for the NUL
+
+// Removes one LF at the end of the text that starts at `text`; returns its length.
+int StripLineFeed(char* text) {
+  int length = static_cast<int>(std::strlen(text));
+  if (length > 0 && text[length - 1] == '\n') text[--length] = '\0';
+  return length;
+}
+
+[[noreturn]] void LineTooBig(const Source& src) {
+  Fatal("line %d: line too big for input buffer\n", src.input_line);
+}
+
+char* SkipBlanks(char* p) {
+  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+}  // namespace
+
+bool ReadLogicalLine(Source& src) {
+  char* buf = src.buf.data();
+  for (;;) {
+    // A source comment line is dropped whole, however long it is.
+    if (src.in.Peek() == '#') {
+      src.in.SkipLine();
+      ++src.input_line;
+      continue;
+    }
+    ReadResult got = src.in.ReadLine(buf + 1, kFirstReadRoom);
+    if (got == ReadResult::kEnd) return false;
+    buf[0] = ' ';
+    ++src.input_line;
+    if (got == ReadResult::kTooLong) LineTooBig(src);
+    int end = 1 + StripLineFeed(buf + 1);  // position of the NUL
+    if (end == 1) continue;                // empty line
+
+    while (buf[end - 1] == '\\') {
+      int at = end - 1;  // the backslash is overwritten by the next line
+      got = src.in.ReadLine(buf + at, static_cast<std::size_t>(kBufSize - 1 - at));
+      if (got == ReadResult::kEnd) {
+        buf[at] = '\0';  // input ended: the line is taken without its backslash
+        end = at;
+        break;
+      }
+      ++src.input_line;
+      if (got == ReadResult::kTooLong) LineTooBig(src);
+      end = at + StripLineFeed(buf + at);
+    }
+    if (end - 1 > kMaxLineLength) LineTooBig(src);
+    return true;
+  }
+}
+
+char* NumberLine(Source& src, const Settings& settings) {
+  if (settings.UseLabels) {
+    src.line_number += settings.iLineInc;
+    if (src.line_number > kMaxLineNumber) {
+      Fatal("Generated line number is >9999 - %s\n",
+            settings.iLineInc == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
+    }
+    return SkipBlanks(src.buf.data());
+  }
+
+  char* p = SkipBlanks(src.buf.data());
+  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %d: missing line number\n", src.input_line);
+  int number = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
+    int digit = *p - '0';
+    // A value beyond 32 bits counts as one above 9999.
+    number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
+  }
+  if (number <= src.line_number) {
+    Fatal("line %d: line no. not greater than previous one\n", src.input_line);
+  }
+  if (number > kMaxLineNumber) Fatal("line %d: line no. out of range\n", src.input_line);
+  src.line_number = number;
+  return SkipBlanks(p);
+}
+
+void GiveBackLineNumber(Source& src, const Settings& settings) {
+  src.line_number -= settings.iLineInc;
+}
+
+}  // namespace lintora

@@ -1,0 +1,106 @@
+#include "source/reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "frontend/fatal.h"
+
+namespace lintora {
+namespace {
+
+constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z ends a text stream
+
+}  // namespace
+
+void LineReader::Attach(int fd) {
+  fd_ = fd;
+  pos_ = len_ = 0;
+  ended_ = false;
+}
+
+bool LineReader::Fill() {
+  if (ended_) return false;
+  for (;;) {
+    ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n > 0) {
+      const void* stop = std::memchr(block_.data(), kEndOfText, static_cast<std::size_t>(n));
+      if (stop != nullptr) {
+        // Everything from the 0x1A on is never seen, in any pass.
+        n = static_cast<const unsigned char*>(stop) - block_.data();
+        ended_ = true;
+        if (n == 0) return false;
+      }
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    if (errno != EINTR) Fatal("Could not read input file.\n");
+  }
+}
+
+int LineReader::Get() {
+  if (pos_ == len_ && !Fill()) return -1;
+  unsigned char c = block_[pos_++];
+  if (c == '\r') {
+    if (pos_ == len_ && !Fill()) return '\r';
+    if (block_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
+  }
+  return c;
+}
+
+int LineReader::Peek() {
+  if (pos_ == len_ && !Fill()) return -1;
+  return block_[pos_];
+}
+
+ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
+  int c = Get();
+  if (c == -1) return ReadResult::kEnd;
+  std::size_t n = 0;
+  for (; c != -1; c = Get()) {
+    if (c == '\0') {
+      SkipLine();  // the text ends here; the rest of the line is passed over
+      break;
+    }
+    if (n == room) {
+      dst[n] = '\0';
+      --pos_;  // leave the byte for SkipLine
+      return ReadResult::kTooLong;
+    }
+    dst[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  dst[n] = '\0';
+  return ReadResult::kLine;
+}
+
+void LineReader::SkipLine() {
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return;
+    const unsigned char* start = block_.data() + pos_;
+    const void* lf = std::memchr(start, '\n', len_ - pos_);
+    if (lf != nullptr) {
+      pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - block_.data()) + 1;
+      return;
+    }
+    pos_ = len_;
+  }
+}
+
+bool LineReader::Rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) == -1) return false;
+  pos_ = len_ = 0;
+  ended_ = false;
+  return true;
+}
+
+}  // namespace lintora

@@ -1,0 +1,53 @@
+// Text-mode input: reads physical lines from a file descriptor the way a text
+// stream does (CR LF arrives as LF, a byte 0x1A ends the input) and rewinds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace lintora {
+
+inline constexpr std::size_t kReadBlockSize = 65536;  ///< bytes fetched from the input per read
+
+/// What one physical-line read found.
+enum class ReadResult {
+  kEnd,      ///< nothing was left to read
+  kLine,     ///< a line (or its text up to a NUL byte) was stored
+  kTooLong,  ///< the line's text did not fit; the reader stands inside the line
+};
+
+/// A buffered text-mode reader over one file descriptor.
+class LineReader {
+ public:
+  /// Starts reading from `fd` (not owned) at its current position.
+  void Attach(int fd);
+
+  /// The descriptor read from, -1 before Attach.
+  int fd() const { return fd_; }
+
+  /// Stores the next physical line, its LF included, in dst with a NUL after it;
+  /// at most `room` characters. A NUL byte in the line ends its text and the rest
+  /// of that line is passed over. Ends the run when the input cannot be read.
+  ReadResult ReadLine(char* dst, std::size_t room);
+
+  /// The next byte of the input, untranslated and not taken; -1 at the end.
+  int Peek();
+
+  /// Passes over the rest of the current physical line, its LF included.
+  void SkipLine();
+
+  /// Goes back to the first byte of the input; false when it cannot be repositioned.
+  bool Rewind();
+
+ private:
+  bool Fill();
+  int Get();
+
+  int fd_ = -1;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool ended_ = false;  // a 0x1A byte or the end of the file was reached
+  std::array<unsigned char, kReadBlockSize> block_{};
+};
+
+}  // namespace lintora

@@ -1,0 +1,97 @@
+#include "source/reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::OpenBytes;
+
+// Every physical line the reader gives, each followed by '|'.
+std::string ReadAll(const std::string& input) {
+  LineReader reader;
+  int fd = OpenBytes(input);
+  reader.Attach(fd);
+  std::string lines;
+  char line[64];
+  while (reader.ReadLine(line, sizeof line - 1) == ReadResult::kLine) lines += std::string(line) + "|";
+  ::close(fd);
+  return lines;
+}
+
+TEST(LineReader, ReadsLikeATextStream) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string lines;
+  } kCases[] = {
+      {"lf lines", "a\nb\n", "a\n|b\n|"},
+      {"last line without lf", "a\nb", "a\n|b|"},
+      {"cr lf becomes lf", "a\r\nb\r\n", "a\n|b\n|"},
+      {"lone cr stays", "a\rb\n", "a\rb\n|"},
+      {"cr at the end stays", "a\r", "a\r|"},
+      {"two crs before lf", "a\r\r\n", "a\r\n|"},
+      {"ctrl-z ends the input", "a\nb\x1A" "c\nd\n", "a\n|b|"},
+      {"ctrl-z at the start", "\x1A" "a\n", ""},
+      {"nul ends the text of its line", std::string("ab\0cd\nef\n", 9), "ab|ef\n|"},
+      {"empty input", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.input), c.lines);
+  }
+}
+
+TEST(LineReader, CrLfSplitAcrossBlocksIsOneLineFeed) {
+  std::string input(kReadBlockSize - 1, 'x');
+  input += "\r\nz\n";
+  LineReader reader;
+  int fd = OpenBytes(input);
+  reader.Attach(fd);
+  reader.SkipLine();
+  char line[8];
+  ASSERT_EQ(reader.ReadLine(line, 7), ReadResult::kLine);
+  EXPECT_STREQ(line, "z\n");
+  ::close(fd);
+}
+
+TEST(LineReader, ReportsALineThatDoesNotFit) {
+  LineReader reader;
+  int fd = OpenBytes("abcdef\nxy\n");
+  reader.Attach(fd);
+  char line[8];
+  EXPECT_EQ(reader.ReadLine(line, 3), ReadResult::kTooLong);
+  reader.SkipLine();
+  EXPECT_EQ(reader.ReadLine(line, 3), ReadResult::kLine);
+  EXPECT_STREQ(line, "xy\n");
+  EXPECT_EQ(reader.ReadLine(line, 3), ReadResult::kEnd);
+  ::close(fd);
+}
+
+TEST(LineReader, RewindsFilesButNotPipes) {
+  LineReader reader;
+  int fd = OpenBytes("a\n\x1A" "b\n");
+  reader.Attach(fd);
+  char line[8];
+  reader.ReadLine(line, 7);
+  EXPECT_EQ(reader.ReadLine(line, 7), ReadResult::kEnd);
+  ASSERT_TRUE(reader.Rewind());
+  EXPECT_EQ(reader.ReadLine(line, 7), ReadResult::kLine);
+  EXPECT_STREQ(line, "a\n");
+  ::close(fd);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  reader.Attach(fds[0]);
+  EXPECT_FALSE(reader.Rewind());
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace lintora

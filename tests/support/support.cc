@@ -1,0 +1,138 @@
+#include "support/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lintora::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lintora-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t size) {
+  std::string out;
+  char cell[4];
+  for (std::size_t i = 0; i < size; ++i) {
+    std::snprintf(cell, sizeof cell, i == 0 ? "%02X" : " %02X", bytes[i]);
+    out += cell;
+  }
+  return out;
+}
+
+std::string Hex(const std::string& bytes) {
+  return Hex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  std::istringstream in(hex);
+  std::string cell;
+  while (in >> cell) out += static_cast<char>(std::stoi(cell, nullptr, 16));
+  return out;
+}
+
+int OpenBytes(const std::string& bytes) {
+  int fd = ::memfd_create("lintora-input", 0);
+  if (fd < 0) throw std::runtime_error("memfd_create failed");
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("write failed");
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     Stdin mode, const std::string& input) {
+  const std::string out_path = (dir / ".stdout").string();
+  const std::string err_path = (dir / ".stderr").string();
+  const std::string in_path = (dir / ".stdin").string();
+  if (mode == Stdin::kFile) WriteFile(in_path, input);
+  int pipe_fds[2] = {-1, -1};
+  if (mode == Stdin::kPipe && ::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    int in_fd = mode == Stdin::kFile   ? ::open(in_path.c_str(), O_RDONLY)
+                : mode == Stdin::kPipe ? pipe_fds[0]
+                                       : ::open("/dev/null", O_RDONLY);
+    ::dup2(in_fd, 0);
+    if (mode == Stdin::kPipe) ::close(pipe_fds[1]);
+    ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("lintora"));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(LINTORA_BINARY, argv.data());
+    _exit(127);
+  }
+  if (mode == Stdin::kPipe) {
+    ::close(pipe_fds[0]);
+    std::size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = ::write(pipe_fds[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(pipe_fds[1]);
+  }
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  std::filesystem::remove(in_path);
+  return result;
+}
+
+std::string Banner() {
+  return Unhex(
+             "C9 CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD BB 0A "
+             "BA DB 20 DB 20 DF DF DB 20 20 DC DF DF 20 DC DF DF BA 0A "
+             "BA DB 20 DB 20 DC DF 20 20 20 DB 20 20 20 DB 20 DC BA 0A "
+             "BA 20 DF 20 20 DB DC DC 20 20 DF DC DC 20 DF DC DB BA 0A "
+             "C8 CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD BC 0A") +
+         "Laser100/200 and  Colour Genie text converter\n\n";
+}
+
+std::string LaserPreamble() {
+  return Banner() + "Started.\n\nLaser 100-200: @31465\nLaser VZ name set to out.vz\n\n";
+}
+
+std::string LaserFile(const std::string& image) {
+  return Unhex("55 5A 46 30 6F 75 74 2E 76 7A 00 00 00 00 00 00 00 00 00 00 00 F0 E9 7A") + image +
+         std::string(3, '\0');
+}
+
+}  // namespace lintora::testing

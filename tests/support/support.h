@@ -1,0 +1,76 @@
+// Test support: temporary folders, hex dumps, and running the built binary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/fatal.h"
+
+namespace lintora::testing {
+
+/// The message of the FatalError that `action` ends with, or "(no error)".
+template <typename Action>
+std::string FatalMessage(Action&& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+/// A fresh folder that is removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  /// The path of `name` inside the folder.
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Bytes as spaced upper-case hex: "F7 7A 0A 00".
+std::string Hex(const std::string& bytes);
+std::string Hex(const unsigned char* bytes, std::size_t size);
+
+/// The bytes of a spaced hex text.
+std::string Unhex(const std::string& hex);
+
+/// A seekable descriptor whose contents are `bytes`, read from the start.
+int OpenBytes(const std::string& bytes);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+/// How the binary's standard input is given.
+enum class Stdin { kNone, kFile, kPipe };
+
+/// What a run of the binary showed.
+struct RunResult {
+  int status = -1;  ///< exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+/// Runs the built lintora in `dir` with the arguments; `input` feeds standard
+/// input as a redirected file or through a pipe.
+RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     Stdin mode = Stdin::kNone, const std::string& input = "");
+
+/// The banner lintora prints when standard error is not a terminal.
+std::string Banner();
+
+/// Banner, start and machine messages of a run with the default name.
+std::string LaserPreamble();
+
+/// The .vz file of a Laser program image with the default name.
+std::string LaserFile(const std::string& image);
+
+}  // namespace lintora::testing
