@@ -1,0 +1,236 @@
+// End to end: the built lintora, run in a fresh folder.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::Banner;
+using testing::LaserFile;
+using testing::LaserPreamble;
+using testing::ReadFile;
+using testing::RunLintora;
+using testing::Stdin;
+using testing::TempDir;
+using testing::Unhex;
+using testing::WriteFile;
+
+namespace fs = std::filesystem;
+
+const char* const kExample = "10 print \"hi\":goto 10\n";
+const char* const kExampleRecord = "F7 7A 0A 00 B2 22 C8 C9 22 3A 8D 31 30 00";
+
+TEST(Cli, ConvertsTheExampleLineToThe41ByteFile) {
+  TempDir dir;
+  WriteFile(dir.File("prog.bas"), kExample);
+  auto r = RunLintora(dir.path(), {"prog.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, LaserPreamble() + "out.vz: Success!\n");
+  const std::string file = ReadFile(dir.File("out.vz"));
+  EXPECT_EQ(file.size(), 41u);
+  EXPECT_EQ(testing::Hex(file), testing::Hex(LaserFile(Unhex(kExampleRecord))));
+}
+
+TEST(Cli, WritesAnEmptyProgramFor27Bytes) {
+  TempDir dir;
+  WriteFile(dir.File("empty.bas"), "\n# nothing here\n\n");
+  auto r = RunLintora(dir.path(), {"empty.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.File("out.vz")), LaserFile(""));
+}
+
+TEST(Cli, ConvertsCrLfInputLikeLfInput) {
+  TempDir dir;
+  WriteFile(dir.File("crlf.bas"), "10 print \"hi\":goto 10\r\n20 a=1 \\\r\n+2\r\n");
+  WriteFile(dir.File("lf.bas"), "10 print \"hi\":goto 10\n20 a=1 \\\n+2\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "crlf.vz", "crlf.bas"}).status, 0);
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "lf.vz", "lf.bas"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.File("crlf.vz")), ReadFile(dir.File("lf.vz")));
+}
+
+TEST(Cli, ChoosesTheColourGenie) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10\n");
+  auto r = RunLintora(dir.path(), {"-t", "2", "-n", "GAME", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, Banner() +
+                       "Started.\n\nColour Genie: @22529\nColour Genie name set to GAME\n\n"
+                       "out.vz: Success!\n");
+  EXPECT_EQ(testing::Hex(ReadFile(dir.File("out.vz"))),
+            "55 5A 46 30 47 41 4D 45 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 01 58 "
+            "06 58 0A 00 00 00 00 00");
+}
+
+TEST(Cli, WritesToTheOutputPathOrStandardOutput) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kExample);
+  auto r = RunLintora(dir.path(), {"-o", "game.vz", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, LaserPreamble() + "game.vz: Success!\n");
+  EXPECT_EQ(ReadFile(dir.File("game.vz")), LaserFile(Unhex(kExampleRecord))) << "the VZ name stays out.vz";
+  EXPECT_FALSE(fs::exists(dir.path() / "out.vz"));
+
+  r = RunLintora(dir.path(), {"-o", "-", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, LaserFile(Unhex(kExampleRecord)));
+  EXPECT_EQ(r.err, LaserPreamble() + "-: Success!\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.vz"));
+}
+
+TEST(Cli, ReadsStandardInputForAnEmptyOperand) {
+  TempDir dir;
+  auto r = RunLintora(dir.path(), {""}, Stdin::kPipe, kExample);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.File("out.vz")), LaserFile(Unhex(kExampleRecord)));
+  WriteFile(dir.File("-"), "10 END\n");
+  r = RunLintora(dir.path(), {"-o", "-", "-"}, Stdin::kPipe, kExample);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, LaserFile(Unhex("EF 7A 0A 00 80 00"))) << "\"-\" names a file";
+}
+
+TEST(Cli, WarnsAboutUnknownEscapesAndSucceeds) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 REM x\n\n20 print \"\\q\"\n");
+  auto r = RunLintora(dir.path(), {"p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, LaserPreamble() + "line 3: warning: unknown escape `q', inserting literally\n" +
+                       "out.vz: Success!\n");
+}
+
+TEST(Cli, LeavesAnExistingOutputAloneOnEveryError) {
+  const std::string big_line = "1 A=\"" + std::string(980, 'x') + "\"\n";
+  std::string too_big;
+  for (int i = 1; i <= 40; ++i) too_big += std::to_string(i) + " A=\"" + std::string(900, 'x') + "\"\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  } kCases[] = {
+      {"missing number", {"p.bas"}, "10 A\n\nPRINT\n", "line 3: missing line number\n"},
+      {"not greater", {"p.bas"}, "20 A\n10 B\n", "line 2: line no. not greater than previous one\n"},
+      {"out of range", {"p.bas"}, "10000 A\n", "line 1: line no. out of range\n"},
+      {"line too long", {"p.bas"}, std::string(995, '1') + "\n", "line 1: line too big for input buffer\n"},
+      {"bad block graphic", {"p.bas"}, "10 print \"\\!:\"\n", "line 1: invalid block graphics escape\n"},
+      {"program too big", {"p.bas"}, too_big, "program too big!\n"},
+      {"labels: undefined", {"-l", "p.bas"}, "GOTO @x\n", "line 1: undefined label\n"},
+      {"labels: line number", {"-l", "p.bas"}, "10 A\n", "line 1: line number used in labels mode\n"},
+      {"labels: generated too big", {"-l", "-s", "9999", "-i", "1", "p.bas"}, "A\nB\n",
+       "Generated line number is >9999 - too many lines!\n"},
+      {"input missing", {"nothing.bas"}, "", "Could not open input file.\n"},
+      {"input is a folder", {"."}, "", "Could not read input file.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), c.input);
+    WriteFile(dir.File("out.vz"), "precious");
+    auto r = RunLintora(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string preamble = LaserPreamble();
+    ASSERT_EQ(r.err.substr(0, preamble.size()), preamble);
+    EXPECT_EQ(r.err.substr(preamble.size()), c.message);
+    EXPECT_EQ(ReadFile(dir.File("out.vz")), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+        << "no file is left behind";
+  }
+}
+
+TEST(Cli, ReplacesTheInputOnlyWhenTheRunSucceeds) {
+  TempDir dir;
+  const std::string bad = "10 A\n20 B\n30 C\n5 D\n";
+  WriteFile(dir.File("p.bas"), bad);
+  auto r = RunLintora(dir.path(), {"-o", "p.bas", "p.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(dir.File("p.bas")), bad);
+  WriteFile(dir.File("p.bas"), kExample);
+  r = RunLintora(dir.path(), {"-o", "p.bas", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.File("p.bas")), LaserFile(Unhex(kExampleRecord)));
+}
+
+TEST(Cli, ReportsOutputThatCannotBeOpenedOrWritten) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kExample);
+  const struct {
+    const char* output;
+    const char* message;
+  } kCases[] = {
+      {"missing/out.vz", "Couldn't open output file.\n"},
+      {".", "Couldn't open output file.\n"},
+      {"/dev/full", "Couldn't write output file.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.output);
+    auto r = RunLintora(dir.path(), {"-o", c.output, "p.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, LaserPreamble() + c.message);
+  }
+  auto r = RunLintora(dir.path(), {"-o", "/dev/null", "p.bas"});
+  EXPECT_EQ(r.status, 0) << "a device is written directly";
+}
+
+TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kExample);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader has gone before the first byte
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], 1);
+    int err = ::open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    if (::chdir(dir.path().c_str()) != 0) _exit(126);
+    ::execl(LINTORA_BINARY, "lintora", "-o", "-", "p.bas", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(dir.File("err")), LaserPreamble() + "Couldn't write output file.\n");
+}
+
+TEST(Cli, ShowsTheUsageOnStandardOutput) {
+  TempDir dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-h"}, {"a", "b"}, {"-l", "-h", "p"}}) {
+    auto r = RunLintora(dir.path(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, Banner());
+    EXPECT_EQ(r.out, testing::Usage());
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "out.vz"));
+}
+
+TEST(Cli, ReportsOptionErrorsBeforeStarting) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kCases[] = {
+      {{"-x", "p"}, "Option `x' not recognised.\n"},
+      {{"-o"}, "The `o' option takes a filename argument.\n"},
+      {{"-s", "10000", "p"}, "Label start line must be in the range 0 to 9999.\n"},
+      {{"-i", "0", "p"}, "Label line incr. must be in the range 1 to 9990.\n"},
+  };
+  for (const auto& c : kCases) {
+    auto r = RunLintora(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Banner() + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace lintora

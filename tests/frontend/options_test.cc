@@ -31,17 +31,7 @@ Parsed Parse(std::vector<const char*> words) {
   return parsed;
 }
 
-const char* const kUsage =
-    "\nusage: lintora [-h] [-i incr] [-l] [-n vzname] [-o output-file] [-s line] [input-file]\n"
-    "\n"
-    " \n"
-    "        -h      show this help information.\n"
-    "        -i      in labels mode, set line number increment. (default = 2).\n"
-    "        -l      use labels rather than line numbers.\n"
-    "        -n      set the vz file name (16 characters).\n"
-    "        -o      specify output file (default `out.vz').\n"
-    "        -s      in labels mode, set starting line number (default = 10).\n"
-    "        -t      machine type (default = 1:laser; 2:Colour Genie).\n";
+const std::string kUsage = testing::Usage();
 
 TEST(ParseOptions, AppliesValidCommandLines) {
   const struct {

@@ -1,8 +1,11 @@
 #include "support/support.h"
 
+#include "frontend/driver.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -116,6 +119,38 @@ RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::st
   return result;
 }
 
+std::string Convert(const std::string& input, const Settings& settings) {
+  auto run = std::make_unique<Run>();
+  run->settings = settings;
+  std::FILE* announcements = std::tmpfile();
+  Announce(*run, announcements);
+  std::fclose(announcements);
+  const int fd = OpenBytes(input);
+  run->source.in.Attach(fd);
+  run->warnings = std::tmpfile();
+  std::string result = FatalMessage([&] { RunPasses(*run); });
+  ::close(fd);
+  std::string warnings;
+  std::rewind(run->warnings);
+  for (int c; (c = std::fgetc(run->warnings)) != EOF;) warnings += static_cast<char>(c);
+  std::fclose(run->warnings);
+  if (result == "(no error)") {
+    result.clear();
+    const unsigned char* p = run->image.filebuf.data();
+    const unsigned char* end = p + run->image.length;
+    while (p < end) {
+      const int link = p[0] | p[1] << 8;
+      const unsigned char* next = run->image.filebuf.data() + (link - run->image.load_address);
+      result += std::to_string(p[2] | p[3] << 8) + ":";
+      if (next - p > 5) result += " " + Hex(p + 4, static_cast<std::size_t>(next - p - 5));
+      result += "|";
+      p = next;
+    }
+  }
+  if (!warnings.empty()) result += "warnings:" + warnings;
+  return result;
+}
+
 std::string Banner() {
   return Unhex(
              "C9 CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD BB 0A "
@@ -124,6 +159,20 @@ std::string Banner() {
              "BA 20 DF 20 20 DB DC DC 20 20 DF DC DC 20 DF DC DB BA 0A "
              "C8 CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD CD BC 0A") +
          "Laser100/200 and  Colour Genie text converter\n\n";
+}
+
+std::string Usage() {
+  return
+    "\nusage: lintora [-h] [-i incr] [-l] [-n vzname] [-o output-file] [-s line] [input-file]\n"
+    "\n"
+    " \n"
+    "        -h      show this help information.\n"
+    "        -i      in labels mode, set line number increment. (default = 2).\n"
+    "        -l      use labels rather than line numbers.\n"
+    "        -n      set the vz file name (16 characters).\n"
+    "        -o      specify output file (default `out.vz').\n"
+    "        -s      in labels mode, set starting line number (default = 10).\n"
+    "        -t      machine type (default = 1:laser; 2:Colour Genie).\n";
 }
 
 std::string LaserPreamble() {

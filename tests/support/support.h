@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/fatal.h"
+#include "frontend/settings.h"
 
 namespace lintora::testing {
 
@@ -49,6 +50,11 @@ int OpenBytes(const std::string& bytes);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
+/// Converts `input` in-process with these settings. Returns the line records
+/// as "10: B2 31|12: 8D 31 30|" (line number, body without its 0x00), or the
+/// fatal message the run ended with; warnings are appended after "warnings:".
+std::string Convert(const std::string& input, const Settings& settings = {});
+
 /// How the binary's standard input is given.
 enum class Stdin { kNone, kFile, kPipe };
 
@@ -66,6 +72,9 @@ RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::st
 
 /// The banner lintora prints when standard error is not a terminal.
 std::string Banner();
+
+/// The usage text lintora prints for -h.
+std::string Usage();
 
 /// Banner, start and machine messages of a run with the default name.
 std::string LaserPreamble();

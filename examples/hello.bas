@@ -1,0 +1,10 @@
+# Numbered BASIC for the Laser 100/200 or the Colour Genie.
+#   lintora -o hello.vz examples/hello.bas
+10 CLS
+20 PRINT "HELLO FROM LINTORA!"
+30 PRINT "\::\''\..\: \ :\!!\::"
+40 FOR I=1 TO 10 : PRINT I; : NEXT I
+50 IF I > 10 THEN PRINT "DONE" : REM the loop above counts to ten
+60 PRINT "one \
+two"
+70 END
