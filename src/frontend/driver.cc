@@ -46,17 +46,6 @@ const char* Utf8Of(unsigned char c) {
   }
 }
 
-bool NamesUtf8(const char* locale) {
-  for (const char* p = locale; *p != '\0'; ++p) {
-    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
-      const char* q = p + 3;
-      if (*q == '-' || *q == '_') ++q;
-      if (q[0] == '8') return true;
-    }
-  }
-  return false;
-}
-
 void StartPass(Run& run) {
   if (run.settings.UseLabels) {
     run.source.line_number = run.settings.iStartLineNum - run.settings.iLineInc;
@@ -81,11 +70,22 @@ void PrintBanner(std::FILE* err, bool utf8) {
   std::fputs("Laser100/200 and  Colour Genie text converter\n\n", err);
 }
 
+bool LocaleNamesUtf8(const char* locale) {
+  for (const char* p = locale; *p != '\0'; ++p) {
+    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
+      const char* q = p + 3;
+      if (*q == '-' || *q == '_') ++q;
+      if (q[0] == '8') return true;
+    }
+  }
+  return false;
+}
+
 bool ConsoleWantsUtf8() {
   if (!::isatty(STDERR_FILENO)) return false;
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return NamesUtf8(value);
+    if (value != nullptr && *value != '\0') return LocaleNamesUtf8(value);
   }
   return false;
 }

@@ -78,6 +78,11 @@ TEST(PrintBanner, DrawsTheBoxInCodePage437OrUtf8) {
   EXPECT_NE(utf8.find("Laser100/200 and  Colour Genie text converter\n\n"), std::string::npos);
 }
 
+TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
+  for (const char* yes : {"en_US.UTF-8", "de_DE.utf8", "C.UTF-8", "UTF-8"}) EXPECT_TRUE(LocaleNamesUtf8(yes)) << yes;
+  for (const char* no : {"C", "POSIX", "en_US.ISO-8859-1", "en_US", "utf"}) EXPECT_FALSE(LocaleNamesUtf8(no)) << no;
+}
+
 TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
   EXPECT_EQ(ConvertedImage("10 print \"hi\":goto 10\n"),
             "F7 7A 0A 00 B2 22 C8 C9 22 3A 8D 31 30 00");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -47,6 +51,41 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "an existing file keeps its mode";
   EXPECT_EQ(EntriesIn(dir.path()), 1);
+}
+
+TEST(OutputFile, GivesANewFileTheModeLessTheUmask) {
+  TempDir dir;
+  const mode_t old_mask = ::umask(027);
+  OutputFile output;
+  output.Open(dir.File("new.vz"));
+  output.Commit();
+  ::umask(old_mask);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("new.vz").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(OutputFile, LeavesNoTemporaryFileWhenInterrupted) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    WriteFile(dir.File("out.vz"), "old");
+    pid_t child = ::fork();
+    if (child == 0) {
+      OutputFile output;
+      output.Open(dir.File("out.vz"));
+      std::fputs("partial", output.stream());
+      std::fflush(output.stream());
+      std::raise(signal_number);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(EntriesIn(dir.path()), 1);
+    EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
+  }
 }
 
 TEST(OutputFile, WritesThroughASymbolicLink) {
