@@ -1,0 +1,58 @@
+// Fuzz target: the whole conversion, in-process, on arbitrary bytes. The
+// first four bytes choose the mode, the machine, the start line and the step;
+// the rest is the input text.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "frontend/driver.h"
+#include "frontend/fatal.h"
+
+namespace {
+
+std::FILE* Sink() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  return sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  auto run = std::make_unique<lintora::Run>();
+  run->settings.UseLabels = (data[0] & 1) ? -1 : 0;
+  run->settings.machinetag = (data[0] & 2) ? 2 : 1;
+  run->settings.iStartLineNum = (data[1] | data[2] << 8) % 10000;
+  run->settings.iLineInc = 1 + data[3] % 9990;
+  if (data[3] >= 250) run->settings.iLineInc = 9990 - data[3] % 5;
+  run->warnings = Sink();
+  lintora::Announce(*run, Sink());
+
+  const int fd = ::memfd_create("fuzz-input", 0);
+  if (fd < 0) std::abort();
+  if (::write(fd, data + 4, size - 4) != static_cast<ssize_t>(size - 4)) std::abort();
+  ::lseek(fd, 0, SEEK_SET);
+  run->source.in.Attach(fd);
+  try {
+    lintora::RunPasses(*run);
+    // A converted image always has links that chain to its end.
+    const auto& image = run->image;
+    int offset = 0;
+    while (offset < image.length) {
+      const int link = image.filebuf[offset] | image.filebuf[offset + 1] << 8;
+      const int next = link - image.load_address;
+      if (next <= offset + 4 || next > image.length || image.filebuf[next - 1] != 0) std::abort();
+      offset = next;
+    }
+    if (!lintora::WriteVzFile(Sink(), image, run->settings.Vz_filename.data())) std::abort();
+  } catch (const lintora::FatalError& error) {
+    if (error.what()[0] == '\0') std::abort();  // every error has its message
+  }
+  ::close(fd);
+  return 0;
+}

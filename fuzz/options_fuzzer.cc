@@ -1,0 +1,39 @@
+// Fuzz target: the command line. The bytes, split at NUL bytes, are the
+// argument words after the program name.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frontend/fatal.h"
+#include "frontend/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  std::vector<std::string> words{"lintora"};
+  std::string word;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(data[i]);
+    }
+  }
+  if (size > 0) words.push_back(word);
+  std::vector<const char*> argv;
+  for (const auto& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+
+  lintora::Settings settings;
+  try {
+    lintora::ParseOptions(settings, static_cast<int>(words.size()), argv.data(), sink);
+    if (settings.iLineInc < 1 || settings.iLineInc > 9990) std::abort();
+    if (settings.iStartLineNum < 0 || settings.iStartLineNum > 9999) std::abort();
+    if (settings.Vz_filename[16] != '\0') std::abort();
+  } catch (const lintora::FatalError&) {
+  }
+  return 0;
+}
