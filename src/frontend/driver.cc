@@ -57,17 +57,26 @@ void StartPass(Run& run) {
 }  // namespace
 
 void PrintBanner(std::FILE* err, bool utf8) {
+  // Composed first and written at once: standard error is unbuffered.
+  static constexpr char kTitle[] = "Laser100/200 and  Colour Genie text converter\n\n";
+  char banner[5 * (18 * 3 + 1) + sizeof kTitle];
+  std::size_t n = 0;
   for (const auto& row : kLogo) {
     for (unsigned char c : row) {
       if (utf8 && c >= 0x80) {
-        std::fputs(Utf8Of(c), err);
+        const char* code = Utf8Of(c);
+        const std::size_t size = std::strlen(code);
+        std::memcpy(banner + n, code, size);
+        n += size;
       } else {
-        std::fputc(c, err);
+        banner[n++] = static_cast<char>(c);
       }
     }
-    std::fputc('\n', err);
+    banner[n++] = '\n';
   }
-  std::fputs("Laser100/200 and  Colour Genie text converter\n\n", err);
+  std::memcpy(banner + n, kTitle, sizeof kTitle - 1);
+  n += sizeof kTitle - 1;
+  std::fwrite(banner, 1, n, err);
 }
 
 bool LocaleNamesUtf8(const char* locale) {
@@ -145,7 +154,7 @@ void Finish(Run& run, std::FILE* err) {
 }
 
 int RunLintora(int argc, const char* const* argv) {
-  auto run = std::make_unique<Run>();
+  auto run = std::make_unique_for_overwrite<Run>();  // the big buffers need no zeroing
   PrintBanner(stderr, ConsoleWantsUtf8());
   ParseOptions(run->settings, argc, argv, stdout);
   Announce(*run, stderr);

@@ -21,8 +21,8 @@ struct Run {
   ProgramImage image;
   int pass = 1;
   std::FILE* warnings = stderr;  ///< where the encoder's warnings go
-  std::array<unsigned char, kOutBufSize> outbuf{};
-  std::array<char, kResolvedSize> resolved{};  ///< the statement text after label substitution
+  std::array<unsigned char, kOutBufSize> outbuf;  ///< written before it is read, so left unset
+  std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
 };
 
 /// Writes the banner: box characters in code page 437, or in UTF-8 when asked.

@@ -102,7 +102,6 @@ void OutputFile::Commit() {
     return;
   }
   bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-  if (ok && !temporary_.empty()) ok = ::fsync(::fileno(stream)) == 0;
   ok = std::fclose(stream) == 0 && ok;
   if (!ok) CannotWrite();
   if (!temporary_.empty()) {

@@ -16,7 +16,7 @@ inline constexpr unsigned char kVzBasicType = 0xF0;
 
 /// The line records converted so far.
 struct ProgramImage {
-  std::array<unsigned char, kFileBufSize> filebuf{};
+  std::array<unsigned char, kFileBufSize> filebuf;  ///< used only up to `length`
   int length = 0;           ///< bytes of `filebuf` in use
   int load_address = kLaserLoadAddress;
   int running_address = kLaserLoadAddress;  ///< where the next record starts
@@ -34,7 +34,7 @@ void StartImage(ProgramImage& image, int load_address);
 /// and terminator. Ends the run when the image would reach 32768 bytes.
 void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size);
 
-/// Fills `sysvarbuf` with the 24-byte VZ header for this name and load address.
+/// The 24-byte VZ header for this name and load address (`sysvarbuf`).
 std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address);
 
 /// Writes the header, the image and the end marker; false when a write failed.

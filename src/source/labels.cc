@@ -7,17 +7,21 @@
 namespace lintora {
 namespace {
 
+constexpr std::uint32_t kHashStart = 2166136261u;  // FNV-1a
+
+std::uint32_t HashStep(std::uint32_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
 std::uint32_t HashName(const char* name, std::size_t length) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (std::size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
-  }
+  std::uint32_t hash = kHashStart;
+  for (std::size_t i = 0; i < length; ++i) hash = HashStep(hash, name[i]);
   return hash;
 }
 
-// The slot of the label with exactly this name, or -1.
-int FindName(const LabelTable& table, const char* name, std::size_t length) {
-  for (std::uint32_t h = HashName(name, length);; ++h) {
+// The slot of the label with exactly this name and hash, or -1.
+int FindName(const LabelTable& table, const char* name, std::size_t length, std::uint32_t hash) {
+  for (std::uint32_t h = hash;; ++h) {
     int slot = table.index[h & (kLabelIndexSize - 1)];
     if (slot < 0) return -1;
     const char* label = table.labels[static_cast<std::size_t>(slot)].data();
@@ -41,8 +45,20 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
   ++table.labelend;
   if (table.labelend > kMaxLabels) Fatal("line %d: too many labels\n", src.input_line);
-  if (FindName(table, name, length) >= 0) Fatal("line %d: attempt to redefine label\n", src.input_line);
+  if (FindName(table, name, length, HashName(name, length)) >= 0) Fatal("line %d: attempt to redefine label\n", src.input_line);
   IndexName(table, slot, length);
+}
+
+// Writes 0 to 9999 in decimal, without leading zeros; returns the end.
+char* WriteDecimal(char* out, int value) {
+  char digits[4];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 4);
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
 
 }  // namespace
@@ -73,13 +89,15 @@ int FindReference(const LabelTable& table, const char* name) {
   // A name may hold terminator bytes itself, so every prefix that a
   // terminator follows is a candidate; the earliest definition wins.
   int best = -1;
+  std::uint32_t hash = kHashStart;
   for (std::size_t length = 0; length <= kMaxLabelLength; ++length) {
     const auto c = static_cast<unsigned char>(name[length]);
     if (EndsName(c)) {
-      int slot = FindName(table, name, length);
+      int slot = FindName(table, name, length, hash);
       if (slot >= 0 && (best < 0 || slot < best)) best = slot;
     }
     if (c == 0 || c == ':') break;  // no name runs past these
+    hash = HashStep(hash, name[length]);
   }
   return best;
 }
@@ -95,7 +113,7 @@ char* ResolveLabels(const LabelTable& table, int input_line, const char* text, c
     }
     const int slot = FindReference(table, p + 1);
     if (slot < 0) Fatal("line %d: undefined label\n", input_line);
-    out += std::snprintf(out, 5, "%d", table.label_lines[static_cast<std::size_t>(slot)]);
+    out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
     p += 1 + std::strlen(table.labels[static_cast<std::size_t>(slot)].data());
   }
   *out = '\0';

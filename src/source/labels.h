@@ -22,7 +22,7 @@ inline constexpr std::size_t kResolvedSize = 4 * kBufSize;
 
 /// The labels defined in the first pass, in the order of definition.
 struct LabelTable {
-  std::array<std::array<char, kMaxLabelLength + 1>, kLabelSlots> labels{};
+  std::array<std::array<char, kMaxLabelLength + 1>, kLabelSlots> labels;  ///< set as they are defined
   std::array<int, kLabelSlots> label_lines{};
   int labelend = 0;  ///< labels defined so far
   /// Open-addressing index from a name to its slot, -1 where empty.

@@ -63,10 +63,26 @@ int LineReader::Peek() {
 }
 
 ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
-  int c = Get();
-  if (c == -1) return ReadResult::kEnd;
+  if (pos_ == len_ && !Fill()) return ReadResult::kEnd;
   std::size_t n = 0;
-  for (; c != -1; c = Get()) {
+  for (;;) {
+    // Fast path: copy up to the LF (or the block's end) in one go when the
+    // stretch holds no byte that needs care.
+    const unsigned char* start = block_.data() + pos_;
+    const std::size_t avail = len_ - pos_;
+    const void* lf = std::memchr(start, '\n', avail);
+    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - start) + 1 : avail;
+    if (span > room - n || std::memchr(start, '\r', span) || std::memchr(start, '\0', span)) break;
+    std::memcpy(dst + n, start, span);
+    n += span;
+    pos_ += span;
+    if (lf != nullptr || (pos_ == len_ && !Fill())) {
+      dst[n] = '\0';
+      return ReadResult::kLine;
+    }
+  }
+  // Careful path, byte by byte: CR LF, NUL and the room limit.
+  for (int c = Get(); c != -1; c = Get()) {
     if (c == '\0') {
       SkipLine();  // the text ends here; the rest of the line is passed over
       break;

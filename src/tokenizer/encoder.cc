@@ -9,10 +9,6 @@
 namespace lintora {
 namespace {
 
-constexpr unsigned char kInverseBits = 0xC0;
-
-bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
 bool StartsBlockGraphic(unsigned char c) {
   return c == ' ' || c == '!' || c == '\'' || c == '.' || c == ':';
 }
@@ -21,21 +17,6 @@ bool StartsBlockGraphic(unsigned char c) {
 bool IsExtendedSecond(unsigned char c) { return c >= 0x80 && c < 0x80 + kExtendedNames; }
 
 }  // namespace
-
-unsigned char ASCIIToChar(unsigned char c, bool in_string) {
-  if (in_string) return IsLower(c) ? static_cast<unsigned char>((c - 'a' + 'A') | kInverseBits) : c;
-  if (IsLower(c)) return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case '+': return 0xCD;
-    case '-': return 0xCE;
-    case '*': return 0xCF;
-    case '/': return 0xD0;
-    case '>': return 0xD4;
-    case '=': return 0xD5;
-    case '<': return 0xD6;
-    default: return c;
-  }
-}
 
 unsigned char BlockGraphic(const char* backslash, int input_line) {
   // A text that ends after the first character has its NUL as the second.
@@ -49,58 +30,112 @@ unsigned char BlockGraphic(const char* backslash, int input_line) {
   Fatal("line %d: invalid block graphics escape\n", input_line);
 }
 
+namespace {
+
+// What the encoder does with a byte read as a character of its own.
+enum Kind : unsigned char { kPlain, kDropped, kBlank, kQuote, kPercent, kBackslash, kComment, kPrefix };
+
+constexpr std::array<Kind, 256> MakeKinds() {
+  std::array<Kind, 256> kinds{};
+  kinds[kPlaceholder] = kinds['\t'] = kDropped;
+  kinds[' '] = kBlank;
+  kinds['"'] = kQuote;
+  kinds['%'] = kPercent;
+  kinds['\\'] = kBackslash;
+  kinds[kRemCode] = kComment;
+  kinds[kExtendedPrefix] = kPrefix;
+  return kinds;
+}
+constexpr std::array<Kind, 256> kKinds = MakeKinds();
+
+// ASCIIToChar as two tables: [0] outside strings, [1] inside them.
+struct Encoded {
+  std::array<std::array<unsigned char, 256>, 2> byte{};
+  constexpr Encoded() {
+    for (int c = 0; c < 256; ++c) {
+      byte[0][static_cast<std::size_t>(c)] = ASCIIToChar(static_cast<unsigned char>(c), false);
+      byte[1][static_cast<std::size_t>(c)] = ASCIIToChar(static_cast<unsigned char>(c), true);
+    }
+  }
+};
+constexpr Encoded kEncoded;
+
+}  // namespace
+
 int EncodeStatement(const char* text, int input_line, std::array<unsigned char, kOutBufSize>& outbuf,
                     std::FILE* warnings) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   bool in_string = false;
   bool in_comment = false;
-  bool raw_next = false;  // the second byte of an extended keyword passes unchanged
   int n = 0;
   std::size_t i = 0;
-  while (t[i] != 0) {
+  for (unsigned char b; (b = t[i]) != 0;) {
     if (n > kMaxBodySize - 1) Fatal("line %d: line too big\n", input_line);
-    const unsigned char b = t[i];
-    if (raw_next) {
-      raw_next = false;
-      outbuf[n++] = b;
-      ++i;
-      continue;
-    }
     std::size_t consumed = 1;  // bytes of the text this step takes
-    unsigned char out;
-    if (b == '"') in_string = !in_string;
-    if (b == kPlaceholder || b == '\t' || (b == ' ' && !in_string && !in_comment)) {
-      ++i;
-      continue;
-    }
-    if (b == kRemCode) in_comment = true;
-    if (b == '%' && !in_comment) {
-      // The escape applied to the terminator gives 0xC0, and the line ends there.
-      out = static_cast<unsigned char>(ASCIIToChar(t[i + 1], in_string) | kInverseBits);
-      consumed = t[i + 1] == 0 ? 1 : 2;
-    } else if (b == '\\' && !in_comment && t[i + 1] != 0) {
-      const unsigned char next = t[i + 1];
-      if (StartsBlockGraphic(next)) {
-        out = BlockGraphic(text + i, input_line);
-        consumed = 3;
-      } else if (next == '"') {
-        out = kInverseBits;
-        consumed = 2;
-      } else {
-        std::fprintf(warnings, "line %d: warning: unknown escape `%c', inserting literally\n",
-                     input_line, next);
-        out = next;
-        consumed = 2;
+    unsigned char out = b;
+    switch (kKinds[b]) {
+      case kPlain:
+        outbuf[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
+        ++i;
+        continue;
+      case kDropped:
+        ++i;
+        continue;
+      case kBlank:
+        if (!in_string && !in_comment) {
+          ++i;
+          continue;
+        }
+        out = ' ';
+        break;
+      case kQuote:
+        in_string = !in_string;
+        out = '"';
+        break;
+      case kComment:
+        in_comment = true;
+        out = b;
+        break;
+      case kPrefix:
+        out = b;
+        break;
+      case kPercent:
+        if (in_comment) {
+          out = b;
+          break;
+        }
+        // The escape applied to the terminator gives 0xC0, and the line ends there.
+        out = static_cast<unsigned char>(ASCIIToChar(t[i + 1], in_string) | kInverseBits);
+        consumed = t[i + 1] == 0 ? 1 : 2;
+        break;
+      case kBackslash: {
+        const unsigned char next = t[i + 1];
+        if (in_comment || next == 0) {
+          out = b;
+        } else if (StartsBlockGraphic(next)) {
+          out = BlockGraphic(text + i, input_line);
+          consumed = 3;
+        } else if (next == '"') {
+          out = kInverseBits;
+          consumed = 2;
+        } else {
+          std::fprintf(warnings, "line %d: warning: unknown escape `%c', inserting literally\n",
+                       input_line, next);
+          out = next;
+          consumed = 2;
+        }
+        break;
       }
-    } else {
-      out = ASCIIToChar(b, in_string);
     }
-    // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
-    raw_next = t[i + consumed - 1] == kExtendedPrefix && IsExtendedSecond(t[i + consumed]);
-    outbuf[n++] = out;
+    outbuf[static_cast<std::size_t>(n++)] = out;
     i += consumed;
+    // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
+    if (t[i - 1] == kExtendedPrefix && IsExtendedSecond(t[i])) {
+      if (n > kMaxBodySize - 1) Fatal("line %d: line too big\n", input_line);
+      outbuf[static_cast<std::size_t>(n++)] = t[i++];
+    }
   }
-  outbuf[n++] = 0;
+  outbuf[static_cast<std::size_t>(n++)] = 0;
   return n;
 }
 

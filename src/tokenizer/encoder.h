@@ -30,8 +30,24 @@ inline constexpr char lookup[16][3] = {
     "!!",  // 0x8F no quarter
 };
 
+inline constexpr unsigned char kInverseBits = 0xC0;  ///< the two top bits of an inverse character
+
 /// The encoded byte of one ordinary character, in a string or outside one.
-unsigned char ASCIIToChar(unsigned char c, bool in_string);
+constexpr unsigned char ASCIIToChar(unsigned char c, bool in_string) {
+  const bool lower = c >= 'a' && c <= 'z';
+  if (in_string) return lower ? static_cast<unsigned char>((c - 'a' + 'A') | kInverseBits) : c;
+  if (lower) return static_cast<unsigned char>(c - 'a' + 'A');
+  switch (c) {
+    case '+': return 0xCD;
+    case '-': return 0xCE;
+    case '*': return 0xCF;
+    case '/': return 0xD0;
+    case '>': return 0xD4;
+    case '=': return 0xD5;
+    case '<': return 0xD6;
+    default: return c;
+  }
+}
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
 /// ends the run when they are no pair of `lookup`.

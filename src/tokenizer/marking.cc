@@ -1,6 +1,7 @@
 #include "tokenizer/marking.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "source/lines.h"
@@ -10,25 +11,6 @@ namespace lintora {
 namespace {
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Builds the lower-case copy in which every byte inside a string is a space.
-int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf) {
-  bool in_string = false;
-  int i = 0;
-  for (; text[i] != 0; ++i) {
-    unsigned char c = text[i];
-    if (c == '"') {
-      in_string = !in_string;
-      lcasebuf[i] = c;
-    } else if (in_string) {
-      lcasebuf[i] = ' ';
-    } else {
-      lcasebuf[i] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-    }
-  }
-  lcasebuf[i] = 0;
-  return i;
-}
 
 // Both neighbours of lcasebuf[p, p + n) are non-letters; before the start counts as one.
 bool StandsAlone(const unsigned char* lcasebuf, int p, int n) {
@@ -62,14 +44,77 @@ void MarkOccurrence(unsigned char* text, unsigned char* lcasebuf, int p, int n, 
   for (int i = p + n; text[i] == ' '; ++i) text[i] = kPlaceholder;
 }
 
-void MarkEntry(unsigned char* text, unsigned char* lcasebuf, const char* spelling, int sequence) {
-  const int n = static_cast<int>(std::strlen(spelling));
-  const bool anywhere = spelling[0] == '<' && n == 1;
-  char* copy = reinterpret_cast<char*>(lcasebuf);
-  for (const char* hit = std::strstr(copy, spelling); hit != nullptr;
-       hit = std::strstr(hit + n, spelling)) {
-    int p = static_cast<int>(hit - copy);
-    if (anywhere || StandsAlone(lcasebuf, p, n)) MarkOccurrence(text, lcasebuf, p, n, sequence);
+constexpr int kPairBuckets = 1024;
+
+int PairBucket(unsigned char first, unsigned char second) { return (first * 31 + second) & (kPairBuckets - 1); }
+
+// Where the copy held each pair of bytes before marking: the first position of
+// a chain and, for each position, the next one; -1 ends a chain. Pairs share
+// buckets, so a chain may hold other pairs too.
+struct PairIndex {
+  std::array<std::int16_t, kPairBuckets> first;
+  std::array<std::int16_t, kBufSize> next;
+};
+
+// Builds the lower-case copy, in which every byte inside a string is a space,
+// and the pair index over it; returns the copy's length.
+int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairIndex& pairs) {
+  bool in_string = false;
+  int length = 0;
+  for (; text[length] != 0; ++length) {
+    const unsigned char c = text[length];
+    if (c == '"') {
+      in_string = !in_string;
+      lcasebuf[length] = c;
+    } else if (in_string) {
+      lcasebuf[length] = ' ';
+    } else {
+      lcasebuf[length] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+    }
+  }
+  lcasebuf[length] = 0;
+  pairs.first.fill(-1);
+  for (int i = length - 1; i >= 0; --i) {
+    auto& head = pairs.first[static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]))];
+    pairs.next[static_cast<std::size_t>(i)] = head;
+    head = static_cast<std::int16_t>(i);
+  }
+  return length;
+}
+
+// The length of every spelling of the keyword table.
+struct SpellingLengths {
+  std::array<unsigned char, kTokenEntries> of;
+  SpellingLengths() {
+    for (int i = 0; i < kTokenEntries; ++i) of[static_cast<std::size_t>(i)] = static_cast<unsigned char>(std::strlen(tokens[i]));
+  }
+};
+
+// Marks every occurrence of one spelling in copy[0, end), searching from the
+// start and going on after each occurrence found. Bytes only ever change into
+// codes, placeholders or the comment's 0x00, so an occurrence in the current
+// copy always starts where the copy held the spelling's first bytes at first.
+void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const PairIndex& pairs,
+               const char* spelling, int n, int sequence) {
+  const auto* word = reinterpret_cast<const unsigned char*>(spelling);
+  if (n == 1) {
+    const bool anywhere = word[0] == '<';
+    for (const void* hit = std::memchr(lcasebuf, word[0], static_cast<std::size_t>(end)); hit != nullptr;) {
+      const int p = static_cast<int>(static_cast<const unsigned char*>(hit) - lcasebuf);
+      if (anywhere || StandsAlone(lcasebuf, p, 1)) MarkOccurrence(text, lcasebuf, p, 1, sequence);
+      hit = std::memchr(lcasebuf + p + 1, word[0], static_cast<std::size_t>(end - p - 1));
+    }
+    return;
+  }
+  int resume = 0;
+  for (int p = pairs.first[static_cast<std::size_t>(PairBucket(word[0], word[1]))]; p >= 0 && p < end;
+       p = pairs.next[static_cast<std::size_t>(p)]) {
+    if (p < resume) continue;
+    int k = 0;  // compared byte by byte: the copy's NUL stops it, nothing past it is read
+    while (k < n && lcasebuf[p + k] == word[k]) ++k;
+    if (k < n) continue;
+    if (StandsAlone(lcasebuf, p, n)) MarkOccurrence(text, lcasebuf, p, n, sequence);
+    resume = p + n;
   }
 }
 
@@ -78,13 +123,16 @@ void MarkEntry(unsigned char* text, unsigned char* lcasebuf, const char* spellin
 char* MarkKeywords(char* text, bool extended_keywords) {
   auto* t = reinterpret_cast<unsigned char*>(text);
   std::array<unsigned char, kBufSize> lcasebuf;
-  BuildMaskedCopy(t, lcasebuf.data());
+  PairIndex pairs;
+  const int length = BuildMaskedCopy(t, lcasebuf.data(), pairs);
   const int comment = FindComment(t, lcasebuf.data());
+  const int end = comment < 0 ? length : comment;
+  static const SpellingLengths lengths;
   for (int i = 0; i < kTokenEntries; ++i) {
     const char* spelling = tokens[i];
     const int sequence = SequenceNumber(i);
     if (spelling[0] == '\0' || (sequence >= kFirstExtended && !extended_keywords)) continue;
-    MarkEntry(t, lcasebuf.data(), spelling, sequence);
+    MarkEntry(t, lcasebuf.data(), end, pairs, spelling, lengths.of[static_cast<std::size_t>(i)], sequence);
   }
   return comment < 0 ? nullptr : text + comment;
 }

@@ -60,6 +60,22 @@ TEST(LineReader, CrLfSplitAcrossBlocksIsOneLineFeed) {
   ::close(fd);
 }
 
+TEST(LineReader, ReadsALineAcrossTwoBlocks) {
+  const std::string first(kReadBlockSize - 500, 'x');
+  const std::string second = std::string(600, 'y') + "\r" + std::string(399, 'z');
+  LineReader reader;
+  int fd = OpenBytes(first + "\n" + second + "\r\n" + "end");
+  reader.Attach(fd);
+  reader.SkipLine();
+  char line[1100];
+  ASSERT_EQ(reader.ReadLine(line, 1022), ReadResult::kLine);
+  EXPECT_EQ(std::string(line), second + "\n");
+  ASSERT_EQ(reader.ReadLine(line, 1022), ReadResult::kLine);
+  EXPECT_STREQ(line, "end");
+  EXPECT_EQ(reader.ReadLine(line, 1022), ReadResult::kEnd);
+  ::close(fd);
+}
+
 TEST(LineReader, ReportsALineThatDoesNotFit) {
   LineReader reader;
   int fd = OpenBytes("abcdef\nxy\n");

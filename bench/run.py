@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Benchmark: builds an optimised lintora, generates its inputs, and prints
+each case's time as a ratio to a yardstick command run on the same file
+(median of many repetitions), and the peak memory of every run."""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILD = os.path.join(HERE, "build")
+
+
+def build():
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DLINTORA_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "-j"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(BUILD, "lintora")
+
+
+def peak_kib(argv):
+    """The peak resident memory of one run, as GNU time measures it."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
+
+
+def run_once(argv, stdin_path=None):
+    """Runs argv with output to /dev/null; returns (seconds, status)."""
+    stdin_fd = os.open(stdin_path or "/dev/null", os.O_RDONLY)
+    null = os.open("/dev/null", os.O_WRONLY)
+    actions = [(os.POSIX_SPAWN_DUP2, stdin_fd, 0), (os.POSIX_SPAWN_DUP2, null, 1),
+               (os.POSIX_SPAWN_DUP2, null, 2)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    seconds = time.perf_counter() - start
+    os.close(stdin_fd)
+    os.close(null)
+    return seconds, os.waitstatus_to_exitcode(status)
+
+
+def measure(argv, reps, stdin_path=None):
+    """The median time of `reps` runs, taken in turn with the yardstick's."""
+    times = []
+    for _ in range(reps):
+        seconds, status = run_once(argv, stdin_path)
+        if status != 0:
+            sys.exit(f"failed with status {status}: {' '.join(argv)}")
+        times.append(seconds)
+    return statistics.median(times)
+
+
+def dense_numbered(path, lintora):
+    """Lines of 989 characters, dense in keywords, strings and escapes, as
+    many as the 32 KB program image holds."""
+    unit = 'PRINT "Hi %a \\::\\ .";A$:IF X>1 THEN GOTO 10:FOR I=1 TO 9:NEXT I:'
+    lines = []
+    def write(count):
+        with open(path, "w") as out:
+            for number in range(1, count + 1):
+                head = f"{number} "
+                out.write(head + (unit * 40)[: 989 - len(head)] + "\n")
+    count = 1
+    while True:
+        write(count + 1)
+        fits = subprocess.run([lintora, "-o", "/dev/null", path], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+        if not fits:
+            break
+        count += 1
+    write(count)
+
+
+def labels_at_limit(path):
+    """1999 label definitions, then references to the last-defined labels."""
+    with open(path, "w") as out:
+        for i in range(1999):
+            out.write(f"@label{i:04d}:\n")
+        refs = ":".join(f"GOTO @label{1998 - (i % 8):04d}" for i in range(60))
+        for _ in range(100):
+            out.write(refs[:980] + "\n")
+
+
+def dropped_lines(path, megabytes):
+    line = "#" + "x" * 62 + "\n"
+    block = line * (1024 * 1024 // len(line))
+    with open(path, "w") as out:
+        for _ in range(megabytes):
+            out.write(block)
+
+
+def main():
+    reps = int(os.environ.get("BENCH_REPS", "21"))
+    lintora = build()
+    cat, wc = "/bin/cat", "/usr/bin/wc"
+    with tempfile.TemporaryDirectory() as tmp:
+        files = {name: os.path.join(tmp, name) for name in
+                 ("dense.bas", "labels.bas", "dropped.bas", "small.bas")}
+        dense_numbered(files["dense.bas"], lintora)
+        labels_at_limit(files["labels.bas"])
+        dropped_lines(files["dropped.bas"], 100)
+        with open(files["small.bas"], "w") as out:
+            out.write("#" + "x" * 62 + "\n" * 1 + ("#" + "x" * 62 + "\n") * 15)
+        out_vz = os.path.join(tmp, "out.vz")
+        conv = lambda *args: [lintora, "-o", out_vz, *args]
+
+        cases = [
+            ("1 dense numbered 32 KB image", conv(files["dense.bas"]), [cat, files["dense.bas"]], 2.0, reps),
+            ("2 labels at the limits", conv("-l", files["labels.bas"]), [cat, files["labels.bas"]], 2.0, reps),
+            ("3 100 MB dropped lines", conv(files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 3.0, 5),
+            ("3 same, labels mode", conv("-l", files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 6.0, 5),
+        ]
+        failed = False
+        print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
+        peaks = {}
+        for name, argv, yardstick, target, n in cases:
+            mine = measure(argv, n)
+            theirs = measure(yardstick, n)
+            peak = peak_kib(argv)
+            ratio = mine / theirs
+            peaks[name] = peak
+            ok = ratio <= target
+            failed |= not ok
+            print(f"{name:32} {mine * 1000:9.2f}ms {theirs * 1000:9.2f}ms {ratio:7.2f} {target:7.1f} {peak:9d}"
+                  + ("" if ok else "  MISSED"))
+
+        small_peak = peak_kib(conv(files["small.bas"]))
+        cat_peak = peak_kib([cat, files["dropped.bas"]])
+        print(f"peak memory: 1 KB input {small_peak} KiB, cat {cat_peak} KiB")
+        for name, peak in peaks.items():
+            # The fixed buffers bound the memory; only the image's own pages may add to it.
+            same = peak <= small_peak + 512
+            within = peak <= 2 * cat_peak
+            failed |= not (same and within)
+            print(f"  {name:30} {peak} KiB" + ("" if same else "  GROWS WITH THE INPUT")
+                  + ("" if within else "  ABOVE 2 x cat"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
