@@ -76,14 +76,23 @@ def dense_numbered(path, lintora):
     write(count)
 
 
-def labels_at_limit(path):
-    """1999 label definitions, then references to the last-defined labels."""
-    with open(path, "w") as out:
-        for i in range(1999):
-            out.write(f"@label{i:04d}:\n")
-        refs = ":".join(f"GOTO @label{1998 - (i % 8):04d}" for i in range(60))
-        for _ in range(100):
-            out.write(refs[:980] + "\n")
+def labels_at_limit(path, lintora):
+    """1999 label definitions, then lines of references to the last-defined
+    labels, as many as the program image holds."""
+    refs = ":".join(f"GOTO @label{1998 - (i % 8):04d}" for i in range(60))[:980]
+    def write(count):
+        with open(path, "w") as out:
+            for i in range(1999):
+                out.write(f"@label{i:04d}:\n")
+            out.write((refs + "\n") * count)
+    count = 1
+    while True:
+        write(count + 1)
+        if subprocess.run([lintora, "-l", "-o", "/dev/null", path], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            break
+        count += 1
+    write(count)
 
 
 def dropped_lines(path, megabytes):
@@ -102,7 +111,7 @@ def main():
         files = {name: os.path.join(tmp, name) for name in
                  ("dense.bas", "labels.bas", "dropped.bas", "small.bas")}
         dense_numbered(files["dense.bas"], lintora)
-        labels_at_limit(files["labels.bas"])
+        labels_at_limit(files["labels.bas"], lintora)
         dropped_lines(files["dropped.bas"], 100)
         with open(files["small.bas"], "w") as out:
             out.write("#" + "x" * 62 + "\n" * 1 + ("#" + "x" * 62 + "\n") * 15)

@@ -24,13 +24,16 @@ int FindName(const LabelTable& table, const char* name, std::size_t length, std:
   for (std::uint32_t h = hash;; ++h) {
     int slot = table.index[h & (kLabelIndexSize - 1)];
     if (slot < 0) return -1;
-    const char* label = table.labels[static_cast<std::size_t>(slot)].data();
-    if (std::strlen(label) == length && std::memcmp(label, name, length) == 0) return slot;
+    const auto at = static_cast<std::size_t>(slot);
+    if (table.label_hashes[at] == hash && table.label_lengths[at] == length &&
+        std::memcmp(table.labels[at].data(), name, length) == 0) {
+      return slot;
+    }
   }
 }
 
-void IndexName(LabelTable& table, int slot, std::size_t length) {
-  std::uint32_t h = HashName(table.labels[static_cast<std::size_t>(slot)].data(), length);
+void IndexName(LabelTable& table, int slot, std::uint32_t hash) {
+  std::uint32_t h = hash;
   while (table.index[h & (kLabelIndexSize - 1)] >= 0) ++h;
   table.index[h & (kLabelIndexSize - 1)] = static_cast<std::int16_t>(slot);
 }
@@ -43,10 +46,15 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   std::memcpy(table.labels[static_cast<std::size_t>(slot)].data(), name, length);
   table.labels[static_cast<std::size_t>(slot)][length] = '\0';
   table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
+  table.label_lengths[static_cast<std::size_t>(slot)] = static_cast<unsigned char>(length);
+  const std::uint32_t hash = HashName(name, length);
+  table.label_hashes[static_cast<std::size_t>(slot)] = hash;
   ++table.labelend;
   if (table.labelend > kMaxLabels) Fatal("line %d: too many labels\n", src.input_line);
-  if (FindName(table, name, length, HashName(name, length)) >= 0) Fatal("line %d: attempt to redefine label\n", src.input_line);
-  IndexName(table, slot, length);
+  if (FindName(table, name, length, hash) >= 0) {
+    Fatal("line %d: attempt to redefine label\n", src.input_line);
+  }
+  IndexName(table, slot, hash);
 }
 
 // Writes 0 to 9999 in decimal, without leading zeros; returns the end.
@@ -106,15 +114,22 @@ char* ResolveLabels(const LabelTable& table, int input_line, const char* text, c
                     std::array<char, kResolvedSize>& resolved) {
   char* out = resolved.data();
   const char* p = text;
-  while (*p != '\0') {
-    if (*p != '@' || p[-1] == '\\') {
+  for (;;) {
+    // Copy up to the next '@' in one go.
+    const char* at = std::strchr(p, '@');
+    const std::size_t plain = at == nullptr ? std::strlen(p) : static_cast<std::size_t>(at - p);
+    std::memcpy(out, p, plain);
+    out += plain;
+    p += plain;
+    if (at == nullptr) break;
+    if (p[-1] == '\\') {
       *out++ = *p++;
       continue;
     }
     const int slot = FindReference(table, p + 1);
     if (slot < 0) Fatal("line %d: undefined label\n", input_line);
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
-    p += 1 + std::strlen(table.labels[static_cast<std::size_t>(slot)].data());
+    p += 1 + table.label_lengths[static_cast<std::size_t>(slot)];
   }
   *out = '\0';
   if (comment == nullptr) return nullptr;

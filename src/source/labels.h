@@ -24,6 +24,8 @@ inline constexpr std::size_t kResolvedSize = 4 * kBufSize;
 struct LabelTable {
   std::array<std::array<char, kMaxLabelLength + 1>, kLabelSlots> labels;  ///< set as they are defined
   std::array<int, kLabelSlots> label_lines{};
+  std::array<unsigned char, kLabelSlots> label_lengths;  ///< bytes of each name
+  std::array<std::uint32_t, kLabelSlots> label_hashes;   ///< hash of each name, for the index
   int labelend = 0;  ///< labels defined so far
   /// Open-addressing index from a name to its slot, -1 where empty.
   std::array<std::int16_t, kLabelIndexSize> index = MakeEmptyIndex();

@@ -56,48 +56,86 @@ struct PairIndex {
   std::array<std::int16_t, kBufSize> next;
 };
 
+// The keyword table's non-empty entries in table order, with what marking
+// needs of each, and the buckets that hold the first two bytes of some
+// spelling (no other position is worth a place in the index).
+struct Vocabulary {
+  struct Entry {
+    const unsigned char* spelling;
+    int length;
+    int bucket;  // -1 for a single character
+    int sequence;
+  };
+  std::array<Entry, kTokenEntries> entries{};
+  int count = 0;
+  std::array<bool, kPairBuckets> used{};
+
+  Vocabulary() {
+    for (int i = 0; i < kTokenEntries; ++i) {
+      const auto* word = reinterpret_cast<const unsigned char*>(tokens[i]);
+      if (word[0] == 0) continue;
+      const int length = static_cast<int>(std::strlen(tokens[i]));
+      const int bucket = length == 1 ? -1 : PairBucket(word[0], word[1]);
+      if (bucket >= 0) used[static_cast<std::size_t>(bucket)] = true;
+      entries[static_cast<std::size_t>(count++)] = {word, length, bucket, SequenceNumber(i)};
+    }
+  }
+};
+
+const Vocabulary& Words() {
+  static const Vocabulary vocabulary;
+  return vocabulary;
+}
+
+// Lower-cases text[from, to) into the copy.
+void LowerCase(const unsigned char* text, unsigned char* lcasebuf, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const unsigned char c = text[i];
+    lcasebuf[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+  }
+}
+
 // Builds the lower-case copy, in which every byte inside a string is a space,
 // and the pair index over it; returns the copy's length.
 int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairIndex& pairs) {
-  bool in_string = false;
-  int length = 0;
-  for (; text[length] != 0; ++length) {
-    const unsigned char c = text[length];
-    if (c == '"') {
-      in_string = !in_string;
-      lcasebuf[length] = c;
-    } else if (in_string) {
-      lcasebuf[length] = ' ';
-    } else {
-      lcasebuf[length] = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-    }
+  const int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(text)));
+  for (int i = 0; i < length;) {
+    const void* open = std::memchr(text + i, '"', static_cast<std::size_t>(length - i));
+    const int quote = open == nullptr ? length : static_cast<int>(static_cast<const unsigned char*>(open) - text);
+    LowerCase(text, lcasebuf, i, quote);
+    if (quote == length) break;
+    lcasebuf[quote] = '"';
+    const void* close = std::memchr(text + quote + 1, '"', static_cast<std::size_t>(length - quote - 1));
+    const int end = close == nullptr ? length : static_cast<int>(static_cast<const unsigned char*>(close) - text);
+    std::memset(lcasebuf + quote + 1, ' ', static_cast<std::size_t>(end - quote - 1));
+    if (end < length) lcasebuf[end] = '"';
+    i = end + 1;
   }
   lcasebuf[length] = 0;
+
+  const auto& used = Words().used;
   pairs.first.fill(-1);
   for (int i = length - 1; i >= 0; --i) {
-    auto& head = pairs.first[static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]))];
-    pairs.next[static_cast<std::size_t>(i)] = head;
-    head = static_cast<std::int16_t>(i);
+    // Every spelling of two bytes or more begins with a letter.
+    if (static_cast<unsigned char>(lcasebuf[i] - 'a') >= 26) continue;
+    const auto bucket = static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]));
+    if (!used[bucket]) continue;
+    pairs.next[static_cast<std::size_t>(i)] = pairs.first[bucket];
+    pairs.first[bucket] = static_cast<std::int16_t>(i);
   }
   return length;
 }
-
-// The length of every spelling of the keyword table.
-struct SpellingLengths {
-  std::array<unsigned char, kTokenEntries> of;
-  SpellingLengths() {
-    for (int i = 0; i < kTokenEntries; ++i) of[static_cast<std::size_t>(i)] = static_cast<unsigned char>(std::strlen(tokens[i]));
-  }
-};
 
 // Marks every occurrence of one spelling in copy[0, end), searching from the
 // start and going on after each occurrence found. Bytes only ever change into
 // codes, placeholders or the comment's 0x00, so an occurrence in the current
 // copy always starts where the copy held the spelling's first bytes at first.
 void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const PairIndex& pairs,
-               const char* spelling, int n, int sequence) {
-  const auto* word = reinterpret_cast<const unsigned char*>(spelling);
-  if (n == 1) {
+               const Vocabulary::Entry& entry) {
+  const unsigned char* word = entry.spelling;
+  const int n = entry.length;
+  const int sequence = entry.sequence;
+  if (entry.bucket < 0) {
     const bool anywhere = word[0] == '<';
     for (const void* hit = std::memchr(lcasebuf, word[0], static_cast<std::size_t>(end)); hit != nullptr;) {
       const int p = static_cast<int>(static_cast<const unsigned char*>(hit) - lcasebuf);
@@ -107,7 +145,7 @@ void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const Pair
     return;
   }
   int resume = 0;
-  for (int p = pairs.first[static_cast<std::size_t>(PairBucket(word[0], word[1]))]; p >= 0 && p < end;
+  for (int p = pairs.first[static_cast<std::size_t>(entry.bucket)]; p >= 0 && p < end;
        p = pairs.next[static_cast<std::size_t>(p)]) {
     if (p < resume) continue;
     int k = 0;  // compared byte by byte: the copy's NUL stops it, nothing past it is read
@@ -127,12 +165,12 @@ char* MarkKeywords(char* text, bool extended_keywords) {
   const int length = BuildMaskedCopy(t, lcasebuf.data(), pairs);
   const int comment = FindComment(t, lcasebuf.data());
   const int end = comment < 0 ? length : comment;
-  static const SpellingLengths lengths;
-  for (int i = 0; i < kTokenEntries; ++i) {
-    const char* spelling = tokens[i];
-    const int sequence = SequenceNumber(i);
-    if (spelling[0] == '\0' || (sequence >= kFirstExtended && !extended_keywords)) continue;
-    MarkEntry(t, lcasebuf.data(), end, pairs, spelling, lengths.of[static_cast<std::size_t>(i)], sequence);
+  const Vocabulary& words = Words();
+  for (int i = 0; i < words.count; ++i) {
+    const auto& entry = words.entries[static_cast<std::size_t>(i)];
+    if (entry.sequence >= kFirstExtended && !extended_keywords) break;  // the extended names come last
+    if (entry.bucket >= 0 && pairs.first[static_cast<std::size_t>(entry.bucket)] < 0) continue;
+    MarkEntry(t, lcasebuf.data(), end, pairs, entry);
   }
   return comment < 0 ? nullptr : text + comment;
 }

@@ -47,5 +47,12 @@ TEST(Tokens, HasTheCountsOfItsLayout) {
   EXPECT_EQ(second_spellings, 8);
 }
 
+TEST(Tokens, BeginsEveryLongerSpellingWithALetter) {
+  // Keyword marking indexes only positions that hold a letter.
+  for (int i = 0; i < kTokenEntries; ++i) {
+    if (std::strlen(tokens[i]) >= 2) EXPECT_TRUE(tokens[i][0] >= 'a' && tokens[i][0] <= 'z') << tokens[i];
+  }
+}
+
 }  // namespace
 }  // namespace lintora
