@@ -50,7 +50,9 @@ TEST(Tokens, HasTheCountsOfItsLayout) {
 TEST(Tokens, BeginsEveryLongerSpellingWithALetter) {
   // Keyword marking indexes only positions that hold a letter.
   for (int i = 0; i < kTokenEntries; ++i) {
-    if (std::strlen(tokens[i]) >= 2) EXPECT_TRUE(tokens[i][0] >= 'a' && tokens[i][0] <= 'z') << tokens[i];
+    if (std::strlen(tokens[i]) >= 2) {
+      EXPECT_TRUE(tokens[i][0] >= 'a' && tokens[i][0] <= 'z') << tokens[i];
+    }
   }
 }
 
