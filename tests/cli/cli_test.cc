@@ -1,6 +1,7 @@
 // End to end: the built lintora, run in a fresh folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,10 @@ TEST(Cli, LeavesAnExistingOutputAloneOnEveryError) {
   const std::string big_line = "1 A=\"" + std::string(980, 'x') + "\"\n";
   std::string too_big;
   for (int i = 1; i <= 40; ++i) too_big += std::to_string(i) + " A=\"" + std::string(900, 'x') + "\"\n";
+  std::string many_labels;
+  for (int i = 0; i < 2000; ++i) many_labels += "@n" + std::to_string(i) + ":\n";
+  std::string many_references;
+  for (int i = 0; i < 490; ++i) many_references += "@:";
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -125,6 +130,11 @@ TEST(Cli, LeavesAnExistingOutputAloneOnEveryError) {
       {"labels: line number", {"-l", "p.bas"}, "10 A\n", "line 1: line number used in labels mode\n"},
       {"labels: generated too big", {"-l", "-s", "9999", "-i", "1", "p.bas"}, "A\nB\n",
        "Generated line number is >9999 - too many lines!\n"},
+      {"labels: incomplete", {"-l", "p.bas"}, "@x\n", "line 1: incomplete label definition\n"},
+      {"labels: too long", {"-l", "p.bas"}, "@" + std::string(33, 'x') + ":\n", "line 1: label too long\n"},
+      {"labels: redefined", {"-l", "p.bas"}, "@x:\n@x:\n", "line 2: attempt to redefine label\n"},
+      {"labels: too many", {"-l", "-s", "0", "-i", "1", "p.bas"}, many_labels, "line 2000: too many labels\n"},
+      {"body too big", {"-l", "-s", "1000", "p.bas"}, "@:\nX" + many_references + "\n", "line 2: line too big\n"},
       {"input missing", {"nothing.bas"}, "", "Could not open input file.\n"},
       {"input is a folder", {"."}, "", "Could not read input file.\n"},
   };
@@ -143,6 +153,64 @@ TEST(Cli, LeavesAnExistingOutputAloneOnEveryError) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
         << "no file is left behind";
   }
+}
+
+TEST(Cli, LeavesAnExistingOutputAloneOnOptionAndPipeErrors) {
+  const struct {
+    std::vector<std::string> args;
+    Stdin mode;
+    std::string err_tail;
+  } kCases[] = {
+      {{"-x", "p.bas"}, Stdin::kNone, "Option `x' not recognised.\n"},
+      {{"-h"}, Stdin::kNone, ""},
+      {{"-l", ""}, Stdin::kPipe, "Need seekable input for label support\n"},
+      {{"-o", "/dev/full", "p.bas"}, Stdin::kNone, "Couldn't write output file.\n"},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), kExample);
+    WriteFile(dir.File("out.vz"), "precious");
+    auto r = RunLintora(dir.path(), c.args, c.mode, "@x:\nprint\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.size() - c.err_tail.size()), c.err_tail);
+    EXPECT_EQ(r.err.find("Success"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.File("out.vz")), "precious");
+  }
+}
+
+TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
+  // The peak resident memory of lintora reading `megabytes` of comment lines from a pipe.
+  auto peak_kib = [](int megabytes) {
+    TempDir dir;
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(fds[0], 0);
+      ::close(fds[1]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execl(LINTORA_BINARY, "lintora", "-o", "/dev/null", "", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(fds[0]);
+    std::string block;
+    while (block.size() < (1 << 16)) block += "#" + std::string(63, 'x').replace(62, 1, "\n");
+    block.resize(1 << 16);
+    block.back() = '\n';
+    for (int i = 0; i < megabytes * 16; ++i) {
+      if (::write(fds[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+    }
+    ::close(fds[1]);
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return usage.ru_maxrss;
+  };
+  const long small = peak_kib(0);
+  const long big = peak_kib(1024);
+  EXPECT_LE(big, small + 256) << "1 KB-sized run: " << small << " KiB, 1 GB: " << big << " KiB";
 }
 
 TEST(Cli, ReplacesTheInputOnlyWhenTheRunSucceeds) {
