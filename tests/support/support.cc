@@ -71,7 +71,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
+RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdin mode, const std::string& input) {
   const std::string out_path = (dir / ".stdout").string();
   const std::string err_path = (dir / ".stderr").string();
@@ -91,10 +91,10 @@ RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::st
     ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("lintora"));
+    argv.push_back(const_cast<char*>(binary));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(LINTORA_BINARY, argv.data());
+    ::execv(binary, argv.data());
     _exit(127);
   }
   if (mode == Stdin::kPipe) {

@@ -65,10 +65,16 @@ struct RunResult {
   std::string err;
 };
 
-/// Runs the built lintora in `dir` with the arguments; `input` feeds standard
+/// Runs a built program in `dir` with the arguments; `input` feeds standard
 /// input as a redirected file or through a pipe.
-RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
+RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdin mode = Stdin::kNone, const std::string& input = "");
+
+/// Runs the built lintora, as RunProgram does.
+inline RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            Stdin mode = Stdin::kNone, const std::string& input = "") {
+  return RunProgram(LINTORA_BINARY, dir, args, mode, input);
+}
 
 /// The banner lintora prints when standard error is not a terminal.
 std::string Banner();

@@ -1,0 +1,228 @@
+#include "list/listing.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frontend/driver.h"
+#include "output/vz_file.h"
+#include "output/vz_reader.h"
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::FatalMessage;
+using testing::OpenBytes;
+using testing::Unhex;
+
+// The .vz file lintora writes for `source`, or empty when it refuses it.
+std::vector<unsigned char> Converted(const std::string& source, int machinetag, int use_labels = 0) {
+  auto run = std::make_unique<Run>();
+  run->settings.machinetag = machinetag;
+  run->settings.UseLabels = use_labels;
+  static std::FILE* silent = std::fopen("/dev/null", "w");
+  run->warnings = silent;
+  Announce(*run, silent);
+  const int fd = OpenBytes(source);
+  run->source.in.Attach(fd);
+  std::vector<unsigned char> file;
+  if (FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
+    std::FILE* out = std::tmpfile();
+    WriteVzFile(out, run->image, run->settings.Vz_filename.data());
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) file.push_back(static_cast<unsigned char>(c));
+    std::fclose(out);
+  }
+  ::close(fd);
+  return file;
+}
+
+// The listing of a .vz file as numbered source text; `inexact` counts lines
+// that have no exact text.
+std::string Listing(const std::vector<unsigned char>& file, int* inexact = nullptr) {
+  const VzProgram program = ReadVzProgram(file);
+  EXPECT_EQ(program.error, "");
+  const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
+  std::string text;
+  for (const VzLine& line : program.lines) {
+    const std::string number = std::to_string(line.number);
+    const ListedLine listed = ListBody(file.data() + line.body, line.body_size, machine, 989 - number.size() - 1);
+    if (!listed.exact && inexact != nullptr) ++*inexact;
+    text += number + (listed.text.empty() ? "" : " " + listed.text) + "\n";
+  }
+  return text;
+}
+
+// A random statement text from the pieces a BASIC program is made of.
+std::string RandomStatement(std::mt19937& rng, bool genie, bool escaped_quotes) {
+  static const char* const kPieces[] = {
+      "print", "PRINT ", "goto 10", "gosub 20", "for i=1 to 10", "next i", "if a>b then ", "else",
+      ":", "a=b+1", "x = y * 2", "a^2", "a ^ 2", "2^3", "tab(5)", "tab(x)", "instr(a$,b$)", "1+sin(x)",
+      "fori=1to10", "left$(a$,2)", "chr$(65)", "' note", "'x", "data 1,2,goto", "poke 30779,8",
+      "color 2", "sound 20,3", "point(1,2)", "copy", "mode(1)", "rem", "remark", "premium=1", "and", "or",
+      "not x", "<>", "<=", ">=", "=", "-", "/", "[", "usr(0)", "varptr(a)", "inkey$", "step 2",
+      "a1", "zz", "q$", "ab(1)", "end", "endx", "@", "?", "#", "&", ";", ",", "(", ")", "12345", ".5",
+  };
+  static const char* const kExtended[] = {"colour 1", "fcolou 2", "circle 3", "renum", "nbgrd", "joy(1)",
+                                          "plot 1,2", "fgr", "char 65", "call 1"};
+  static const char* const kStringParts[] = {
+      "hi", "HELLO", " ", "a b", "%a", "%*", "%+", "%%", "\\::", "\\ .", "\\!!", "\\''", "\\.:",
+      "\\q", "print", "rem", ":", "'", "@", "x%*", "\\\\", "\t", "%?", "%@", "%1",
+      // Escaped quotes, which keyword marking takes for quotes and the encoder does not.
+      "%\"", "\\\"",
+  };
+  const std::size_t string_parts = std::size(kStringParts) - (escaped_quotes ? 0 : 2);
+  std::string s;
+  const int pieces = 1 + static_cast<int>(rng() % 6);
+  for (int p = 0; p < pieces; ++p) {
+    const unsigned choice = rng() % 10;
+    if (choice < 6) {
+      s += kPieces[rng() % std::size(kPieces)];
+    } else if (choice < 7 && genie) {
+      s += kExtended[rng() % std::size(kExtended)];
+    } else if (choice < 9) {
+      s += '"';
+      const int parts = static_cast<int>(rng() % 5);
+      for (int i = 0; i < parts; ++i) s += kStringParts[rng() % string_parts];
+      if (rng() % 5 != 0) s += '"';
+    } else {
+      s += rng() % 2 ? "rem " : "REM";
+      const int parts = static_cast<int>(rng() % 4);
+      for (int i = 0; i < parts; ++i) {
+        s += rng() % 2 ? kPieces[rng() % std::size(kPieces)] : kStringParts[rng() % string_parts];
+      }
+      break;
+    }
+    if (rng() % 3 == 0) s += ' ';
+  }
+  return s;
+}
+
+// Random numbered programs for both machines, converted by lintora.
+std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedFiles(int count, bool escaped_quotes) {
+  std::mt19937 rng(escaped_quotes ? 1222 : 20261222);
+  std::vector<std::pair<int, std::vector<unsigned char>>> files;
+  for (int round = 0; round < count; ++round) {
+    const int machinetag = round % 2 == 0 ? 1 : 2;
+    std::string source;
+    const int lines = 1 + static_cast<int>(rng() % 30);
+    for (int i = 0; i < lines; ++i) {
+      source += std::to_string(10 * (i + 1)) + " " + RandomStatement(rng, machinetag != 1, escaped_quotes) + "\n";
+    }
+    auto file = Converted(source, machinetag);
+    if (!file.empty()) files.emplace_back(machinetag, std::move(file));  // a few lines are refused
+  }
+  return files;
+}
+
+TEST(ListBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
+  const auto files = GeneratedFiles(3000, false);
+  EXPECT_GT(files.size(), 2500u);
+  for (const auto& [machinetag, file] : files) {
+    int inexact = 0;
+    const std::string listing = Listing(file, &inexact);
+    SCOPED_TRACE(listing);
+    EXPECT_EQ(inexact, 0);
+    EXPECT_EQ(Converted(listing, machinetag), file);
+  }
+}
+
+TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
+  // An escaped quote sets keyword marking's idea of the strings apart from the
+  // encoder's; the search for a text that converts back can then, rarely, fail,
+  // and says so. A line it calls exact always converts back.
+  const auto files = GeneratedFiles(3000, true);
+  int lines = 0;
+  int inexact = 0;
+  for (const auto& [machinetag, file] : files) {
+    const VzProgram program = ReadVzProgram(file);
+    lines += static_cast<int>(program.lines.size());
+    int missed = 0;
+    const std::string listing = Listing(file, &missed);
+    inexact += missed;
+    if (missed == 0) {
+      EXPECT_EQ(Converted(listing, machinetag), file) << listing;
+    }
+  }
+  EXPECT_GT(lines, 30000);
+  EXPECT_LE(inexact * 1000, lines) << inexact << " of " << lines << " lines";
+}
+
+TEST(ListBody, ConvertsBackToTheSameFileForTheExamples) {
+  for (const char* name : {"hello.bas", "guess.bas"}) {
+    const std::string source = testing::ReadFile(std::string(LINTORA_EXAMPLES) + "/" + name);
+    for (int machinetag : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " machine " + std::to_string(machinetag));
+      const auto file = Converted(source, machinetag, std::string(name) == "guess.bas" ? -1 : 0);
+      ASSERT_FALSE(file.empty());
+      int inexact = 0;
+      EXPECT_EQ(Converted(Listing(file, &inexact), machinetag), file);
+      EXPECT_EQ(inexact, 0);
+    }
+  }
+}
+
+TEST(ListBody, SpellsLinesOutAsLintoraSourceText) {
+  const struct {
+    const char* body;
+    Machine machine;
+    const char* text;
+  } kCases[] = {
+      {"B2 22 C8 C9 22 3A 8D 31 30", Machine::kLaser, "PRINT \"hi\":GOTO 10"},
+      {"81 49 D5 31 BD 31 30", Machine::kLaser, "FOR I=1 TO 10"},
+      {"41 D1 32", Machine::kLaser, "A [ 2"},
+      {"41 5E 32", Machine::kLaser, "A^2"},
+      {"22 80 8E 8F C0 E2 22", Machine::kLaser, "\"\\::\\ .\\!!%@\xE2\""},
+      {"FF 80 31 3A FF 93", Machine::kGenie, "COLOUR 1:RENUM"},
+      {"3A 93 FB", Machine::kLaser, ":REM \xFB"},
+      {"3A 95 31 30", Machine::kLaser, ":ELSE 10"},
+      {"93 20 41 CD 22 C1 22", Machine::kLaser, "REM  A+\"a\""},
+      {"", Machine::kLaser, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body);
+    const std::string body = Unhex(c.body);
+    const ListedLine listed =
+        ListBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), c.machine, 980);
+    EXPECT_TRUE(listed.exact);
+    EXPECT_EQ(listed.text, c.text);
+  }
+}
+
+TEST(ListBody, SaysSoWhenNoSourceTextGivesTheBytes) {
+  for (const char* body : {"41 00 42", "B2 20 41", "22 0A 22", "41 1A"}) {
+    SCOPED_TRACE(body);
+    const std::string bytes = Unhex(body);
+    EXPECT_FALSE(ListBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Machine::kLaser, 980).exact);
+  }
+}
+
+TEST(ShowBody, ListsAsTheMachinesDoForAPerson) {
+  const struct {
+    const char* body;
+    bool reverse;
+    const char* shown;
+  } kCases[] = {
+      {"3A 93 FB 20 48 49", false, "' HI"},
+      {"31 3A 95 32", false, "1 ELSE 2"},
+      {"41 D1 32", false, "A^2"},
+      {"B2 22 8F 83 80 C1 22", false, "PRINT \"\u2588\u2584 {A}\""},
+      {"B2 22 C1 22", true, "PRINT \"\x1b[7mA\x1b[27m\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body);
+    const std::string body = Unhex(c.body);
+    EXPECT_EQ(ShowBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), Machine::kLaser,
+                       PersonStyle{c.reverse}),
+              c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace lintora
