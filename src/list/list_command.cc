@@ -1,9 +1,5 @@
 #include "list/list_command.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "frontend/fatal.h"
@@ -57,29 +53,6 @@ void PrintSummary(std::FILE* out, const VzProgram& program) {
 
 }  // namespace
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  int fd = STDIN_FILENO;
-  if (!path.empty() && path != "-") {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fatal("lintora-list: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-  }
-  std::vector<unsigned char> bytes;
-  unsigned char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fatal("lintora-list: cannot read %s: %s\n", path.empty() ? "standard input" : path.c_str(),
-            std::strerror(errno));
-    }
-    bytes.insert(bytes.end(), block, block + n);
-    if (bytes.size() > kMaxVzFileSize) Fatal("lintora-list: input larger than 16 MiB: no .vz file\n");
-  }
-  if (fd != STDIN_FILENO) ::close(fd);
-  return bytes;
-}
-
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   bool for_person = false;
   bool summary = false;
@@ -99,7 +72,7 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
     return 1;
   }
   const std::string path = i < argc ? argv[i] : "";
-  const std::vector<unsigned char> file = ReadWholeFile(path);
+  const std::vector<unsigned char> file = ReadWholeFile(path, "lintora-list");
   VzHeader header;
   if (!ReadVzHeader(file, header)) Fatal("lintora-list: file too short for a .vz header\n");
   if (header.type == kVzMachineCodeType) {

@@ -1,7 +1,13 @@
 #include "output/vz_reader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "frontend/fatal.h"
 
 #include "output/vz_file.h"
 
@@ -21,6 +27,29 @@ std::string Describe(const char* what, std::size_t offset, int line_number) {
 }
 
 }  // namespace
+
+std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program) {
+  int fd = STDIN_FILENO;
+  if (!path.empty() && path != "-") {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fatal("%s: cannot open %s: %s\n", program, path.c_str(), std::strerror(errno));
+  }
+  std::vector<unsigned char> bytes;
+  unsigned char block[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fatal("%s: cannot read %s: %s\n", program, path.empty() ? "standard input" : path.c_str(),
+            std::strerror(errno));
+    }
+    bytes.insert(bytes.end(), block, block + n);
+    if (bytes.size() > kMaxVzFileSize) Fatal("%s: input larger than 16 MiB: no .vz file\n", program);
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  return bytes;
+}
 
 Machine MachineOf(int load_address) {
   if (load_address == kLaserLoadAddress) return Machine::kLaser;

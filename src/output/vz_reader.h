@@ -40,6 +40,13 @@ struct VzProgram {
   std::string error;          ///< why the chain stops early; empty when it ended properly
 };
 
+inline constexpr std::size_t kMaxVzFileSize = 1 << 24;  ///< larger inputs are no .vz file
+
+/// Reads a whole file ("" or "-" for standard input); ends the run with a
+/// message that begins with `program` when it cannot be read or is larger
+/// than 16 MiB.
+std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program);
+
 /// The machine that a load address belongs to.
 Machine MachineOf(int load_address);
 

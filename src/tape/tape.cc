@@ -1,0 +1,199 @@
+#include "tape/tape.h"
+
+#include "frontend/fatal.h"
+#include "output/vz_file.h"
+
+namespace lintora {
+namespace {
+
+// Laser: a short cycle is 12 samples high and 12 low, a long one 24 and 24.
+constexpr int kShortHalf = 12;
+constexpr int kLongHalf = 24;
+constexpr int kLaserPauseSamples = 136;  // low, after the name's 0x00
+// Colour Genie: 41 samples a bit, the middle flip of a 1 after 20, 11 more after a byte.
+constexpr int kGenieBitSamples = 41;
+constexpr int kGenieMiddleFlip = 20;
+constexpr int kGenieByteGap = 11;
+
+void Put16(std::vector<unsigned char>& out, int value) {
+  out.push_back(static_cast<unsigned char>(value & 0xFF));
+  out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
+  Put16(out, static_cast<int>(value & 0xFFFF));
+  Put16(out, static_cast<int>(value >> 16));
+}
+
+void Hold(std::vector<std::int16_t>& samples, std::int16_t level, int count) {
+  samples.insert(samples.end(), static_cast<std::size_t>(count), level);
+}
+
+void Cycle(std::vector<std::int16_t>& samples, int half) {
+  Hold(samples, kWavLevel, half);
+  Hold(samples, static_cast<std::int16_t>(-kWavLevel), half);
+}
+
+void LaserByte(std::vector<std::int16_t>& samples, unsigned char byte) {
+  for (int bit = 7; bit >= 0; --bit) {
+    Cycle(samples, kShortHalf);
+    if ((byte >> bit) & 1) {
+      Cycle(samples, kShortHalf);
+      Cycle(samples, kShortHalf);
+    } else {
+      Cycle(samples, kLongHalf);
+    }
+  }
+}
+
+class GenieWave {
+ public:
+  explicit GenieWave(std::vector<std::int16_t>& samples) : samples_(samples) {}
+  void Byte(unsigned char byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+      level_ = static_cast<std::int16_t>(-level_);  // every bit starts with a flip
+      if ((byte >> bit) & 1) {
+        Hold(samples_, level_, kGenieMiddleFlip);
+        level_ = static_cast<std::int16_t>(-level_);
+        Hold(samples_, level_, kGenieBitSamples - kGenieMiddleFlip);
+      } else {
+        Hold(samples_, level_, kGenieBitSamples);
+      }
+    }
+    Hold(samples_, level_, kGenieByteGap);
+  }
+
+ private:
+  std::vector<std::int16_t>& samples_;
+  std::int16_t level_ = static_cast<std::int16_t>(-kWavLevel);  // the first flip goes high
+};
+
+// The line of the record that holds file offset `at`.
+int LineAt(const VzProgram& program, std::size_t at) {
+  int number = program.lines.empty() ? 0 : program.lines.front().number;
+  for (const VzLine& line : program.lines) {
+    if (line.offset <= at) number = line.number;
+  }
+  return number;
+}
+
+}  // namespace
+
+TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name) {
+  VzHeader header;
+  if (!ReadVzHeader(file, header)) Fatal("lintora-tape: file too short for a .vz header\n");
+  if (header.type != kVzBasicType && header.type != kVzMachineCodeType) {
+    Fatal("lintora-tape: neither a BASIC nor a machine-code file (type 0x%02X)\n", header.type);
+  }
+  TapeProgram program;
+  program.machine = machine != Machine::kUnknown ? machine : header.machine;
+  if (program.machine == Machine::kUnknown) {
+    Fatal("lintora-tape: load address 0x%04X belongs to neither machine: choose one with -t 1 or -t 2\n",
+          header.load_address);
+  }
+  program.type = header.type;
+  program.start = header.load_address;
+  program.name = name != nullptr ? *name : header.name;
+
+  if (header.type == kVzBasicType) {
+    const VzProgram chain = ReadVzProgram(file);
+    if (!chain.error.empty()) Fatal("lintora-tape: %s\n", chain.error.c_str());
+    program.data.assign(file.begin() + kVzHeaderSize, file.begin() + static_cast<long>(chain.end_offset));
+    if (program.machine == Machine::kGenie) {
+      // The loader stops at the first three 0x00 in a row, which must be the
+      // last line's 0x00 and the end link.
+      for (std::size_t i = 0; i + 3 < program.data.size(); ++i) {
+        if (program.data[i] == 0 && program.data[i + 1] == 0 && program.data[i + 2] == 0) {
+          Fatal("lintora-tape: line %d: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n",
+                LineAt(chain, kVzHeaderSize + i));
+        }
+      }
+    }
+  } else {
+    if (program.machine == Machine::kGenie) {
+      Fatal("lintora-tape: a Colour Genie tape carries BASIC programs only\n");
+    }
+    program.data.assign(file.begin() + kVzHeaderSize, file.end());
+  }
+
+  if (program.machine == Machine::kLaser && program.name.size() > kLaserNameLength) {
+    Fatal("lintora-tape: the Laser's tape takes names of up to 16 characters, not %zu: choose one with -n\n",
+          program.name.size());
+  }
+  if (program.machine == Machine::kGenie && program.name.empty()) {
+    Fatal("lintora-tape: a Colour Genie tape needs a name: give one with -n\n");
+  }
+  if (program.start + program.data.size() > 0x10000) Fatal("lintora-tape: the program runs past 0xFFFF\n");
+  return program;
+}
+
+std::vector<unsigned char> LaserCas(const TapeProgram& program) {
+  std::vector<unsigned char> out(kLaserLeaderBytes, kLaserLeader);
+  out.insert(out.end(), kLaserSyncBytes, kLaserSync);
+  out.push_back(program.type);
+  out.insert(out.end(), program.name.begin(), program.name.end());
+  out.push_back(0x00);
+  const int end = program.start + static_cast<int>(program.data.size());
+  Put16(out, program.start);
+  Put16(out, end);
+  unsigned checksum = (program.start & 0xFF) + (program.start >> 8) + (end & 0xFF) + ((end >> 8) & 0xFF);
+  for (unsigned char b : program.data) checksum += b;
+  out.insert(out.end(), program.data.begin(), program.data.end());
+  Put16(out, static_cast<int>(checksum & 0xFFFF));
+  out.insert(out.end(), kLaserTrailerBytes, 0x00);
+  return out;
+}
+
+std::vector<unsigned char> GenieCas(const TapeProgram& program) {
+  std::vector<unsigned char> out{kGenieSync, static_cast<unsigned char>(program.name[0])};
+  out.insert(out.end(), program.data.begin(), program.data.end());
+  return out;
+}
+
+std::vector<std::int16_t> TapeSamples(const TapeProgram& program) {
+  std::vector<std::int16_t> samples;
+  Hold(samples, 0, kWavRate);  // a second of silence
+  if (program.machine == Machine::kLaser) {
+    const std::vector<unsigned char> stream = LaserCas(program);
+    // The pause comes after the name's 0x00: leader, sync, type, name, 0x00.
+    const std::size_t head = kLaserLeaderBytes + kLaserSyncBytes + 1 + program.name.size() + 1;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      if (i == head) Hold(samples, static_cast<std::int16_t>(-kWavLevel), kLaserPauseSamples);
+      LaserByte(samples, stream[i]);
+    }
+  } else {
+    GenieWave wave(samples);
+    for (int i = 0; i < kGenieLeaderBytes; ++i) wave.Byte(kGenieLeader);
+    for (unsigned char b : GenieCas(program)) wave.Byte(b);
+  }
+  Hold(samples, 0, kWavRate / 2);  // half a second of silence
+  return samples;
+}
+
+std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples) {
+  const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<unsigned char> out{'R', 'I', 'F', 'F'};
+  Put32(out, 36 + data_size);
+  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<unsigned char>(c));
+  Put32(out, 16);             // format chunk size
+  Put16(out, 1);              // PCM
+  Put16(out, 1);              // mono
+  Put32(out, kWavRate);
+  Put32(out, kWavRate * 2);   // bytes a second
+  Put16(out, 2);              // bytes a sample
+  Put16(out, 16);             // bits a sample
+  for (char c : std::string("data")) out.push_back(static_cast<unsigned char>(c));
+  Put32(out, data_size);
+  out.reserve(out.size() + data_size);
+  for (std::int16_t s : samples) Put16(out, static_cast<std::uint16_t>(s));
+  return out;
+}
+
+std::vector<unsigned char> VzWithCommonMagic(const std::vector<unsigned char>& file) {
+  std::vector<unsigned char> out = file;
+  static constexpr unsigned char kCommonMagic[4] = {0x56, 0x5A, 0x46, 0x30};  // "VZF0"
+  for (int i = 0; i < 4 && i < static_cast<int>(out.size()); ++i) out[static_cast<std::size_t>(i)] = kCommonMagic[i];
+  return out;
+}
+
+}  // namespace lintora

@@ -1,0 +1,59 @@
+// Tapes: the byte streams that the Laser's and the Colour Genie's cassette
+// routines read, and PCM audio of them that the machines load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/vz_reader.h"
+
+namespace lintora {
+
+inline constexpr int kWavRate = 44100;              ///< samples per second
+inline constexpr std::int16_t kWavLevel = 26214;    ///< 80 % of full scale
+inline constexpr int kLaserLeaderBytes = 255;
+inline constexpr int kLaserSyncBytes = 5;
+inline constexpr int kLaserTrailerBytes = 20;
+inline constexpr int kLaserNameLength = 16;
+inline constexpr int kGenieLeaderBytes = 255;
+inline constexpr unsigned char kLaserLeader = 0x80;
+inline constexpr unsigned char kLaserSync = 0xFE;
+inline constexpr unsigned char kGenieLeader = 0xAA;
+inline constexpr unsigned char kGenieSync = 0x66;
+
+/// What goes on a tape: the program's bytes and how the loader names them.
+struct TapeProgram {
+  Machine machine = Machine::kLaser;
+  unsigned char type = 0xF0;        ///< 0xF0 BASIC, 0xF1 machine code
+  std::string name;
+  int start = 0;                    ///< load address of the first byte
+  std::vector<unsigned char> data;  ///< BASIC: up to and including the 00 00 end link
+};
+
+/// Takes the program out of a .vz file. `machine` is the machine to write for
+/// (kUnknown: the one the load address names); `name` replaces the header's
+/// name when not null. Ends the run with a message when the file is no
+/// program for the tape: a broken line chain, an unknown load address with no
+/// machine given, a name the tape cannot carry, three 0x00 in a row in a
+/// Colour Genie program.
+TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name);
+
+/// The Laser's cassette stream: leader, sync, type, name, addresses, data,
+/// checksum and trailer.
+std::vector<unsigned char> LaserCas(const TapeProgram& program);
+
+/// The Colour Genie's cassette stream from the sync byte on: 0x66, the name's
+/// first character, the program bytes.
+std::vector<unsigned char> GenieCas(const TapeProgram& program);
+
+/// Mono 16-bit PCM samples of the program's tape for its machine.
+std::vector<std::int16_t> TapeSamples(const TapeProgram& program);
+
+/// A WAV file holding the samples.
+std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples);
+
+/// The .vz file with the common magic "VZF0"; every other byte unchanged.
+std::vector<unsigned char> VzWithCommonMagic(const std::vector<unsigned char>& file);
+
+}  // namespace lintora
