@@ -13,32 +13,9 @@ namespace lintora {
 namespace {
 
 using testing::FatalMessage;
-using testing::Hex;
-using testing::OpenBytes;
 
-std::string Captured(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
-  std::fclose(stream);
-  return text;
-}
-
-// Converts `input` in-process and gives the program image as hex.
-std::string ConvertedImage(const std::string& input, Settings settings = {}) {
-  auto run = std::make_unique<lintora::Run>();
-  run->settings = settings;
-  std::FILE* err = std::tmpfile();
-  Announce(*run, err);
-  std::fclose(err);
-  int fd = OpenBytes(input);
-  run->source.in.Attach(fd);
-  run->warnings = std::tmpfile();
-  RunPasses(*run);
-  std::fclose(run->warnings);
-  ::close(fd);
-  return Hex(run->image.filebuf.data(), static_cast<std::size_t>(run->image.length));
-}
+using testing::Convert;
+using testing::Drain;
 
 TEST(Announce, NamesTheMachineAndStartsTheImage) {
   const struct {
@@ -57,7 +34,7 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
     run->settings.machinetag = c.machinetag;
     std::FILE* err = std::tmpfile();
     Announce(*run, err);
-    EXPECT_EQ(Captured(err), c.messages);
+    EXPECT_EQ(Drain(err), c.messages);
     EXPECT_EQ(run->image.running_address, c.load_address);
     EXPECT_EQ(run->image.length, 0);
   }
@@ -66,11 +43,11 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
 TEST(PrintBanner, DrawsTheBoxInCodePage437OrUtf8) {
   std::FILE* err = std::tmpfile();
   PrintBanner(err, false);
-  EXPECT_EQ(Captured(err), testing::Banner());
+  EXPECT_EQ(Drain(err), testing::Banner());
 
   err = std::tmpfile();
   PrintBanner(err, true);
-  const std::string utf8 = Captured(err);
+  const std::string utf8 = Drain(err);
   EXPECT_EQ(utf8.substr(0, 6), "\u2554\u2550");
   EXPECT_NE(utf8.find("\u2551\u2588 \u2588"), std::string::npos);
   EXPECT_NE(utf8.find("\u255A"), std::string::npos);
@@ -84,20 +61,18 @@ TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
 }
 
 TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
-  EXPECT_EQ(ConvertedImage("10 print \"hi\":goto 10\n"),
-            "F7 7A 0A 00 B2 22 C8 C9 22 3A 8D 31 30 00");
+  EXPECT_EQ(Convert("10 print \"hi\":goto 10\n"), "10: B2 22 C8 C9 22 3A 8D 31 30|");
   Settings genie;
   genie.machinetag = 2;
-  EXPECT_EQ(ConvertedImage("10\n20 colour 3\n", genie), "06 58 0A 00 00 0E 58 14 00 FF 80 33 00");
-  EXPECT_EQ(ConvertedImage("10 colour 3\n"), "F5 7A 0A 00 43 4F 4C 4F 55 52 33 00");
-  EXPECT_EQ(ConvertedImage("# only a comment\n\n"), "");
+  EXPECT_EQ(Convert("10\n20 colour 3\n", genie), "10:|20: FF 80 33|");
+  EXPECT_EQ(Convert("10 colour 3\n"), "10: 43 4F 4C 4F 55 52 33|");
+  EXPECT_EQ(Convert("# only a comment\n\n"), "");
 }
 
 TEST(RunPasses, ConvertsLabelsModeInTwoPasses) {
   Settings labels;
   labels.UseLabels = -1;
-  EXPECT_EQ(ConvertedImage("@loop:\nprint 1\ngoto @loop\n", labels),
-            "F0 7A 0A 00 B2 31 00 F8 7A 0C 00 8D 31 30 00");
+  EXPECT_EQ(Convert("@loop:\nprint 1\ngoto @loop\n", labels), "10: B2 31|12: 8D 31 30|");
 }
 
 TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {

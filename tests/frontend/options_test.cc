@@ -25,9 +25,7 @@ Parsed Parse(std::vector<const char*> words) {
   std::FILE* usage = std::tmpfile();
   parsed.message = FatalMessage(
       [&] { ParseOptions(parsed.settings, static_cast<int>(words.size()), words.data(), usage); });
-  std::rewind(usage);
-  for (int c; (c = std::fgetc(usage)) != EOF;) parsed.usage += static_cast<char>(c);
-  std::fclose(usage);
+  parsed.usage = testing::Drain(usage);
   return parsed;
 }
 

@@ -35,9 +35,8 @@ std::vector<unsigned char> Converted(const std::string& source, int machinetag, 
   if (FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
     std::FILE* out = std::tmpfile();
     WriteVzFile(out, run->image, run->settings.Vz_filename.data());
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) file.push_back(static_cast<unsigned char>(c));
-    std::fclose(out);
+    const std::string bytes = testing::Drain(out);
+    file.assign(bytes.begin(), bytes.end());
   }
   ::close(fd);
   return file;

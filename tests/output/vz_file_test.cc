@@ -22,11 +22,7 @@ std::string Image(const ProgramImage& image) {
 std::string WrittenFile(const ProgramImage& image, const char* name) {
   std::FILE* out = std::tmpfile();
   EXPECT_TRUE(WriteVzFile(out, image, name));
-  std::rewind(out);
-  std::string bytes;
-  for (int c; (c = std::fgetc(out)) != EOF;) bytes += static_cast<char>(c);
-  std::fclose(out);
-  return Hex(bytes);
+  return Hex(testing::Drain(out));
 }
 
 TEST(AppendLineRecord, ChainsRecordsByTheirLinks) {

@@ -49,6 +49,14 @@ std::string Unhex(const std::string& hex) {
   return out;
 }
 
+std::string Drain(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
+  std::fclose(stream);
+  return text;
+}
+
 int OpenBytes(const std::string& bytes) {
   int fd = ::memfd_create("lintora-input", 0);
   if (fd < 0) throw std::runtime_error("memfd_create failed");
@@ -130,10 +138,7 @@ std::string Convert(const std::string& input, const Settings& settings) {
   run->warnings = std::tmpfile();
   std::string result = FatalMessage([&] { RunPasses(*run); });
   ::close(fd);
-  std::string warnings;
-  std::rewind(run->warnings);
-  for (int c; (c = std::fgetc(run->warnings)) != EOF;) warnings += static_cast<char>(c);
-  std::fclose(run->warnings);
+  const std::string warnings = Drain(run->warnings);
   if (result == "(no error)") {
     result.clear();
     const unsigned char* p = run->image.filebuf.data();

@@ -1,6 +1,7 @@
 // Test support: temporary folders, hex dumps, and running the built binary.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ std::string Hex(const unsigned char* bytes, std::size_t size);
 
 /// The bytes of a spaced hex text.
 std::string Unhex(const std::string& hex);
+
+/// Everything written so far to a temporary stream, which it then closes.
+std::string Drain(std::FILE* stream);
 
 /// A seekable descriptor whose contents are `bytes`, read from the start.
 int OpenBytes(const std::string& bytes);
