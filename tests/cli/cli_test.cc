@@ -210,7 +210,12 @@ TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
   };
   const long small = peak_kib(0);
   const long big = peak_kib(1024);
-  EXPECT_LE(big, small + 256) << "1 KB-sized run: " << small << " KiB, 1 GB: " << big << " KiB";
+#if defined(__SANITIZE_ADDRESS__)
+  const long slack = 2048;  // the sanitizer's own bookkeeping moves a little with the work done
+#else
+  const long slack = 256;
+#endif
+  EXPECT_LE(big, small + slack) << "1 KB-sized run: " << small << " KiB, 1 GB: " << big << " KiB";
 }
 
 TEST(Cli, ReplacesTheInputOnlyWhenTheRunSucceeds) {
