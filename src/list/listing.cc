@@ -285,11 +285,37 @@ std::string InverseCharacter(unsigned char code) {
   return std::string(1, static_cast<char>(low < 0x20 ? 0x40 + low : low));
 }
 
+// False when the body holds a byte that no source text gives: 0x00, a line
+// feed or a Ctrl-Z anywhere; a blank outside strings and comments; in comment
+// text a placeholder or a tab, and letters and operator characters that the
+// encoder would have coded.
+bool MayBeReproducible(const unsigned char* body, std::size_t size) {
+  bool in_string = false;
+  bool in_comment = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char b = body[i];
+    if (b == 0x00 || b == '\n' || b == 0x1A) return false;
+    if (b == '"') in_string = !in_string;
+    if (b == kRemCode && !in_comment) {
+      if (i > 0 && body[i - 1] == kExtendedPrefix) return true;  // a comment or not: only a try tells
+      in_comment = true;
+    }
+    if (!in_comment && !in_string && b == ' ') return false;
+    if (in_comment) {
+      if (b == kPlaceholder || b == '\t') return false;
+      if (!in_string && (IsLower(b) || std::strchr("+-*/>=<", b) != nullptr)) return false;
+      if (in_string && IsLower(b)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room) {
   const std::string readable = Detokenizer(body, size, machine, {true, false, nullptr}).Text();
   if (ConvertsBackTo(readable, body, size, machine, room)) return {readable, true};
+  if (!MayBeReproducible(body, size)) return {readable, false};
 
   // The rare lines where the order of keyword marking or an escaped quote
   // matters: try the other forms, and each byte that can be written two ways
@@ -299,10 +325,13 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
     if ((body[i] >= kInverseBits && body[i] <= 0xFB) || IsExtendedPair(body, size, i)) choices.push_back(i);
   }
   std::vector<bool> other_way(size, false);
+  int budget = 400;  // conversions tried for one line at the most
   auto attempt = [&](std::string* found) {
+    if (budget <= 0) return false;
     for (const Form form : {Form{true, false, &other_way}, Form{true, true, &other_way},
                             Form{false, false, &other_way}}) {
       std::string text = Detokenizer(body, size, machine, form).Text();
+      --budget;
       if (ConvertsBackTo(text, body, size, machine, room)) {
         *found = std::move(text);
         return true;
@@ -316,7 +345,7 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   const std::size_t n = std::min<std::size_t>(choices.size(), 16);
   std::function<bool(std::size_t, int)> search = [&](std::size_t from, int left) {
     if (attempt(&found)) return true;
-    if (left == 0) return false;
+    if (left == 0 || budget <= 0) return false;
     for (std::size_t k = from; k < n; ++k) {
       other_way[choices[k]] = !other_way[choices[k]];
       if (search(k + 1, left - 1)) return true;
