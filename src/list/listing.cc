@@ -165,7 +165,7 @@ class Detokenizer {
       } else if (IsSelfCodingOperator(b)) {
         out_.Plain(Spelling(b));
       } else {
-        out_.Word(KeywordName(b));
+        out_.Word(Spelling(b));
       }
     } else if (b == kExtendedPrefix) {
       // A raw 0xFF would make a comment keyword right after it an ordinary byte.
@@ -232,8 +232,6 @@ class Detokenizer {
       out_.Raw(b);
     }
   }
-
-  static std::string KeywordName(unsigned char code) { return Spelling(code); }
 
   const unsigned char* body_;
   std::size_t size_;
