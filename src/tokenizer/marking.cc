@@ -116,8 +116,13 @@ int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairInde
   const auto& used = Words().used;
   pairs.first.fill(-1);
   for (int i = length - 1; i >= 0; --i) {
-    // Every spelling of two bytes or more begins with a letter.
+    // Only the start of a word can hold an occurrence that passes the boundary
+    // test: every longer spelling is letters with at most one other character
+    // at its end, and a letter before it stays a letter unless a keyword that
+    // covers this very position is marked first. An occurrence inside a word
+    // can move the search on only past positions inside the same word.
     if (static_cast<unsigned char>(lcasebuf[i] - 'a') >= 26) continue;
+    if (i > 0 && static_cast<unsigned char>(lcasebuf[i - 1] - 'a') < 26) continue;
     const auto bucket = static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]));
     if (!used[bucket]) continue;
     pairs.next[static_cast<std::size_t>(i)] = pairs.first[bucket];

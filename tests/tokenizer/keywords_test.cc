@@ -47,12 +47,14 @@ TEST(Tokens, HasTheCountsOfItsLayout) {
   EXPECT_EQ(second_spellings, 8);
 }
 
-TEST(Tokens, BeginsEveryLongerSpellingWithALetter) {
-  // Keyword marking indexes only positions that hold a letter.
+TEST(Tokens, SpellsEveryLongerKeywordInLettersWithAtMostOneOtherCharacterLast) {
+  // Keyword marking looks for longer spellings only at the start of words.
   for (int i = 0; i < kTokenEntries; ++i) {
-    if (std::strlen(tokens[i]) >= 2) {
-      EXPECT_TRUE(tokens[i][0] >= 'a' && tokens[i][0] <= 'z') << tokens[i];
-    }
+    const std::string word = tokens[i];
+    if (word.size() < 2) continue;
+    for (std::size_t k = 0; k + 1 < word.size(); ++k) EXPECT_TRUE(word[k] >= 'a' && word[k] <= 'z') << word;
+    const char last = word.back();
+    EXPECT_TRUE((last >= 'a' && last <= 'z') || last == '$' || last == '(') << word;
   }
 }
 
