@@ -1,12 +1,12 @@
 #include "list/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "frontend/fatal.h"
 #include "source/lines.h"
@@ -24,7 +24,8 @@ bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i) 
          body[i + 1] < 0x80 + kExtendedNames;
 }
 
-// The upper-case main spelling of a keyword code or of extended name n.
+// The upper-case main spelling of a sequence number: a keyword code, or
+// 0x100 + n for extended name n.
 std::string Spelling(int sequence) {
   std::string word = tokens[2 * (sequence - kFirstCode)];
   for (char& c : word) c = static_cast<char>(IsLower(static_cast<unsigned char>(c)) ? c - 'a' + 'A' : c);
@@ -47,7 +48,7 @@ class Writer {
   void Letter(unsigned char c) { Put(std::string(1, static_cast<char>(c)), kLetter, kLetter); }
   void Word(const std::string& word) { Put(word, kKeyword, kKeyword); }
   void Escaped(unsigned char c) { Put(std::string("\\") + static_cast<char>(c), kOther, kOther); }
-  void Raw(unsigned char c) { Char(c); }
+  void Raw(unsigned char c) { Char(c); }  // a byte that stands for itself, whatever it is
   /// Inside the encoder's strings a blank would stay: a tab, dropped everywhere, stands in.
   void InString(bool in_string) { blank_ = in_string ? '\t' : ' '; }
   const std::string& text() const { return text_; }
@@ -83,9 +84,7 @@ unsigned char PercentOperand(unsigned char code) {
   return low >= 0x20 ? low : static_cast<unsigned char>(0x40 + low);
 }
 
-// How a line is spelled out: keywords by name or as raw codes, and whether the
-// codes 0xC0 and 0xE2 are written as \" and %", escapes that the masked copy of
-// keyword marking takes for a quote while the encoder does not.
+// How a line is spelled out.
 struct Form {
   bool readable;  // keywords by name, else as raw codes
   bool tight;     // only the blanks that recognition needs
@@ -150,9 +149,7 @@ class Detokenizer {
     if (IsExtendedPair(body_, size_, i_) && !OtherWay()) {
       const unsigned char second = body_[++i_];
       if (machine_ == Machine::kGenie && form_.readable && !Masked() && second < 0x80 + kExtendedNames) {
-        std::string name = tokens[2 * (kFirstExtended - kFirstCode + second - 0x80)];
-        for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
-        out_.Word(name);
+        out_.Word(Spelling(kFirstExtended + second - 0x80));
       } else {
         out_.Raw(b);  // passes unchanged, and so does the byte after it
         out_.Raw(second);
@@ -401,9 +398,7 @@ std::string ShowBody(const unsigned char* body, std::size_t size, Machine machin
       out += ' ';
       in_comment = true;
     } else if (machine == Machine::kGenie && IsExtendedPair(body, size, i)) {
-      std::string name = tokens[2 * (kFirstExtended - kFirstCode + body[i + 1] - 0x80)];
-      for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
-      word(name);
+      word(Spelling(kFirstExtended + body[i + 1] - 0x80));
       ++i;
     } else if (b >= 0x80 && b <= 0xFB) {
       if (b == 0xD1) {
