@@ -1,6 +1,11 @@
 #include "tokenizer/marking.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -113,20 +118,47 @@ int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairInde
   }
   lcasebuf[length] = 0;
 
+  // Only the start of a word can hold an occurrence that passes the boundary
+  // test: every longer spelling is letters with at most one other character
+  // at its end, and a letter before it stays a letter unless a keyword that
+  // covers this very position is marked first. An occurrence inside a word
+  // can move the search on only past positions inside the same word.
   const auto& used = Words().used;
   pairs.first.fill(-1);
-  for (int i = length - 1; i >= 0; --i) {
-    // Only the start of a word can hold an occurrence that passes the boundary
-    // test: every longer spelling is letters with at most one other character
-    // at its end, and a letter before it stays a letter unless a keyword that
-    // covers this very position is marked first. An occurrence inside a word
-    // can move the search on only past positions inside the same word.
-    if (static_cast<unsigned char>(lcasebuf[i] - 'a') >= 26) continue;
-    if (i > 0 && static_cast<unsigned char>(lcasebuf[i - 1] - 'a') < 26) continue;
+  std::array<std::int16_t, kPairBuckets> last;  // each chain's end, valid once the chain has a start
+  auto record = [&](int i) {
     const auto bucket = static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]));
-    if (!used[bucket]) continue;
-    pairs.next[static_cast<std::size_t>(i)] = pairs.first[bucket];
-    pairs.first[bucket] = static_cast<std::int16_t>(i);
+    if (!used[bucket]) return;
+    if (pairs.first[bucket] < 0) {
+      pairs.first[bucket] = static_cast<std::int16_t>(i);
+    } else {
+      pairs.next[static_cast<std::size_t>(last[bucket])] = static_cast<std::int16_t>(i);
+    }
+    last[bucket] = static_cast<std::int16_t>(i);
+    pairs.next[static_cast<std::size_t>(i)] = -1;
+  };
+  auto letter = [](unsigned char c) { return static_cast<unsigned char>(c - 'a') < 26; };
+  int i = 0;
+  bool after_letter = false;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a mask of the letters, and of the letters that
+  // follow no letter.
+  const __m128i a = _mm_set1_epi8('a');
+  const __m128i z = _mm_set1_epi8(25);
+  for (; i + 16 <= length; i += 16) {
+    const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lcasebuf + i)), a);
+    const auto letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, z), d)));
+    for (unsigned starts = letters & ~((letters << 1) | (after_letter ? 1u : 0u)) & 0xFFFF; starts != 0;
+         starts &= starts - 1) {
+      record(i + std::countr_zero(starts));
+    }
+    after_letter = (letters >> 15) & 1;
+  }
+#endif
+  for (; i < length; ++i) {
+    const bool is_letter = letter(lcasebuf[i]);
+    if (is_letter && !after_letter) record(i);
+    after_letter = is_letter;
   }
   return length;
 }
