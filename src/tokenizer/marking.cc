@@ -53,9 +53,9 @@ constexpr int kPairBuckets = 1024;
 
 int PairBucket(unsigned char first, unsigned char second) { return (first * 31 + second) & (kPairBuckets - 1); }
 
-// Where the copy held each pair of bytes before marking: the first position of
-// a chain and, for each position, the next one; -1 ends a chain. Pairs share
-// buckets, so a chain may hold other pairs too.
+// Where the words of the copy begin, by their first two bytes before marking:
+// the first position of a chain and, for each position, the next one; -1 ends
+// a chain. Pairs share buckets, so a chain may hold other pairs too.
 struct PairIndex {
   std::array<std::int16_t, kPairBuckets> first;
   std::array<std::int16_t, kBufSize> next;
