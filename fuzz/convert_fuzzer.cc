@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frontend/driver.h"
-#include "frontend/fatal.h"
+#include "lintora/driver.h"
+#include "base/fatal.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/vz_reader.h"
 #include "list/listing.h"
-#include "output/vz_reader.h"
+#include "list/machine_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> file(data, data + size);
@@ -13,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const lintora::VzLine& line : program.lines) {
     if (line.body + line.body_size >= file.size()) std::abort();  // the terminator lies inside the file
     const unsigned char* body = file.data() + line.body;
-    lintora::ListBody(body, line.body_size, program.header.machine, 984);
+    const lintora::ListedLine listed = lintora::ListBody(body, line.body_size, program.header.machine, 984, true);
+    for (const char c : listed.text) {
+      if (c == '\n' || c == '\r' || c == '\0' || c == 0x1A) std::abort();  // never a raw byte no line holds
+    }
     lintora::ShowBody(body, line.body_size, program.header.machine, lintora::PersonStyle{false});
   }
   return 0;

@@ -1,5 +1,6 @@
-// Fuzz target: the command line. The bytes, split at NUL bytes, are the
-// argument words after the program name.
+// Fuzz target: the command lines. The bytes, split at NUL bytes, are the
+// argument words after the program name, for lintora and for the companion
+// programs' scanner.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/fatal.h"
-#include "frontend/options.h"
+#include "base/fatal.h"
+#include "cli/arguments.h"
+#include "lintora/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
@@ -34,6 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (settings.iStartLineNum < 0 || settings.iStartLineNum > 9999) std::abort();
     if (settings.Vz_filename[16] != '\0') std::abort();
   } catch (const lintora::FatalError&) {
+  }
+  try {
+    const lintora::Arguments args = lintora::ScanArguments(
+        "lintora-tape", static_cast<int>(words.size()), argv.data(),
+        {{'f', nullptr, true}, {'o', "output", true}, {'v'}, {'h', "help"}, {'F', "fix", false, true}});
+    if (args.options.size() + args.operands.size() > words.size()) std::abort();
+    for (const auto& option : args.options) {
+      const bool takes_value = option.letter == 'f' || option.letter == 'o';
+      if (!takes_value && !option.value.empty()) std::abort();  // only options with values carry one
+    }
+  } catch (const lintora::FatalError& error) {
+    if (error.what()[0] == '\0') std::abort();
   }
   return 0;
 }

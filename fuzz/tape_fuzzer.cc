@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/fatal.h"
+#include "base/fatal.h"
 #include "tape/tape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = "N";
   const std::vector<unsigned char> file(data + 1, data + size);
   try {
-    const lintora::TapeProgram program = lintora::TapeProgramOf(file, machine, (data[0] & 4) ? &name : nullptr);
+    const lintora::TapeProgram program = lintora::TapeProgramOf(file, machine, (data[0] & 4) ? &name : nullptr, "fuzz.vz");
     const auto stream = program.machine == lintora::Machine::kLaser ? lintora::LaserCas(program)
                                                                    : lintora::GenieCas(program);
     if (stream.size() < program.data.size()) std::abort();

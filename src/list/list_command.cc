@@ -1,121 +1,169 @@
 #include "list/list_command.h"
 
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
-#include "frontend/fatal.h"
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "cli/arguments.h"
+#include "cli/runner.h"
+#include "files/vz_reader.h"
+#include "files/whole_file.h"
 #include "list/listing.h"
-#include "output/vz_file.h"
-#include "output/vz_reader.h"
-#include "source/lines.h"
+#include "list/machine_view.h"
 
 namespace lintora {
 namespace {
 
-constexpr int kLaser200Top = 0x8FFF;
-constexpr int kLaser310Top = 0xB7FF;
+constexpr const char* kProgram = "lintora-list";
+
+// The highest RAM address of each memory size, by machine.
+constexpr struct {
+  Machine machine;
+  const char* model;
+  int top;
+} kMemories[] = {
+    {Machine::kLaser, "Laser 200", 0x8FFF},
+    {Machine::kLaser, "Laser 310", 0xB7FF},
+    {Machine::kGenie, "Colour Genie 16 KB", 0x7FFF},
+    {Machine::kGenie, "Colour Genie 32 KB", 0xBFFF},
+};
 
 const char* const kListUsage =
     "usage: lintora-list [-u] [-v] [FILE]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
-    "  -u  print for a person: keywords as the machine lists them, block\n"
-    "      graphics as Unicode, inverse characters shown as such\n"
+    "  -u  print as the machine's LIST shows it: its keywords, its blanks,\n"
+    "      block graphics as Unicode, inverse characters shown as such\n"
     "  -v  print a summary of the file before the listing\n"
-    "  -h  show this help\n";
-
-const char* MachineName(Machine machine) {
-  switch (machine) {
-    case Machine::kLaser: return "Laser 100/200";
-    case Machine::kGenie: return "Colour Genie";
-    case Machine::kUnknown: break;
-  }
-  return "unknown";
-}
+    "  -h, --help  show this help\n"
+    "  --  ends the options\n";
 
 void PrintSummary(std::FILE* out, const VzProgram& program) {
   const VzHeader& h = program.header;
-  const int size = program.lines.empty() && program.end_offset == 0
-                       ? 0
-                       : static_cast<int>(program.end_offset - kVzHeaderSize);
+  // A chain that breaks still has its good part: up to the last good line.
+  std::size_t end_offset = program.end_offset;
+  if (!program.error.empty()) {
+    end_offset = program.lines.empty()
+                     ? kVzHeaderSize
+                     : program.lines.back().body + program.lines.back().body_size + 1;
+  }
+  const int size = static_cast<int>(end_offset - kVzHeaderSize);
   const int end = h.load_address + size;
   std::fprintf(out, "machine:      %s\n", MachineName(h.machine));
-  std::fprintf(out, "name:         %s\n", h.name.c_str());
+  std::fprintf(out, "name:         %s\n", Printable(h.name).c_str());
   std::fprintf(out, "load address: 0x%04X\n", h.load_address);
-  std::fprintf(out, "program size: %d bytes\n", size);
+  std::fprintf(out, "program size: %d bytes%s\n", size, program.error.empty() ? "" : " (up to the break)");
   std::fprintf(out, "end address:  0x%04X\n", end);
   std::fprintf(out, "lines:        %zu\n", program.lines.size());
-  if (h.machine != Machine::kGenie) {
-    std::fprintf(out, "fits:         Laser 200 (to 0x%04X): %s; Laser 310 (to 0x%04X): %s\n", kLaser200Top,
-                 end - 1 <= kLaser200Top ? "yes" : "no", kLaser310Top, end - 1 <= kLaser310Top ? "yes" : "no");
+  const Machine machine = h.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
+  std::string fits;
+  for (const auto& memory : kMemories) {
+    if (memory.machine != machine) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "%s%s (to 0x%04X): %s", fits.empty() ? "" : "; ", memory.model, memory.top,
+                  end - 1 <= memory.top ? "yes" : "no");
+    fits += text;
   }
-  std::fputc('\n', out);
+  std::fprintf(out, "fits:         %s\n\n", fits.c_str());
+}
+
+// Why numbered source text cannot carry this line number after `previous`;
+// nullptr when it can.
+const char* NumberProblem(int number, int previous) {
+  if (number == 0) return "line 0 cannot be written in numbered source";
+  if (number > kMaxLineNumber) return "a line number above 9999 cannot be written in numbered source";
+  if (number <= previous) return "line numbers out of order cannot be written in numbered source";
+  return nullptr;
+}
+
+struct Choices {
+  bool help = false;
+  bool for_person = false;
+  bool summary = false;
+  std::string path;
+};
+
+Choices ParseListArguments(int argc, const char* const* argv) {
+  const Arguments args =
+      ScanArguments(kProgram, argc, argv, {{'u'}, {'v'}, {'h', "help"}});
+  Choices choices;
+  for (const FoundOption& option : args.options) {
+    (option.letter == 'h' ? choices.help : option.letter == 'u' ? choices.for_person : choices.summary) = true;
+  }
+  if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kListUsage);
+  if (!args.operands.empty()) choices.path = args.operands[0];
+  return choices;
+}
+
+// The file as a BASIC program; ends the run when it is none.
+VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::string& shown, std::FILE* err) {
+  VzHeader header;
+  if (!ReadVzHeader(file, header)) Fatal("%s: %s: file too short for a .vz header\n", kProgram, shown.c_str());
+  if (header.type == kVzMachineCodeType) {
+    Fatal("%s: %s: a machine-code file (type 0xF1): there is no BASIC program in it\n", kProgram, shown.c_str());
+  }
+  if (header.type != kVzBasicType) {
+    Fatal("%s: %s: not a BASIC file (type 0x%02X)\n", kProgram, shown.c_str(), header.type);
+  }
+  if (header.machine == Machine::kUnknown) {
+    std::fprintf(err, "%s: %s: warning: load address 0x%04X is neither machine's; read as a Laser program\n",
+                 kProgram, shown.c_str(), header.load_address);
+  }
+  return ReadVzProgram(file);
 }
 
 }  // namespace
 
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  bool for_person = false;
-  bool summary = false;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
-    for (const char* p = argv[i] + 1; *p != '\0'; ++p) {
-      switch (*p) {
-        case 'u': for_person = true; break;
-        case 'v': summary = true; break;
-        case 'h': std::fputs(kListUsage, out); return 0;
-        default: std::fprintf(err, "lintora-list: unknown option -%c\n%s", *p, kListUsage); return 1;
-      }
-    }
+  const Choices choices = ParseListArguments(argc, argv);
+  if (choices.help) {
+    std::fputs(kListUsage, out);
+    return 0;
   }
-  if (argc - i > 1) {
-    std::fputs(kListUsage, err);
-    return 1;
-  }
-  const std::string path = i < argc ? argv[i] : "";
-  const std::vector<unsigned char> file = ReadWholeFile(path, "lintora-list");
-  VzHeader header;
-  if (!ReadVzHeader(file, header)) Fatal("lintora-list: file too short for a .vz header\n");
-  if (header.type == kVzMachineCodeType) {
-    Fatal("lintora-list: a machine-code file (type 0xF1): there is no BASIC program in it\n");
-  }
-  if (header.type != kVzBasicType) Fatal("lintora-list: not a BASIC file (type 0x%02X)\n", header.type);
-  if (header.machine == Machine::kUnknown) {
-    std::fprintf(err, "lintora-list: warning: load address 0x%04X is neither machine's; read as a Laser program\n",
-                 header.load_address);
-  }
-  const VzProgram program = ReadVzProgram(file);
-  if (summary) PrintSummary(out, program);
-  const Machine machine = header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
-  const PersonStyle style{::isatty(::fileno(out)) == 1};
-  int previous = 0;
+  const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
+  const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
+  const VzProgram program = ReadBasicFile(file, shown, err);
+  if (choices.summary) PrintSummary(out, program);
+  const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
+  const bool terminal = ::isatty(::fileno(out)) == 1;
+  const PersonStyle style{terminal};
+  int previous = -1;
   for (const VzLine& line : program.lines) {
     const unsigned char* body = file.data() + line.body;
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%d", line.number);
-    if (for_person) {
+    if (choices.for_person) {
       std::fprintf(out, "%s %s\n", number, ShowBody(body, line.body_size, machine, style).c_str());
+      CheckOutput(kProgram, out);
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(kMaxLineLength - digits - 1);
-    const ListedLine listed = ListBody(body, line.body_size, machine, room);
+    const ListedLine listed = ListBody(body, line.body_size, machine, room, terminal);
     std::fputs(number, out);
     if (!listed.text.empty()) {
       std::fputc(' ', out);
       std::fwrite(listed.text.data(), 1, listed.text.size(), out);
     }
     std::fputc('\n', out);
+    CheckOutput(kProgram, out);
     if (!listed.exact) {
-      std::fprintf(err, "lintora-list: line %d: no source text converts back to these bytes; printed the closest\n",
-                   line.number);
+      std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
+                   kProgram, shown.c_str(), line.number, listed.reason.c_str());
+    } else if (listed.escaped) {
+      std::fprintf(err, "%s: %s: line %d: control bytes shown as {XX}; written to a file, the listing keeps them\n",
+                   kProgram, shown.c_str(), line.number);
     }
-    if (line.number <= previous || line.number > kMaxLineNumber) {
-      std::fprintf(err, "lintora-list: line %d: a number lintora does not accept after line %d\n", line.number,
-                   previous);
+    if (const char* problem = NumberProblem(line.number, previous)) {
+      std::fprintf(err, "%s: %s: line %d: %s\n", kProgram, shown.c_str(), line.number, problem);
     }
     previous = line.number;
   }
-  if (!program.error.empty()) Fatal("lintora-list: %s\n", program.error.c_str());
-  if (std::fflush(out) != 0) Fatal("lintora-list: cannot write the listing\n");
+  if (std::fflush(out) != 0) CheckOutput(kProgram, out);
+  if (!program.error.empty()) Fatal("%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
   return 0;
 }
 

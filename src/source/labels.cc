@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/fatal.h"
+#include "base/fatal.h"
 
 namespace lintora {
 namespace {
@@ -71,8 +71,7 @@ char* WriteDecimal(char* out, int value) {
 
 }  // namespace
 
-char* TakeLabelDefinition(LabelTable& table, Source& src, const Settings& settings, char* text,
-                          int pass) {
+char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* text, int pass) {
   if (IsDigit(static_cast<unsigned char>(*text))) {
     Fatal("line %d: line number used in labels mode\n", src.input_line);
   }
@@ -86,7 +85,7 @@ char* TakeLabelDefinition(LabelTable& table, Source& src, const Settings& settin
     text = colon + 1;
     while (IsBlank(static_cast<unsigned char>(*text))) ++text;
     if (*text == '\0') {
-      GiveBackLineNumber(src, settings);
+      GiveBackLineNumber(src, iLineInc);
       return nullptr;
     }
   }

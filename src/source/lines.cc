@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "frontend/fatal.h"
+#include "base/fatal.h"
 
 namespace lintora {
 namespace {
@@ -62,12 +62,12 @@ bool ReadLogicalLine(Source& src) {
   }
 }
 
-char* NumberLine(Source& src, const Settings& settings) {
-  if (settings.UseLabels) {
-    src.line_number += settings.iLineInc;
+char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
+  if (UseLabels) {
+    src.line_number += iLineInc;
     if (src.line_number > kMaxLineNumber) {
       Fatal("Generated line number is >9999 - %s\n",
-            settings.iLineInc == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
+            iLineInc == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
     }
     return SkipBlanks(src.buf.data());
   }
@@ -88,8 +88,8 @@ char* NumberLine(Source& src, const Settings& settings) {
   return SkipBlanks(p);
 }
 
-void GiveBackLineNumber(Source& src, const Settings& settings) {
-  src.line_number -= settings.iLineInc;
+void GiveBackLineNumber(Source& src, int iLineInc) {
+  src.line_number -= iLineInc;
 }
 
 }  // namespace lintora

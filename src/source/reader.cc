@@ -5,15 +5,9 @@
 
 #include <unistd.h>
 
-#include "frontend/fatal.h"
+#include "base/fatal.h"
 
 namespace lintora {
-namespace {
-
-constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z ends a text stream
-
-}  // namespace
-
 void LineReader::Attach(int fd) {
   fd_ = fd;
   pos_ = len_ = 0;

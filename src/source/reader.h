@@ -8,6 +8,7 @@
 namespace lintora {
 
 inline constexpr std::size_t kReadBlockSize = 65536;  ///< bytes fetched from the input per read
+inline constexpr unsigned char kEndOfText = 0x1A;      ///< Ctrl-Z: the input ends before it
 
 /// What one physical-line read found.
 enum class ReadResult {

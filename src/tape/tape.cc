@@ -1,7 +1,8 @@
 #include "tape/tape.h"
 
-#include "frontend/fatal.h"
-#include "output/vz_file.h"
+#include "base/chars.h"
+#include "base/fatal.h"
+#include "files/vz_layout.h"
 
 namespace lintora {
 namespace {
@@ -79,51 +80,61 @@ int LineAt(const VzProgram& program, std::size_t at) {
 
 }  // namespace
 
-TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name) {
+VzHeader CheckVzFile(const std::vector<unsigned char>& file, const std::string& shown) {
   VzHeader header;
-  if (!ReadVzHeader(file, header)) Fatal("lintora-tape: file too short for a .vz header\n");
+  if (!ReadVzHeader(file, header)) Fatal("lintora-tape: %s: file too short for a .vz header\n", shown.c_str());
   if (header.type != kVzBasicType && header.type != kVzMachineCodeType) {
-    Fatal("lintora-tape: neither a BASIC nor a machine-code file (type 0x%02X)\n", header.type);
+    Fatal("lintora-tape: %s: neither a BASIC nor a machine-code file (type 0x%02X)\n", shown.c_str(), header.type);
   }
+  return header;
+}
+
+TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name,
+                          const std::string& shown) {
+  const VzHeader header = CheckVzFile(file, shown);
+  const char* what = shown.c_str();
   TapeProgram program;
   program.machine = machine != Machine::kUnknown ? machine : header.machine;
   if (program.machine == Machine::kUnknown) {
-    Fatal("lintora-tape: load address 0x%04X belongs to neither machine: choose one with -t 1 or -t 2\n",
+    Fatal("lintora-tape: %s: load address 0x%04X belongs to neither machine: choose one with -t 1 or -t 2\n", what,
           header.load_address);
   }
   program.type = header.type;
   program.start = header.load_address;
+  // The machines' keyboards type upper case only, and CLOAD compares the name byte for byte.
   program.name = name != nullptr ? *name : header.name;
+  for (char& c : program.name) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
 
   if (header.type == kVzBasicType) {
     const VzProgram chain = ReadVzProgram(file);
-    if (!chain.error.empty()) Fatal("lintora-tape: %s\n", chain.error.c_str());
+    if (!chain.error.empty()) Fatal("lintora-tape: %s: %s\n", what, chain.error.c_str());
     program.data.assign(file.begin() + kVzHeaderSize, file.begin() + static_cast<long>(chain.end_offset));
     if (program.machine == Machine::kGenie) {
       // The loader stops at the first three 0x00 in a row, which must be the
       // last line's 0x00 and the end link.
       for (std::size_t i = 0; i + 3 < program.data.size(); ++i) {
         if (program.data[i] == 0 && program.data[i + 1] == 0 && program.data[i + 2] == 0) {
-          Fatal("lintora-tape: line %d: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n",
-                LineAt(chain, kVzHeaderSize + i));
+          Fatal("lintora-tape: %s: line %d: three 0x00 bytes in a row would end the program early on a Colour "
+                "Genie tape\n",
+                what, LineAt(chain, kVzHeaderSize + i));
         }
       }
     }
   } else {
     if (program.machine == Machine::kGenie) {
-      Fatal("lintora-tape: a Colour Genie tape carries BASIC programs only\n");
+      Fatal("lintora-tape: %s: a Colour Genie tape carries BASIC programs only\n", what);
     }
     program.data.assign(file.begin() + kVzHeaderSize, file.end());
   }
 
   if (program.machine == Machine::kLaser && program.name.size() > kLaserNameLength) {
-    Fatal("lintora-tape: the Laser's tape takes names of up to 16 characters, not %zu: choose one with -n\n",
-          program.name.size());
+    Fatal("lintora-tape: %s: the Laser's tape takes names of up to 16 characters, not %zu: choose one with -n\n",
+          what, program.name.size());
   }
   if (program.machine == Machine::kGenie && program.name.empty()) {
-    Fatal("lintora-tape: a Colour Genie tape needs a name: give one with -n\n");
+    Fatal("lintora-tape: %s: a Colour Genie tape needs a name: give one with -n\n", what);
   }
-  if (program.start + program.data.size() > 0x10000) Fatal("lintora-tape: the program runs past 0xFFFF\n");
+  if (program.start + program.data.size() > 0x10000) Fatal("lintora-tape: %s: the program runs past 0xFFFF\n", what);
   return program;
 }
 
@@ -191,8 +202,9 @@ std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples) {
 
 std::vector<unsigned char> VzWithCommonMagic(const std::vector<unsigned char>& file) {
   std::vector<unsigned char> out = file;
-  static constexpr unsigned char kCommonMagic[4] = {0x56, 0x5A, 0x46, 0x30};  // "VZF0"
-  for (int i = 0; i < 4 && i < static_cast<int>(out.size()); ++i) out[static_cast<std::size_t>(i)] = kCommonMagic[i];
+  for (std::size_t i = 0; i < kVzMagicSize && kVzMagicOffset + i < out.size(); ++i) {
+    out[kVzMagicOffset + i] = kVzCommonMagic[i];
+  }
   return out;
 }
 

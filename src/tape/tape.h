@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/vz_reader.h"
+#include "base/machine.h"
+#include "files/vz_reader.h"
 
 namespace lintora {
 
@@ -31,13 +32,19 @@ struct TapeProgram {
   std::vector<unsigned char> data;  ///< BASIC: up to and including the 00 00 end link
 };
 
+/// The header of a .vz file that holds a BASIC or machine-code program; ends
+/// the run, naming the file as `shown`, when it holds neither.
+VzHeader CheckVzFile(const std::vector<unsigned char>& file, const std::string& shown);
+
 /// Takes the program out of a .vz file. `machine` is the machine to write for
 /// (kUnknown: the one the load address names); `name` replaces the header's
-/// name when not null. Ends the run with a message when the file is no
+/// name when not null, and lower-case letters go on the tape as upper case.
+/// Ends the run with a message naming the file as `shown` when the file is no
 /// program for the tape: a broken line chain, an unknown load address with no
 /// machine given, a name the tape cannot carry, three 0x00 in a row in a
 /// Colour Genie program.
-TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name);
+TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machine, const std::string* name,
+                          const std::string& shown);
 
 /// The Laser's cassette stream: leader, sync, type, name, addresses, data,
 /// checksum and trailer.

@@ -1,121 +1,174 @@
 #include "tape/tape_command.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "frontend/fatal.h"
-#include "output/output_file.h"
+#include <sys/stat.h>
+
+#include "base/chars.h"
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "cli/arguments.h"
+#include "files/output_file.h"
+#include "files/vz_reader.h"
+#include "files/whole_file.h"
 #include "tape/tape.h"
 
 namespace lintora {
 namespace {
+
+constexpr const char* kProgram = "lintora-tape";
 
 const char* const kTapeUsage =
     "usage: lintora-tape [-f cas|wav|vz] [-t 1|2] [-n name] [-o output] [FILE.vz]\n"
     "  Writes the program of a .vz file (standard input when FILE is missing or -)\n"
     "  as a cassette image (cas), as audio the machine loads (wav), or as a .vz\n"
     "  file with the common magic VZF0 (vz).\n"
-    "  -f  the format; else the output's extension; else cas\n"
+    "  -f  the format; else the extension of -o, which must then be .cas, .wav\n"
+    "      or .vz; else cas\n"
     "  -t  the machine: 1 Laser 100/200, 2 Colour Genie; else the load address\n"
     "      decides (0x7AE9 Laser, 0x5801 Colour Genie)\n"
-    "  -n  the name on the tape; else the .vz name. The Laser takes up to 16\n"
-    "      characters; the Colour Genie keeps only the first\n"
+    "  -n  the name on the tape; else the .vz name, lower case put as upper case.\n"
+    "      The Laser takes up to 16 characters; the Colour Genie keeps only the first\n"
     "  -o  the output file (- for standard output); else the input's name with\n"
-    "      the format's extension\n"
-    "  -h  show this help\n";
+    "      the format's extension (for vz: NAME-vzf0.vz, never the input itself)\n"
+    "  -h, --help  show this help\n"
+    "  --  ends the options\n";
 
 std::string Extension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : ext) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
   return ext;
 }
 
 bool IsFormat(const std::string& name) { return name == "cas" || name == "wav" || name == "vz"; }
 
-std::string WithExtension(const std::string& path, const std::string& ext) {
+std::string Stem(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (has_ext ? path.substr(0, dot) : path) + "." + ext;
+  return has_ext ? path.substr(0, dot) : path;
+}
+
+// True when both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+struct Choices {
+  bool help = false;
+  std::string format, output, input, name;
+  bool have_name = false;
+  Machine machine = Machine::kUnknown;
+};
+
+Choices ParseTapeArguments(int argc, const char* const* argv) {
+  const Arguments args = ScanArguments(kProgram, argc, argv,
+                                       {{'f', nullptr, true}, {'t', nullptr, true}, {'n', nullptr, true},
+                                        {'o', nullptr, true}, {'h', "help"}});
+  Choices c;
+  for (const FoundOption& option : args.options) {
+    const std::string& value = option.value;
+    switch (option.letter) {
+      case 'h': c.help = true; break;
+      case 'f':
+        if (!IsFormat(value)) Fatal("%s: unknown format %s: use cas, wav or vz\n", kProgram, Printable(value).c_str());
+        c.format = value;
+        break;
+      case 't':
+        if (value != "1" && value != "2") Fatal("%s: machine type must be 1 (Laser) or 2 (Colour Genie)\n", kProgram);
+        c.machine = value == "1" ? Machine::kLaser : Machine::kGenie;
+        break;
+      case 'n':
+        c.name = value;
+        c.have_name = true;
+        break;
+      default: c.output = value; break;
+    }
+  }
+  if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kTapeUsage);
+  if (!args.operands.empty()) c.input = args.operands[0];
+  if (c.input == "-") c.input.clear();
+  return c;
+}
+
+// Settles the format and the output name.
+void ChooseOutput(Choices& c) {
+  if (c.format.empty() && !c.output.empty() && c.output != "-") {
+    const std::string ext = Extension(c.output);
+    if (!IsFormat(ext)) {
+      Fatal("%s: cannot tell the format from %s: give -f cas, wav or vz\n", kProgram, Printable(c.output).c_str());
+    }
+    c.format = ext;
+  }
+  if (c.format.empty()) c.format = "cas";
+  if (c.output.empty()) {
+    if (c.input.empty()) Fatal("%s: reading standard input: name the output with -o\n", kProgram);
+    c.output = Stem(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
+  }
+  if (!c.input.empty() && c.output != "-" && (c.output == c.input || SameFile(c.output, c.input))) {
+    Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
+          Printable(c.input).c_str());
+  }
+}
+
+// The command that loads the tape on its machine: the name if it can be typed.
+std::string LoadCommand(const TapeProgram& program) {
+  const std::string name = program.machine == Machine::kGenie ? program.name.substr(0, 1) : program.name;
+  bool typeable = !name.empty();
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    typeable = typeable && c >= ' ' && c < 0x7F && c != '"' && !IsLower(c);
+  }
+  return typeable ? "CLOAD \"" + name + "\"" : "CLOAD";
 }
 
 }  // namespace
 
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  std::string format, output, input, name;
-  bool have_name = false;
-  Machine machine = Machine::kUnknown;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
-    const std::string option = argv[i];
-    if (option == "-h") {
-      std::fputs(kTapeUsage, out);
-      return 0;
-    }
-    if (option != "-f" && option != "-t" && option != "-n" && option != "-o") {
-      std::fprintf(err, "lintora-tape: unknown option %s\n%s", option.c_str(), kTapeUsage);
-      return 1;
-    }
-    if (i + 1 == argc) Fatal("lintora-tape: option %s needs an argument\n", option.c_str());
-    const std::string value = argv[++i];
-    if (option == "-f") {
-      if (!IsFormat(value)) Fatal("lintora-tape: unknown format %s: use cas, wav or vz\n", value.c_str());
-      format = value;
-    } else if (option == "-t") {
-      if (value != "1" && value != "2") Fatal("lintora-tape: machine type must be 1 (Laser) or 2 (Colour Genie)\n");
-      machine = value == "1" ? Machine::kLaser : Machine::kGenie;
-    } else if (option == "-n") {
-      name = value;
-      have_name = true;
-    } else {
-      output = value;
-    }
+  Choices c = ParseTapeArguments(argc, argv);
+  if (c.help) {
+    std::fputs(kTapeUsage, out);
+    return 0;
   }
-  if (argc - i > 1) {
-    std::fputs(kTapeUsage, err);
-    return 1;
-  }
-  if (i < argc) input = argv[i];
-  if (input == "-") input.clear();
-
-  if (format.empty() && !output.empty() && output != "-") {
-    const std::string ext = Extension(output);
-    if (!IsFormat(ext)) {
-      Fatal("lintora-tape: cannot tell the format from %s: give -f cas, wav or vz\n", output.c_str());
-    }
-    format = ext;
-  }
-  if (format.empty()) format = "cas";
-  if (output.empty()) {
-    if (input.empty()) Fatal("lintora-tape: reading standard input: name the output with -o\n");
-    output = WithExtension(input, format);
-  }
-
-  const std::vector<unsigned char> file = ReadWholeFile(input, "lintora-tape");
-  const TapeProgram program = TapeProgramOf(file, machine, have_name ? &name : nullptr);
+  ChooseOutput(c);
+  const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
+  const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram);
   std::vector<unsigned char> bytes;
-  if (format == "vz") {
+  TapeProgram program;
+  if (c.format == "vz") {
+    CheckVzFile(file, shown);
     bytes = VzWithCommonMagic(file);
-  } else if (format == "wav") {
-    bytes = WavFile(TapeSamples(program));
   } else {
-    bytes = program.machine == Machine::kLaser ? LaserCas(program) : GenieCas(program);
+    program = TapeProgramOf(file, c.machine, c.have_name ? &c.name : nullptr, shown);
+    const Machine named = MachineAt(program.start);
+    if (c.machine != Machine::kUnknown && named != Machine::kUnknown && named != c.machine) {
+      std::fprintf(err, "%s: %s: warning: load address 0x%04X is the %s's; written for the %s as -t asks\n",
+                   kProgram, shown.c_str(), program.start, MachineName(named), MachineName(c.machine));
+    }
+    bytes = c.format == "wav" ? WavFile(TapeSamples(program))
+            : program.machine == Machine::kLaser ? LaserCas(program)
+                                                 : GenieCas(program);
   }
-  OutputFile sink;
-  sink.Open(output);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), sink.stream()) != bytes.size()) {
-    Fatal("Couldn't write output file.\n");
-  }
+  OutputFile sink(kProgram);
+  sink.Open(c.output);
+  sink.Write(bytes.data(), bytes.size());
   sink.Commit();
-  if (program.machine == Machine::kGenie && program.name.size() > 1 && format != "vz") {
-    std::fprintf(err, "lintora-tape: the Colour Genie keeps only the name's first character: %c\n", program.name[0]);
+  if (c.format == "vz") {
+    std::fprintf(err, "%s: .vz file with the magic VZF0 written\n", Printable(c.output).c_str());
+    return 0;
   }
-  std::fprintf(err, "%s: %s tape for the %s written\n", output.c_str(), format.c_str(),
-               program.machine == Machine::kLaser ? "Laser 100/200" : "Colour Genie");
+  if (program.machine == Machine::kGenie && program.name.size() > 1) {
+    std::fprintf(err, "%s: the Colour Genie keeps only the name's first character: %s\n", kProgram,
+                 Printable(program.name.substr(0, 1)).c_str());
+  }
+  std::fprintf(err, "%s: %s tape for the %s written; load it with %s\n", Printable(c.output).c_str(),
+               c.format.c_str(), MachineName(program.machine), LoadCommand(program).c_str());
   return 0;
 }
 

@@ -1,14 +1,5 @@
 // lintora-tape: cassette images and audio of a .vz program.
-#include <cstdio>
-
-#include "frontend/fatal.h"
+#include "cli/runner.h"
 #include "tape/tape_command.h"
 
-int main(int argc, char** argv) {
-  try {
-    return lintora::RunLintoraTape(argc, argv, stdout, stderr);
-  } catch (const lintora::FatalError& error) {
-    std::fputs(error.what(), stderr);
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return lintora::RunMain("lintora-tape", lintora::RunLintoraTape, argc, argv); }

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/fatal.h"
-#include "tokenizer/keywords.h"
+#include "base/fatal.h"
 #include "tokenizer/marking.h"
 
 namespace lintora {
@@ -13,9 +12,6 @@ bool StartsBlockGraphic(unsigned char c) {
   return c == ' ' || c == '!' || c == '\'' || c == '.' || c == ':';
 }
 
-// The second byte of a Colour Genie extended keyword.
-bool IsExtendedSecond(unsigned char c) { return c >= 0x80 && c < 0x80 + kExtendedNames; }
-
 }  // namespace
 
 unsigned char BlockGraphic(const char* backslash, int input_line) {
@@ -23,7 +19,7 @@ unsigned char BlockGraphic(const char* backslash, int input_line) {
   if (backslash[1] != '\0') {
     for (int i = 0; i < 16; ++i) {
       if (backslash[1] == lookup[i][0] && backslash[2] == lookup[i][1]) {
-        return static_cast<unsigned char>(0x80 + i);
+        return static_cast<unsigned char>(kFirstBlockGraphic + i);
       }
     }
   }
@@ -116,11 +112,13 @@ int EncodeStatement(const char* text, int input_line, std::array<unsigned char, 
           out = BlockGraphic(text + i, input_line);
           consumed = 3;
         } else if (next == '"') {
-          out = kInverseBits;
+          out = kInverseAt;
           consumed = 2;
         } else {
-          std::fprintf(warnings, "line %d: warning: unknown escape `%c', inserting literally\n",
-                       input_line, next);
+          if (warnings != nullptr) {
+            std::fprintf(warnings, "line %d: warning: unknown escape `%c', inserting literally\n",
+                         input_line, next);
+          }
           out = next;
           consumed = 2;
         }

@@ -5,10 +5,11 @@
 #include <array>
 #include <cstdio>
 
-namespace lintora {
+#include "base/chars.h"
+#include "base/limits.h"
+#include "tokenizer/keywords.h"
 
-inline constexpr int kOutBufSize = 2048;  ///< size of `outbuf`
-inline constexpr int kMaxBodySize = 2039; ///< longest line body, terminator not counted
+namespace lintora {
 
 /// The sixteen block-graphic pairs; entry i stands for the code 0x80 + i.
 inline constexpr char lookup[16][3] = {
@@ -31,22 +32,26 @@ inline constexpr char lookup[16][3] = {
 };
 
 inline constexpr unsigned char kInverseBits = 0xC0;  ///< the two top bits of an inverse character
+inline constexpr unsigned char kInverseAt = kInverseBits | '@';  ///< 0xC0, the inverse @ that `\"` gives
+inline constexpr unsigned char kInverseQuote = kInverseBits | '"';  ///< 0xE2, the inverse quote that `%"` gives
+inline constexpr unsigned char kFirstBlockGraphic = 0x80;  ///< the code of `lookup` entry 0
+
+/// The code of an inverse letter: 0xC1 for A to 0xDA for Z.
+constexpr unsigned char InverseLetter(unsigned char letter) {
+  return static_cast<unsigned char>(ToUpper(letter) | kInverseBits);
+}
+
+/// True for the code of an inverse letter, C1 to DA.
+constexpr bool IsInverseLetter(unsigned char code) {
+  return code >= InverseLetter('A') && code <= InverseLetter('Z');
+}
 
 /// The encoded byte of one ordinary character, in a string or outside one.
 constexpr unsigned char ASCIIToChar(unsigned char c, bool in_string) {
-  const bool lower = c >= 'a' && c <= 'z';
-  if (in_string) return lower ? static_cast<unsigned char>((c - 'a' + 'A') | kInverseBits) : c;
-  if (lower) return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case '+': return 0xCD;
-    case '-': return 0xCE;
-    case '*': return 0xCF;
-    case '/': return 0xD0;
-    case '>': return 0xD4;
-    case '=': return 0xD5;
-    case '<': return 0xD6;
-    default: return c;
-  }
+  if (in_string) return IsLower(c) ? InverseLetter(c) : c;
+  if (IsLower(c)) return ToUpper(c);
+  const unsigned char code = SelfCodedOperator(c);
+  return code != 0 ? code : c;
 }
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
@@ -55,7 +60,7 @@ unsigned char BlockGraphic(const char* backslash, int input_line);
 
 /// Encodes the statement text into `outbuf` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
-/// about on `warnings`; ends the run on a body over 2039 bytes or a bad
+/// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
 /// block-graphic escape.
 int EncodeStatement(const char* text, int input_line, std::array<unsigned char, kOutBufSize>& outbuf,
                     std::FILE* warnings);

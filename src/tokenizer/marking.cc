@@ -1,21 +1,16 @@
 #include "tokenizer/marking.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "source/lines.h"
+#include "base/chars.h"
+#include "base/limits.h"
 #include "tokenizer/keywords.h"
+#include "tokenizer/word_starts.h"
 
 namespace lintora {
 namespace {
-
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Both neighbours of lcasebuf[p, p + n) are non-letters; before the start counts as one.
 bool StandsAlone(const unsigned char* lcasebuf, int p, int n) {
@@ -39,7 +34,7 @@ void MarkOccurrence(unsigned char* text, unsigned char* lcasebuf, int p, int n, 
   int first = p + 1;
   if (sequence >= kFirstExtended) {
     text[p] = lcasebuf[p] = kExtendedPrefix;
-    text[p + 1] = lcasebuf[p + 1] = static_cast<unsigned char>(0x80 + sequence - kFirstExtended);
+    text[p + 1] = lcasebuf[p + 1] = ExtendedSecond(sequence);
     first = p + 2;
   } else {
     text[p] = lcasebuf[p] = static_cast<unsigned char>(sequence);
@@ -70,6 +65,7 @@ struct Vocabulary {
     int length;
     int bucket;  // -1 for a single character
     int sequence;
+    bool laser_only;  // not matched for the Colour Genie
   };
   std::array<Entry, kTokenEntries> entries{};
   int count = 0;
@@ -82,7 +78,7 @@ struct Vocabulary {
       const int length = static_cast<int>(std::strlen(tokens[i]));
       const int bucket = length == 1 ? -1 : PairBucket(word[0], word[1]);
       if (bucket >= 0) used[static_cast<std::size_t>(bucket)] = true;
-      entries[static_cast<std::size_t>(count++)] = {word, length, bucket, SequenceNumber(i)};
+      entries[static_cast<std::size_t>(count++)] = {word, length, bucket, SequenceNumber(i), IsLaserOnlySpelling(i)};
     }
   }
 };
@@ -100,9 +96,9 @@ void LowerCase(const unsigned char* text, unsigned char* lcasebuf, int from, int
   }
 }
 
-// Builds the lower-case copy, in which every byte inside a string is a space,
-// and the pair index over it; returns the copy's length.
-int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairIndex& pairs) {
+// Builds the lower-case copy, in which every byte inside a string is a space;
+// returns the copy's length.
+int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf) {
   const int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(text)));
   for (int i = 0; i < length;) {
     const void* open = std::memchr(text + i, '"', static_cast<std::size_t>(length - i));
@@ -117,7 +113,11 @@ int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairInde
     i = end + 1;
   }
   lcasebuf[length] = 0;
+  return length;
+}
 
+// Builds the pair index over the word starts of the copy.
+void IndexWordStarts(const unsigned char* lcasebuf, int length, PairIndex& pairs) {
   // Only the start of a word can hold an occurrence that passes the boundary
   // test: every longer spelling is letters with at most one other character
   // at its end, and a letter before it stays a letter unless a keyword that
@@ -137,30 +137,7 @@ int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf, PairInde
     last[bucket] = static_cast<std::int16_t>(i);
     pairs.next[static_cast<std::size_t>(i)] = -1;
   };
-  auto letter = [](unsigned char c) { return static_cast<unsigned char>(c - 'a') < 26; };
-  int i = 0;
-  bool after_letter = false;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: a mask of the letters, and of the letters that
-  // follow no letter.
-  const __m128i a = _mm_set1_epi8('a');
-  const __m128i z = _mm_set1_epi8(25);
-  for (; i + 16 <= length; i += 16) {
-    const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lcasebuf + i)), a);
-    const auto letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, z), d)));
-    for (unsigned starts = letters & ~((letters << 1) | (after_letter ? 1u : 0u)) & 0xFFFF; starts != 0;
-         starts &= starts - 1) {
-      record(i + std::countr_zero(starts));
-    }
-    after_letter = (letters >> 15) & 1;
-  }
-#endif
-  for (; i < length; ++i) {
-    const bool is_letter = letter(lcasebuf[i]);
-    if (is_letter && !after_letter) record(i);
-    after_letter = is_letter;
-  }
-  return length;
+  ForEachWordStart(lcasebuf, length, record);
 }
 
 // Marks every occurrence of one spelling in copy[0, end), searching from the
@@ -195,17 +172,20 @@ void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const Pair
 
 }  // namespace
 
-char* MarkKeywords(char* text, bool extended_keywords) {
+char* MarkKeywords(char* text, Machine machine) {
+  const bool genie = machine == Machine::kGenie;
   auto* t = reinterpret_cast<unsigned char*>(text);
   std::array<unsigned char, kBufSize> lcasebuf;
   PairIndex pairs;
-  const int length = BuildMaskedCopy(t, lcasebuf.data(), pairs);
+  const int length = BuildMaskedCopy(t, lcasebuf.data());
+  IndexWordStarts(lcasebuf.data(), length, pairs);
   const int comment = FindComment(t, lcasebuf.data());
   const int end = comment < 0 ? length : comment;
   const Vocabulary& words = Words();
   for (int i = 0; i < words.count; ++i) {
     const auto& entry = words.entries[static_cast<std::size_t>(i)];
-    if (entry.sequence >= kFirstExtended && !extended_keywords) break;  // the extended names come last
+    if (entry.sequence >= kFirstExtended && !genie) break;  // the extended names come last
+    if (entry.laser_only && genie) continue;
     if (entry.bucket >= 0 && pairs.first[static_cast<std::size_t>(entry.bucket)] < 0) continue;
     MarkEntry(t, lcasebuf.data(), end, pairs, entry);
   }

@@ -1,4 +1,5 @@
 #include "list/listing.h"
+#include "list/machine_view.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/driver.h"
-#include "output/vz_file.h"
-#include "output/vz_reader.h"
+#include "lintora/driver.h"
+#include "files/vz_file.h"
+#include "files/vz_reader.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -175,7 +176,11 @@ TEST(ListBody, SpellsLinesOutAsLintoraSourceText) {
   } kCases[] = {
       {"B2 22 C8 C9 22 3A 8D 31 30", Machine::kLaser, "PRINT \"hi\":GOTO 10"},
       {"81 49 D5 31 BD 31 30", Machine::kLaser, "FOR I=1 TO 10"},
-      {"41 D1 32", Machine::kLaser, "A [ 2"},
+      {"41 D1 32", Machine::kLaser, "A ^ 2"},
+      {"41 D1 32", Machine::kGenie, "A [ 2"},
+      {"96 3A 97 3A 98 3A 9C 3A 9D 3A 9E 3A C6 28 31", Machine::kLaser, "COPY:COLOR:VERIFY:CRUN:MODE:SOUND:POINT(1"},
+      {"96 3A 97 3A 98 3A 9C 3A 9D 3A 9E 3A C6 28 31", Machine::kGenie, "TRON:TROFF:DEFSTR:LINE:EDIT:ERROR:CHECK(1"},
+      {"FF 91 31 3A FF 97", Machine::kGenie, "SOUND 1:VERIFY"},
       {"41 5E 32", Machine::kLaser, "A^2"},
       {"22 80 8E 8F C0 E2 22", Machine::kLaser, "\"\\::\\ .\\!!%@\xE2\""},
       {"FF 80 31 3A FF 93", Machine::kGenie, "COLOUR 1:RENUM"},

@@ -114,7 +114,7 @@ TEST(FindReference, PrefersTheEarliestDefinitionThatFits) {
     auto src = std::make_unique<Source>();
     src->line_number = line;
     std::string text = std::string("@") + name + ":X";
-    TakeLabelDefinition(*table, *src, LabelsMode(), text.data(), 1);
+    TakeLabelDefinition(*table, *src, LabelsMode().iLineInc, text.data(), 1);
   };
   define("a b", 10);
   define("a", 20);

@@ -99,7 +99,7 @@ std::string Numbered(const std::string& input, const Settings& settings = {}) {
   if (settings.UseLabels) src->line_number = settings.iStartLineNum - settings.iLineInc;
   std::string out;
   while (ReadLogicalLine(*src)) {
-    char* text = NumberLine(*src, settings);
+    char* text = NumberLine(*src, settings.UseLabels != 0, settings.iLineInc);
     out += std::to_string(src->line_number) + "=" + text + "|";
   }
   return out;
@@ -154,10 +154,10 @@ TEST(GiveBackLineNumber, LetsTheNextLineHaveTheSameNumber) {
   SourceOver src("A\nB\n");
   src->line_number = 8;
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, settings);
-  GiveBackLineNumber(*src, settings);
+  NumberLine(*src, true, settings.iLineInc);
+  GiveBackLineNumber(*src, settings.iLineInc);
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, settings);
+  NumberLine(*src, true, settings.iLineInc);
   EXPECT_EQ(src->line_number, 10);
 }
 

@@ -1,6 +1,6 @@
 #include "support/support.h"
 
-#include "frontend/driver.h"
+#include "lintora/driver.h"
 
 #include <cstdio>
 #include <cstdlib>

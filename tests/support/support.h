@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/fatal.h"
-#include "frontend/settings.h"
+#include "base/fatal.h"
+#include "lintora/settings.h"
 
 namespace lintora::testing {
 

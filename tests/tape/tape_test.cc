@@ -35,19 +35,20 @@ const char* const kGenieHeader = "55 5A 46 30 47 41 4D 45 00 00 00 00 00 00 00 0
 TEST(LaserCas, WritesTheStreamOfTheRom) {
   // "10" alone: one record of five bytes, then the end link.
   const auto file = Bytes(std::string(kLaserHeader) + "EE 7A 0A 00 00 00 00");
-  const TapeProgram program = TapeProgramOf(file, Machine::kUnknown, nullptr);
+  const TapeProgram program = TapeProgramOf(file, Machine::kUnknown, nullptr, "t.vz");
+  // The name goes on the tape in upper case, as the machine's keyboard types it.
   // Checksum: E9 + 7A + F0 + 7A (addresses) + EE + 7A + 0A (data) = 0x043F.
   EXPECT_EQ(HexOf(LaserCas(program)), Repeat("80", 255) + " " + Repeat("FE", 5) +
-                                          " F0 6F 75 74 2E 76 7A 00 E9 7A F0 7A EE 7A 0A 00 00 00 00 3F 04 " +
+                                          " F0 4F 55 54 2E 56 5A 00 E9 7A F0 7A EE 7A 0A 00 00 00 00 3F 04 " +
                                           Repeat("00", 20));
   const std::string name = "PROG";
-  const auto named = LaserCas(TapeProgramOf(file, Machine::kUnknown, &name));
+  const auto named = LaserCas(TapeProgramOf(file, Machine::kUnknown, &name, "t.vz"));
   EXPECT_EQ(HexOf(std::vector<unsigned char>(named.begin() + 260, named.begin() + 266)), "F0 50 52 4F 47 00");
 }
 
 TEST(LaserCas, CarriesMachineCodeWhole) {
   const auto file = Bytes("20 20 00 00 4D 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 00 80 C3 00 80");
-  const auto stream = LaserCas(TapeProgramOf(file, Machine::kLaser, nullptr));
+  const auto stream = LaserCas(TapeProgramOf(file, Machine::kLaser, nullptr, "t.vz"));
   // F1, "MC", 00, start 8000, end 8003, C3 00 80, checksum 00+80+03+80+C3+00+80 = 0x0246.
   EXPECT_EQ(HexOf(std::vector<unsigned char>(stream.begin() + 260, stream.end() - 20)),
             "F1 4D 43 00 00 80 03 80 C3 00 80 46 02");
@@ -55,7 +56,7 @@ TEST(LaserCas, CarriesMachineCodeWhole) {
 
 TEST(GenieCas, WritesTheStreamFromTheSyncByte) {
   const auto file = Bytes(std::string(kGenieHeader) + "06 58 2C 01 00 00 00");
-  EXPECT_EQ(HexOf(GenieCas(TapeProgramOf(file, Machine::kUnknown, nullptr))), "66 47 06 58 2C 01 00 00 00");
+  EXPECT_EQ(HexOf(GenieCas(TapeProgramOf(file, Machine::kUnknown, nullptr, "t.vz"))), "66 47 06 58 2C 01 00 00 00");
 }
 
 TEST(TapeProgramOf, RefusesWhatATapeCannotCarry) {
@@ -70,31 +71,31 @@ TEST(TapeProgramOf, RefusesWhatATapeCannotCarry) {
   } kCases[] = {
       {"unknown load address", "55 5A 46 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 00 80 00 00",
        Machine::kUnknown, nullptr,
-       "lintora-tape: load address 0x8000 belongs to neither machine: choose one with -t 1 or -t 2\n"},
+       "lintora-tape: t.vz: load address 0x8000 belongs to neither machine: choose one with -t 1 or -t 2\n"},
       {"broken chain", std::string(kLaserHeader) + "FF 7F 0A 00 00", Machine::kUnknown, nullptr,
-       "lintora-tape: link does not point forward inside the file at offset 24 (line 10)\n"},
+       "lintora-tape: t.vz: link does not point forward inside the file at offset 24 (line 10)\n"},
       {"name too long for the Laser", std::string(kLaserHeader) + "00 00", Machine::kUnknown, &long_name,
-       "lintora-tape: the Laser's tape takes names of up to 16 characters, not 17: choose one with -n\n"},
+       "lintora-tape: t.vz: the Laser's tape takes names of up to 16 characters, not 17: choose one with -n\n"},
       {"no name for the Genie", std::string(kGenieHeader) + "00 00", Machine::kUnknown, &empty,
-       "lintora-tape: a Colour Genie tape needs a name: give one with -n\n"},
+       "lintora-tape: t.vz: a Colour Genie tape needs a name: give one with -n\n"},
       {"line 0 with an empty body", std::string(kGenieHeader) + "06 58 00 00 00 0C 58 0A 00 80 00 00 00",
        Machine::kUnknown, nullptr,
-       "lintora-tape: line 0: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n"},
+       "lintora-tape: t.vz: line 0: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n"},
       {"an empty last line below 256", std::string(kGenieHeader) + "07 58 0A 00 80 00 0C 58 14 00 00 00 00",
        Machine::kUnknown, nullptr,
-       "lintora-tape: line 20: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n"},
+       "lintora-tape: t.vz: line 20: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n"},
       {"machine code for the Genie", "20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 01 58 C9",
-       Machine::kUnknown, nullptr, "lintora-tape: a Colour Genie tape carries BASIC programs only\n"},
+       Machine::kUnknown, nullptr, "lintora-tape: t.vz: a Colour Genie tape carries BASIC programs only\n"},
       {"other type", "20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F2 01 58 C9",
-       Machine::kUnknown, nullptr, "lintora-tape: neither a BASIC nor a machine-code file (type 0xF2)\n"},
+       Machine::kUnknown, nullptr, "lintora-tape: t.vz: neither a BASIC nor a machine-code file (type 0xF2)\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto file = Bytes(c.file);
-    EXPECT_EQ(FatalMessage([&] { TapeProgramOf(file, c.machine, c.tape_name); }), c.message);
+    EXPECT_EQ(FatalMessage([&] { TapeProgramOf(file, c.machine, c.tape_name, "t.vz"); }), c.message);
   }
   const auto unknown = Bytes("55 5A 46 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 00 80 00 00");
-  EXPECT_EQ(TapeProgramOf(unknown, Machine::kLaser, nullptr).start, 0x8000) << "-t chooses the machine";
+  EXPECT_EQ(TapeProgramOf(unknown, Machine::kLaser, nullptr, "t.vz").start, 0x8000) << "-t chooses the machine";
 }
 
 TEST(VzWithCommonMagic, ChangesOnlyTheMagic) {

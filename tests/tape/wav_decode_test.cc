@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/driver.h"
+#include "lintora/driver.h"
 #include "support/support.h"
 #include "tape/tape.h"
 
@@ -110,7 +110,7 @@ std::vector<unsigned char> ExampleFile(const char* name, int machinetag) {
 
 TEST(TapeSamples, LoadOnTheLaserAtSpeedsNearNominalAndInverted) {
   for (const char* example : {"hello.bas", "guess.bas"}) {
-    const TapeProgram program = TapeProgramOf(ExampleFile(example, 1), Machine::kUnknown, nullptr);
+    const TapeProgram program = TapeProgramOf(ExampleFile(example, 1), Machine::kUnknown, nullptr, "t.vz");
     const std::vector<unsigned char> stream = LaserCas(program);
     const std::vector<unsigned char> after_sync(stream.begin() + kLaserLeaderBytes + kLaserSyncBytes, stream.end());
     const std::vector<std::int16_t> samples = TapeSamples(program);
@@ -126,7 +126,7 @@ TEST(TapeSamples, LoadOnTheLaserAtSpeedsNearNominalAndInverted) {
 
 TEST(TapeSamples, DoNotLoadOnTheLaserFarFromNominalSpeed) {
   // The reader has its limits: a quarter too slow or too fast is no tape.
-  const TapeProgram program = TapeProgramOf(ExampleFile("hello.bas", 1), Machine::kUnknown, nullptr);
+  const TapeProgram program = TapeProgramOf(ExampleFile("hello.bas", 1), Machine::kUnknown, nullptr, "t.vz");
   const std::vector<unsigned char> stream = LaserCas(program);
   const std::vector<unsigned char> after_sync(stream.begin() + kLaserLeaderBytes + kLaserSyncBytes, stream.end());
   for (double speed : {0.75, 1.25}) {
@@ -137,7 +137,7 @@ TEST(TapeSamples, DoNotLoadOnTheLaserFarFromNominalSpeed) {
 
 TEST(TapeSamples, LoadOnTheColourGenieAtSpeedsNearNominal) {
   for (const char* example : {"hello.bas", "guess.bas"}) {
-    const TapeProgram program = TapeProgramOf(ExampleFile(example, 2), Machine::kUnknown, nullptr);
+    const TapeProgram program = TapeProgramOf(ExampleFile(example, 2), Machine::kUnknown, nullptr, "t.vz");
     const std::vector<unsigned char> stream = GenieCas(program);
     const std::vector<std::int16_t> samples = TapeSamples(program);
     for (double speed : {1.0, 0.8, 1.2}) {

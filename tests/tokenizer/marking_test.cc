@@ -20,7 +20,7 @@ std::string Marked(const std::string& statement, bool extended = false) {
   buf[0] = ' ';
   std::memcpy(buf.data() + 1, statement.data(), statement.size());
   char* text = buf.data() + 1;
-  char* comment = MarkKeywords(text, extended);
+  char* comment = MarkKeywords(text, extended ? Machine::kGenie : Machine::kLaser);
   RestoreComment(comment);
   return Hex(reinterpret_cast<unsigned char*>(text), std::strlen(text));
 }
@@ -83,7 +83,13 @@ TEST(MarkKeywords, MarksExtendedNamesOnlyForTheColourGenie) {
       {"renum:print", "72 65 6E 75 6D 3A B2 01 01 01 01", "FF 93 01 01 01 3A B2 01 01 01 01"},
       {"nbgrd", "6E 62 67 72 64", "FF 99 01 01 01"},
       {"color 3", "97 01 01 01 01 01 33", "97 01 01 01 01 01 33"},
-      {"sound", "9E 01 01 01 01", "9E 01 01 01 01"},
+      // The Laser's SOUND and VERIFY are the Colour Genie's extended keywords.
+      {"sound", "9E 01 01 01 01", "FF 91 01 01 01"},
+      {"verify 1", "98 01 01 01 01 01 01 31", "FF 97 01 01 01 01 01 31"},
+      {"error 2", "9E 01 01 01 01 01 32", "9E 01 01 01 01 01 32"},
+      {"defstr a", "98 01 01 01 01 01 01 61", "98 01 01 01 01 01 01 61"},
+      {"copy", "96 01 01 01", "96 01 01 01"},
+      {"point(1", "C6 01 01 01 01 28 31", "C6 01 01 01 01 28 31"},
       {"colours", "63 6F 6C 6F 75 72 73", "63 6F 6C 6F 75 72 73"},
   };
   for (const auto& c : kCases) {
@@ -107,10 +113,10 @@ TEST(MarkKeywords, NeverProducesTheUnusedCodes) {
 
 TEST(MarkKeywords, GivesTheCommentPositionWhereTheTextNowEnds) {
   char text[] = "x=1:rem hi";
-  char* comment = MarkKeywords(text, false);
+  char* comment = MarkKeywords(text, Machine::kLaser);
   ASSERT_EQ(comment, text + 4);
   EXPECT_STREQ(text, "x=1:");
-  EXPECT_EQ(MarkKeywords(text + 10, false), nullptr);
+  EXPECT_EQ(MarkKeywords(text + 10, Machine::kLaser), nullptr);
   RestoreComment(comment);
   EXPECT_EQ(static_cast<unsigned char>(text[4]), 0x93);
 }

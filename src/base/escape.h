@@ -1,0 +1,32 @@
+// Printable text: bytes from a file or a command line made safe to show on a
+// terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/chars.h"
+
+namespace lintora {
+
+/// The text with every control byte (0x00-0x1F, 0x7F) written as \xNN and
+/// every backslash doubled; other bytes unchanged.
+inline std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsControl(c)) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      if (c == '\\') out += '\\';
+      out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace lintora

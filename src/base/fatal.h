@@ -1,0 +1,26 @@
+// Fatal errors: every input or run error leaves through one exception that
+// carries the program's exact message, caught only by the program's runner.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lintora {
+
+/// An error that ends the run; what() is the whole message, line feed
+/// included, and status() the exit status the program then gives.
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& message, int status = 1)
+      : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+/// Formats the message as printf does, of any length, and throws it as a
+/// FatalError with exit status 1.
+[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace lintora

@@ -1,0 +1,15 @@
+// Sizes: the buffer sizes and limits of the conversion, which are part of
+// its behaviour (a line one byte longer is refused).
+#pragma once
+
+namespace lintora {
+
+inline constexpr int kBufSize = 1024;        ///< size of `buf`, guard space included
+inline constexpr int kMaxLineLength = 989;   ///< longest logical line text
+inline constexpr int kMaxLineNumber = 9999;  ///< highest BASIC line number
+inline constexpr int kOutBufSize = 2048;     ///< size of `outbuf`
+inline constexpr int kMaxBodySize = 2039;    ///< longest line body, terminator not counted
+inline constexpr int kFileBufSize = 32768;   ///< size of `filebuf`; the image stays below it
+inline constexpr int kVzNameLength = 16;     ///< characters of the VZ name kept in the header
+
+}  // namespace lintora

@@ -1,0 +1,39 @@
+// Machines: the two computers a program is for, with the facts about them
+// that every program needs.
+#pragma once
+
+namespace lintora {
+
+/// The machine a program is for; kUnknown for a load address of neither.
+enum class Machine { kLaser, kGenie, kUnknown };
+
+inline constexpr int kLaserLoadAddress = 0x7AE9;  ///< start of BASIC on the Laser 100/200
+inline constexpr int kGenieLoadAddress = 0x5801;  ///< start of BASIC on the Colour Genie
+
+/// The machine that lintora's `machinetag` selects: 1 is the Laser, any other
+/// value the Colour Genie.
+constexpr Machine MachineOfTag(int machinetag) { return machinetag == 1 ? Machine::kLaser : Machine::kGenie; }
+
+/// Where BASIC starts on the machine (the Laser's address for kUnknown).
+constexpr int LoadAddress(Machine machine) {
+  return machine == Machine::kGenie ? kGenieLoadAddress : kLaserLoadAddress;
+}
+
+/// The machine whose BASIC starts at `load_address`.
+constexpr Machine MachineAt(int load_address) {
+  return load_address == kLaserLoadAddress   ? Machine::kLaser
+         : load_address == kGenieLoadAddress ? Machine::kGenie
+                                             : Machine::kUnknown;
+}
+
+/// The machine's name as the companion programs print it.
+constexpr const char* MachineName(Machine machine) {
+  switch (machine) {
+    case Machine::kLaser: return "Laser 100/200";
+    case Machine::kGenie: return "Colour Genie";
+    case Machine::kUnknown: break;
+  }
+  return "unknown";
+}
+
+}  // namespace lintora

@@ -1,0 +1,38 @@
+// Command lines of the companion programs: one scanner with the Unix
+// conventions (grouped letters, -xVALUE or -x VALUE, --long names, -- ends
+// the options, - is an operand) and one style of message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lintora {
+
+/// An option a program takes.
+struct OptionSpec {
+  char letter;                 ///< the short form, -x; the option's id in FoundOption
+  const char* name = nullptr;  ///< the long form without its dashes, or nullptr
+  bool takes_value = false;
+  bool long_only = false;      ///< no short form: `letter` is only its id
+};
+
+/// One option found, in command-line order.
+struct FoundOption {
+  char letter;
+  std::string value;  ///< empty for an option without a value
+};
+
+/// The command line taken apart.
+struct Arguments {
+  std::vector<FoundOption> options;
+  std::vector<std::string> operands;
+};
+
+/// Takes the command line apart by `specs`. Ends the run, with exit status
+/// `status`, with "program: unknown option '-x' (program -h shows the usage)",
+/// "program: option '-x' needs a value" or "program: option '--x' takes no
+/// value".
+Arguments ScanArguments(const char* program, int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
+                        int status = 1);
+
+}  // namespace lintora

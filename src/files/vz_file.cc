@@ -1,0 +1,55 @@
+#include "files/vz_file.h"
+
+#include <cstring>
+
+#include "base/fatal.h"
+
+namespace lintora {
+namespace {
+
+void PutWord(unsigned char* at, int value) {
+  at[0] = static_cast<unsigned char>(value & 0xFF);
+  at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+void StartImage(ProgramImage& image, int load_address) {
+  image.length = 0;
+  image.load_address = load_address;
+  image.running_address = load_address;
+}
+
+void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size) {
+  if (image.length + size + 4 >= kFileBufSize) Fatal("program too big!\n");
+  image.running_address += size + 4;
+  unsigned char* record = image.filebuf.data() + image.length;
+  PutWord(record, image.running_address);
+  PutWord(record + 2, line_number);
+  std::memcpy(record + 4, body, static_cast<std::size_t>(size));
+  image.length += size + 4;
+}
+
+std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address) {
+  std::array<unsigned char, kVzHeaderSize> sysvarbuf{};
+  std::memcpy(sysvarbuf.data() + kVzMagicOffset, kVzMagic, sizeof kVzMagic);
+  for (int i = 0; i < kVzNameLength && vz_name[i] != '\0'; ++i) {
+    sysvarbuf[kVzNameOffset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(vz_name[i]);
+  }
+  sysvarbuf[kVzNameOffset + kVzNameField - 1] = 0x00;
+  sysvarbuf[kVzTypeOffset] = kVzBasicType;
+  PutWord(sysvarbuf.data() + kVzStartOffset, load_address);
+  return sysvarbuf;
+}
+
+bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* Vz_filename) {
+  static constexpr unsigned char kEndMarker[3] = {0, 0, 0};
+  const auto sysvarbuf = MakeVzHeader(Vz_filename, image.load_address);
+  const auto length = static_cast<std::size_t>(image.length);
+  bool ok = std::fwrite(sysvarbuf.data(), 1, sysvarbuf.size(), out) == sysvarbuf.size();
+  if (length > 0) ok = ok && std::fwrite(image.filebuf.data(), 1, length, out) == length;
+  ok = ok && std::fwrite(kEndMarker, 1, sizeof kEndMarker, out) == sizeof kEndMarker;
+  return ok;
+}
+
+}  // namespace lintora

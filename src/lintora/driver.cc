@@ -1,0 +1,162 @@
+#include "lintora/driver.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/fatal.h"
+#include "files/output_file.h"
+#include "lintora/options.h"
+
+namespace lintora {
+namespace {
+
+// The logo, in code page 437: box corners and sides around three rows of
+// half-block lettering ("VZ CG").
+constexpr unsigned char kLogo[5][18] = {
+    {0xC9, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD,
+     0xCD, 0xCD, 0xBB},
+    {0xBA, 0xDB, ' ', 0xDB, ' ', 0xDF, 0xDF, 0xDB, ' ', ' ', 0xDC, 0xDF, 0xDF, ' ', 0xDC, 0xDF,
+     0xDF, 0xBA},
+    {0xBA, 0xDB, ' ', 0xDB, ' ', 0xDC, 0xDF, ' ', ' ', ' ', 0xDB, ' ', ' ', ' ', 0xDB, ' ', 0xDC,
+     0xBA},
+    {0xBA, ' ', 0xDF, ' ', ' ', 0xDB, 0xDC, 0xDC, ' ', ' ', 0xDF, 0xDC, 0xDC, ' ', 0xDF, 0xDC,
+     0xDB, 0xBA},
+    {0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD,
+     0xCD, 0xCD, 0xBC},
+};
+
+// The UTF-8 form of a code page 437 byte of the logo.
+const char* Utf8Of(unsigned char c) {
+  switch (c) {
+    case 0xC9: return "\u2554";
+    case 0xCD: return "\u2550";
+    case 0xBB: return "\u2557";
+    case 0xBA: return "\u2551";
+    case 0xC8: return "\u255A";
+    case 0xBC: return "\u255D";
+    case 0xDB: return "\u2588";
+    case 0xDC: return "\u2584";
+    case 0xDF: return "\u2580";
+    default: return " ";
+  }
+}
+
+void StartPass(Run& run) {
+  if (run.settings.UseLabels) {
+    run.source.line_number = run.settings.iStartLineNum - run.settings.iLineInc;
+  }
+  if (run.pass >= 2 && !run.source.in.Rewind()) Fatal("Need seekable input for label support\n");
+  run.source.input_line = 0;
+}
+
+}  // namespace
+
+void PrintBanner(std::FILE* err, bool utf8) {
+  // Composed first and written at once: standard error is unbuffered.
+  static constexpr char kTitle[] = "Laser100/200 and  Colour Genie text converter\n\n";
+  char banner[5 * (18 * 3 + 1) + sizeof kTitle];
+  std::size_t n = 0;
+  for (const auto& row : kLogo) {
+    for (unsigned char c : row) {
+      if (utf8 && c >= 0x80) {
+        const char* code = Utf8Of(c);
+        const std::size_t size = std::strlen(code);
+        std::memcpy(banner + n, code, size);
+        n += size;
+      } else {
+        banner[n++] = static_cast<char>(c);
+      }
+    }
+    banner[n++] = '\n';
+  }
+  std::memcpy(banner + n, kTitle, sizeof kTitle - 1);
+  n += sizeof kTitle - 1;
+  std::fwrite(banner, 1, n, err);
+}
+
+bool LocaleNamesUtf8(const char* locale) {
+  for (const char* p = locale; *p != '\0'; ++p) {
+    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
+      const char* q = p + 3;
+      if (*q == '-' || *q == '_') ++q;
+      if (q[0] == '8') return true;
+    }
+  }
+  return false;
+}
+
+bool ConsoleWantsUtf8() {
+  if (!::isatty(STDERR_FILENO)) return false;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return LocaleNamesUtf8(value);
+  }
+  return false;
+}
+
+void Announce(Run& run, std::FILE* err) {
+  std::fputs("Started.\n\n", err);
+  const int load_address = LoadAddress(MachineOf(run.settings));
+  StartImage(run.image, load_address);
+  const bool laser = MachineOf(run.settings) == Machine::kLaser;
+  std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
+  std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
+               run.settings.Vz_filename.data());
+}
+
+void OpenInput(Run& run) {
+  int fd = STDIN_FILENO;
+  if (!run.settings.sInFile.empty()) {
+    fd = ::open(run.settings.sInFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fatal("Could not open input file.\n");
+  }
+  run.source.in.Attach(fd);
+}
+
+void ConvertLine(Run& run) {
+  const Settings& settings = run.settings;
+  char* text = NumberLine(run.source, settings.UseLabels != 0, settings.iLineInc);
+  if (settings.UseLabels) {
+    text = TakeLabelDefinition(run.labels, run.source, settings.iLineInc, text, run.pass);
+    if (text == nullptr) return;  // label-only line, or the first pass
+  }
+  const int n = ConvertStatement(text, MachineOf(settings), settings.UseLabels ? &run.labels : nullptr,
+                                 run.source.input_line, run.statement, run.warnings);
+  AppendLineRecord(run.image, run.source.line_number, run.statement.outbuf.data(), n);
+}
+
+void RunPasses(Run& run) {
+  const int passes = run.settings.UseLabels ? 2 : 1;
+  for (run.pass = 1; run.pass <= passes; ++run.pass) {
+    StartPass(run);
+    while (ReadLogicalLine(run.source)) ConvertLine(run);
+  }
+}
+
+void Finish(Run& run, std::FILE* err) {
+  if (run.source.in.fd() != STDIN_FILENO) ::close(run.source.in.fd());
+  OutputFile output;
+  output.Open(run.settings.sOutFile);
+  if (!WriteVzFile(output.stream(), run.image, run.settings.Vz_filename.data())) {
+    Fatal("Couldn't write output file.\n");
+  }
+  output.Commit();
+  std::fprintf(err, "%s: Success!\n", run.settings.sOutFile.c_str());
+}
+
+int RunLintora(int argc, const char* const* argv) {
+  auto run = std::make_unique_for_overwrite<Run>();  // the big buffers need no zeroing
+  PrintBanner(stderr, ConsoleWantsUtf8());
+  ParseOptions(run->settings, argc, argv, stdout);
+  Announce(*run, stderr);
+  OpenInput(*run);
+  RunPasses(*run);
+  Finish(*run, stderr);
+  return 0;
+}
+
+}  // namespace lintora

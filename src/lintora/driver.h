@@ -1,0 +1,58 @@
+// Conversion driver: runs the passes over the input, sends every line through
+// the pipeline of stages, and has the .vz file written.
+#pragma once
+
+#include <array>
+#include <cstdio>
+
+#include "lintora/settings.h"
+#include "files/vz_file.h"
+#include "source/labels.h"
+#include "source/lines.h"
+#include "tokenizer/statement.h"
+
+namespace lintora {
+
+/// Everything a run keeps from start to finish.
+struct Run {
+  Settings settings;
+  Source source;
+  LabelTable labels;
+  ProgramImage image;
+  int pass = 1;
+  std::FILE* warnings = stderr;  ///< where the encoder's warnings go
+  StatementBuffers statement;    ///< written before it is read, so left unset
+};
+
+/// Writes the banner: box characters in code page 437, or in UTF-8 when asked.
+void PrintBanner(std::FILE* err, bool utf8);
+
+/// True when a locale name such as "en_US.UTF-8" names UTF-8.
+bool LocaleNamesUtf8(const char* locale);
+
+/// True when standard error shows UTF-8: a terminal whose locale (LC_ALL,
+/// else LC_CTYPE, else LANG) names it.
+bool ConsoleWantsUtf8();
+
+/// Writes the start, machine and name messages and starts the program image.
+void Announce(Run& run, std::FILE* err);
+
+/// Opens `sInFile` for reading, or keeps standard input when it is empty.
+/// Ends the run when the file cannot be opened.
+void OpenInput(Run& run);
+
+/// Sends the line in `buf` through the stages after its reading.
+void ConvertLine(Run& run);
+
+/// Runs every pass over the opened input; the image is complete afterwards.
+/// Ends the run on an input error or an input labels mode cannot rewind.
+void RunPasses(Run& run);
+
+/// Closes the input, writes the .vz file to `sOutFile` and reports success.
+void Finish(Run& run, std::FILE* err);
+
+/// The whole conversion for a command line; returns the exit status 0, or
+/// ends the run with a FatalError.
+int RunLintora(int argc, const char* const* argv);
+
+}  // namespace lintora

@@ -1,0 +1,35 @@
+// Command-line options: the converter's own option scanner, the option
+// handler that fills the Settings, and the usage text.
+#pragma once
+
+#include <cstdio>
+
+#include "lintora/settings.h"
+
+namespace lintora {
+
+/// The option scanner's state, kept between calls.
+struct OptionScanner {
+  int optind = 1;              ///< the argument word under scan
+  int optpos = 1;              ///< the next option character inside that word
+  int optopt = 0;              ///< the character looked at last
+  const char* optarg = nullptr;  ///< the argument of the last option that takes one
+};
+
+inline constexpr const char* kOptionString = "a:hi:ln:o:rs:t:";
+
+/// Scans one option: its letter, -1 when the options have ended, '?' for a
+/// character that is no option letter, ':' for an argument missing at the end.
+int getopt(OptionScanner& scanner, int argc, const char* const* argv, const char* optstring);
+
+/// The integer value of a word as atoi reads it, saturated at the 32-bit limits.
+int IntegerValue(const char* word);
+
+/// Writes the usage text to `out`.
+void ShowUsage(std::FILE* out);
+
+/// Applies the whole command line to `settings`; the usage text goes to
+/// `usage_out`. Ends the run on help, a bad option or a wrong operand count.
+void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out);
+
+}  // namespace lintora

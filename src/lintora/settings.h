@@ -1,0 +1,27 @@
+// Settings: the converter's options, set at start-up and read-only afterwards.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "base/limits.h"
+#include "base/machine.h"
+
+namespace lintora {
+
+/// The command line's choices, with their defaults.
+struct Settings {
+  std::string sInFile;                              ///< input path; empty means standard input
+  std::string sOutFile = "out.vz";                  ///< output path; "-" means standard output
+  std::array<char, kVzNameLength + 1> Vz_filename{  ///< name in the VZ header, zero-padded
+      'o', 'u', 't', '.', 'v', 'z'};
+  int machinetag = 1;        ///< 1 = Laser 100/200, any other value = Colour Genie
+  int UseLabels = 0;         ///< labels mode when non-zero; -l stores -1
+  int iStartLineNum = 10;    ///< first generated line number, 0 to 9999
+  int iLineInc = 2;          ///< step between generated line numbers, 1 to 9990
+};
+
+/// The machine the settings choose.
+inline Machine MachineOf(const Settings& settings) { return MachineOfTag(settings.machinetag); }
+
+}  // namespace lintora

@@ -1,0 +1,231 @@
+#include "list/text_form.h"
+
+#include <cstring>
+
+#include "base/chars.h"
+#include "tokenizer/encoder.h"
+#include "tokenizer/keywords.h"
+
+namespace lintora {
+
+bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i) {
+  return body[i] == kExtendedPrefix && i + 1 < size && IsExtendedSecond(body[i + 1]);
+}
+
+std::string Spelling(int sequence, Machine machine) {
+  std::string word = MachineSpelling(sequence, machine);
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+namespace {
+
+// Builds source text chunk by chunk, with a blank between a keyword and a
+// letter or keyword next to it, which would otherwise keep it from being
+// recognised.
+class Writer {
+ public:
+  explicit Writer(bool tight) : tight_(tight) {}
+  void Plain(const std::string& chunk) { Put(chunk, kOther, kOther); }
+  void Char(unsigned char c) { Put(std::string(1, static_cast<char>(c)), kOther, kOther); }
+  void Letter(unsigned char c) { Put(std::string(1, static_cast<char>(c)), kLetter, kLetter); }
+  void Word(const std::string& word) { Put(word, kKeyword, kKeyword); }
+  void Escaped(unsigned char c) { Put(std::string("\\") + static_cast<char>(c), kOther, kOther); }
+  void Raw(unsigned char c) { Char(c); }  // a byte that stands for itself, whatever it is
+  /// Inside the encoder's strings a blank would stay: a tab, dropped everywhere, stands in.
+  void InString(bool in_string) { blank_ = in_string ? '\t' : ' '; }
+  const std::string& text() const { return text_; }
+
+ private:
+  enum Kind { kOther, kLetter, kKeyword };
+  void Put(const std::string& chunk, Kind first, Kind last) {
+    if (!text_.empty() && !chunk.empty() && NeedsBlank(static_cast<unsigned char>(text_.back()), first,
+                                                      static_cast<unsigned char>(chunk[0]))) {
+      text_ += blank_;
+    }
+    text_ += chunk;
+    last_ = last;
+  }
+  // A blank is required between a keyword and a letter or keyword beside it;
+  // elsewhere around keywords it is added for the reader, except before
+  // punctuation that reads better without.
+  bool NeedsBlank(unsigned char before, Kind first, unsigned char next) const {
+    if (tight_) return (last_ == kKeyword && first != kOther) || (last_ == kLetter && first == kKeyword);
+    if (last_ == kKeyword) return std::strchr(":;,)(+-*/^=<> \t", next) == nullptr;
+    if (first == kKeyword) return std::isalnum(before) || before == '"' || before == ')' || before == '$';
+    return false;
+  }
+  bool tight_;  // only the blanks that recognition needs
+  char blank_ = ' ';
+  std::string text_;
+  Kind last_ = kOther;
+};
+
+// The character c for which "%c" inside a string gives `code` (0xC0 to 0xFF).
+unsigned char PercentOperand(unsigned char code) {
+  const auto low = static_cast<unsigned char>(code & ~kInverseBits);
+  return low >= ' ' ? low : static_cast<unsigned char>(low | '@');
+}
+
+// The lower-case letter that gives an inverse letter's code in a string.
+unsigned char LowerOfInverse(unsigned char code) {
+  return static_cast<unsigned char>('a' + (code - InverseLetter('A')));
+}
+
+bool IsBlockGraphic(unsigned char b) { return b >= kFirstBlockGraphic && b < kFirstBlockGraphic + 16; }
+
+// Writes the source text for a body byte by byte, following the string state
+// of the encoder and that of the masked copy, which a quote inside an escape
+// sets apart.
+class Detokenizer {
+ public:
+  Detokenizer(const unsigned char* body, std::size_t size, Machine machine, Form form)
+      : body_(body), size_(size), machine_(machine), form_(form), out_(form.tight) {}
+
+  std::string Text() {
+    for (i_ = 0; i_ < size_; ++i_) {
+      const unsigned char b = body_[i_];
+      out_.InString(in_string_ || in_comment_);
+      if (in_comment_) {
+        CommentByte(b);
+      } else if (b == kRemCode) {
+        // Where the copy is not masked, the spelled keyword shields the rest
+        // of the line from marking, as it did when the line was converted.
+        if (Masked()) {
+          out_.Raw(b);
+        } else {
+          out_.Word("REM");
+          out_.Plain(" ");  // marking takes one blank after the comment keyword
+        }
+        in_comment_ = true;
+        quoted_ = in_string_;
+      } else if (b == '"') {
+        out_.Char(b);
+        in_string_ = !in_string_;
+        copy_string_ = !copy_string_;
+        out_.Plain("");
+      } else if ((b == kInverseAt || b == kInverseQuote) && OtherWay()) {
+        out_.Plain(b == kInverseAt ? "\\\"" : "%\"");
+        copy_string_ = !copy_string_;
+      } else if (in_string_) {
+        StringByte(b);
+      } else {
+        OutsideByte(b);
+      }
+    }
+    std::string text = out_.text();
+    // A last backslash would join the next line, and a last CR would vanish
+    // with the line end; a tab after them is dropped everywhere.
+    if (!text.empty() && (text.back() == '\\' || text.back() == '\r')) text += '\t';
+    return text;
+  }
+
+ private:
+  // The copy masks what the encoder takes for text outside strings.
+  bool Masked() const { return copy_string_; }
+  bool OtherWay() const { return form_.other_way != nullptr && (*form_.other_way)[i_]; }
+
+  void OutsideByte(unsigned char b) {
+    if (IsExtendedPair(body_, size_, i_) && !OtherWay()) {
+      const unsigned char second = body_[++i_];
+      if (machine_ == Machine::kGenie && form_.readable && !Masked() && IsExtendedSecond(second)) {
+        out_.Word(Spelling(ExtendedSequence(second), machine_));
+      } else {
+        out_.Raw(b);  // passes unchanged, and so does the byte after it
+        out_.Raw(second);
+      }
+    } else if (b >= kInverseBits && b <= kLastCode && OtherWay()) {
+      out_.Plain(std::string("%") + static_cast<char>(PercentOperand(b)));
+    } else if (b >= kFirstCode && b <= kLastCode) {
+      if (!form_.readable || Masked()) {
+        out_.Raw(b);
+      } else if (IsSelfCodingOperator(b)) {
+        out_.Plain(Spelling(b, machine_));
+      } else {
+        out_.Word(Spelling(b, machine_));
+      }
+    } else if (b == kExtendedPrefix) {
+      // A raw 0xFF would make a comment keyword right after it an ordinary byte.
+      out_.Plain("%?");
+    } else if (b >= kFirstCode) {
+      out_.Raw(b);
+    } else if (IsUpper(b)) {
+      if (form_.readable || Masked()) {
+        out_.Letter(b);
+      } else {
+        out_.Escaped(b);
+      }
+    } else if (IsLower(b) || b == '%' || b == '\\' || b < 0x20 || SelfCodedOperator(b) != 0) {
+      out_.Escaped(b);
+    } else if ((b == '^' || b == '[') && !form_.readable && !Masked()) {
+      out_.Escaped(b);
+    } else {
+      out_.Char(b);
+    }
+  }
+
+  void StringByte(unsigned char b) {
+    if (IsExtendedPair(body_, size_, i_) && OtherWay()) {
+      out_.Raw(b);  // a raw 0xFF passes the byte after it unchanged
+      out_.Raw(body_[++i_]);
+    } else if (!Masked()) {
+      // The copy takes this for text outside strings: nothing may spell a keyword.
+      if (IsInverseLetter(b) && OtherWay()) {
+        out_.Letter(LowerOfInverse(b));  // a letter beside a keyword keeps it apart
+      } else if (b >= kInverseBits && std::strchr("\"'[^", PercentOperand(b)) == nullptr) {
+        out_.Plain(std::string("%") + static_cast<char>(PercentOperand(b)));
+      } else if (b >= kFirstCode) {
+        out_.Raw(b);
+      } else if (IsUpper(b) || IsLower(b) || b == '%' || b == '\\' || b < 0x20 ||
+                 std::strchr("+-*/>=<^[", b) != nullptr) {
+        out_.Escaped(b);
+      } else {
+        out_.Char(b);
+      }
+    } else if (IsInverseLetter(b)) {
+      out_.Char(LowerOfInverse(b));
+    } else if (IsBlockGraphic(b)) {
+      out_.Plain(std::string("\\") + lookup[b - kFirstBlockGraphic]);
+    } else if (b >= kInverseBits && PercentOperand(b) != '"') {
+      out_.Plain(std::string("%") + static_cast<char>(PercentOperand(b)));
+    } else if (b >= kFirstCode) {
+      out_.Raw(b);  // the encoder keeps these in strings as they stand
+    } else if (b == '%' || b == '\\' || IsLower(b) || b < 0x20) {
+      out_.Escaped(b);
+    } else {
+      out_.Char(b);
+    }
+  }
+
+  // Comment text stands as it is; the encoder still codes operators outside
+  // quotes and lower-case letters inside them.
+  void CommentByte(unsigned char b) {
+    if (b == '"') quoted_ = !quoted_;
+    if (quoted_ && IsInverseLetter(b)) {
+      out_.Char(LowerOfInverse(b));
+    } else if (!quoted_ && IsSelfCodingOperator(b)) {
+      out_.Char(static_cast<unsigned char>(Spelling(b, machine_)[0]));
+    } else {
+      out_.Raw(b);
+    }
+  }
+
+  const unsigned char* body_;
+  std::size_t size_;
+  Machine machine_;
+  Form form_;
+  Writer out_;
+  std::size_t i_ = 0;
+  bool in_string_ = false;    // the encoder's string state
+  bool copy_string_ = false;  // the masked copy's string state
+  bool in_comment_ = false;
+  bool quoted_ = false;       // inside quotes within the comment text
+};
+
+}  // namespace
+
+std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form) {
+  return Detokenizer(body, size, machine, form).Text();
+}
+
+}  // namespace lintora

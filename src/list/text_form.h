@@ -1,0 +1,34 @@
+// Source forms of a line: writes a line body back as statement text that
+// lintora's conversion may turn into the same bytes, in one of a few forms.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+
+namespace lintora {
+
+/// How a line is spelled out.
+struct Form {
+  bool readable = true;  ///< keywords by name, else as raw codes
+  bool tight = false;    ///< only the blanks that recognition needs
+  /// Body positions written the other way: 0xC0 as \" and 0xE2 as %" (which
+  /// the masked copy takes for a quote), a keyword code from 0xC0 up as its
+  /// percent escape (whose letter a neighbouring keyword sees); nullptr for none.
+  const std::vector<bool>* other_way = nullptr;
+};
+
+/// The statement text for the body in this form, keywords in the words of
+/// `machine`.
+std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form);
+
+/// True when body[i] and body[i + 1] are an extended keyword's 0xFF and second byte.
+bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i);
+
+/// The upper-case word the machine lists for a keyword code, or for 0x100 + n,
+/// extended name n.
+std::string Spelling(int sequence, Machine machine);
+
+}  // namespace lintora

@@ -1,0 +1,30 @@
+// Statement conversion: the one way a line's statement text becomes the
+// bytes of its line body (keyword marking, label references, the comment,
+// the character encoder), shared by every program that converts text.
+#pragma once
+
+#include <array>
+#include <cstdio>
+
+#include "base/limits.h"
+#include "base/machine.h"
+#include "source/labels.h"
+
+namespace lintora {
+
+/// What a statement conversion works in: the text after label substitution
+/// and the encoded body. The caller owns it, so nothing is set up per line.
+struct StatementBuffers {
+  std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
+  std::array<unsigned char, kOutBufSize> outbuf;  ///< the line body and its 0x00
+};
+
+/// Converts the statement text at `text` (changed in place) for `machine`
+/// into `buffers.outbuf`; returns the bytes of the body, terminator included.
+/// With `labels` the label references are replaced by their line numbers.
+/// Warnings go to `warnings` (nullptr: none). Ends the run on an undefined
+/// label, a bad escape or a body that is too long, naming `input_line`.
+int ConvertStatement(char* text, Machine machine, const LabelTable* labels, int input_line,
+                     StatementBuffers& buffers, std::FILE* warnings);
+
+}  // namespace lintora

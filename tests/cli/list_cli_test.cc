@@ -1,0 +1,115 @@
+// End to end: the built lintora-list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::ReadFile;
+using testing::RunLintora;
+using testing::RunProgram;
+using testing::RunResult;
+using testing::Stdin;
+using testing::TempDir;
+using testing::Unhex;
+using testing::WriteFile;
+
+RunResult RunList(const TempDir& dir, const std::vector<std::string>& args, Stdin mode = Stdin::kNone,
+                  const std::string& input = "") {
+  return RunProgram(LINTORA_LIST_BINARY, dir.path(), args, mode, input);
+}
+
+const char* const kLaserHeader = "55 5A 46 30 6F 75 74 2E 76 7A 00 00 00 00 00 00 00 00 00 00 00 F0 E9 7A ";
+
+TEST(ListCli, ListsAFileThatConvertsBack) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 print \"hi\":goto 10\n20 colour 2:rem \"Done\"\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-t", "2", "-n", "GAME", "-o", "p.vz", "p.bas"}).status, 0);
+  auto r = RunList(dir, {"p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "10 PRINT \"hi\":GOTO 10\n20 COLOUR 2:REM \"Done\"\n");
+  WriteFile(dir.File("again.bas"), r.out);
+  ASSERT_EQ(RunLintora(dir.path(), {"-t", "2", "-n", "GAME", "-o", "again.vz", "again.bas"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.File("again.vz")), ReadFile(dir.File("p.vz")));
+
+  r = RunList(dir, {}, Stdin::kPipe, ReadFile(dir.File("p.vz")));
+  EXPECT_EQ(r.out, "10 PRINT \"hi\":GOTO 10\n20 COLOUR 2:REM \"Done\"\n") << "standard input";
+}
+
+TEST(ListCli, PrintsASummaryWithV) {
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "EF 7A 0A 00 80 00 00 00"));
+  auto r = RunList(dir, {"-v", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "machine:      Laser 100/200\n"
+            "name:         out.vz\n"
+            "load address: 0x7AE9\n"
+            "program size: 8 bytes\n"
+            "end address:  0x7AF1\n"
+            "lines:        1\n"
+            "fits:         Laser 200 (to 0x8FFF): yes; Laser 310 (to 0xB7FF): yes\n"
+            "\n"
+            "10 END\n");
+}
+
+TEST(ListCli, ReportsWhatItCannotList) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string file;
+    int status;
+    const char* out;
+    const char* err;
+  } kCases[] = {
+      {"machine code", "20 20 00 00 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 00 80 C9", 1, "",
+       "lintora-list: x.vz: a machine-code file (type 0xF1): there is no BASIC program in it\n"},
+      {"other type", "20 20 00 00 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F2 00 80", 1, "",
+       "lintora-list: x.vz: not a BASIC file (type 0xF2)\n"},
+      {"too short", "55 5A 46", 1, "", "lintora-list: x.vz: file too short for a .vz header\n"},
+      {"broken chain after good lines", std::string(kLaserHeader) + "EF 7A 0A 00 80 00 E0 7A 14 00 00", 1,
+       "10 END\n", "lintora-list: x.vz: link does not point forward inside the file at offset 30 (line 20)\n"},
+      {"unknown load address", "56 5A 46 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 00 80 05 80 0A 00 00 00 00",
+       0, "10\n", "lintora-list: x.vz: warning: load address 0x8000 is neither machine's; read as a Laser program\n"},
+      {"bytes no text gives", std::string(kLaserHeader) + "F1 7A 0A 00 B2 20 41 00 00 00", 0, "10 PRINT A\n",
+       "lintora-list: x.vz: line 10: no source text converts back to these bytes (blanks outside strings, which "
+       "the conversion drops); printed the closest\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("x.vz"), Unhex(c.file));
+    auto r = RunList(dir, {"x.vz"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  auto r = RunList(dir, {"missing.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-list: missing.vz: No such file or directory\n");
+  r = RunList(dir, {"-x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-list: unknown option '-x' (lintora-list -h shows the usage)\n");
+  r = RunList(dir, {"--hel"});
+  EXPECT_EQ(r.err, "lintora-list: unknown option '--hel' (lintora-list -h shows the usage)\n") << "the whole word";
+  for (const char* help : {"-h", "--help"}) {
+    SCOPED_TRACE(help);
+    r = RunList(dir, {help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 36), "usage: lintora-list [-u] [-v] [FILE]");
+  }
+}
+
+TEST(ListCli, ListsForAPersonWithU) {
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "F3 7A 0A 00 3A 93 FB 48 49 00 FD 7A 14 00 B2 22 8F C1 22 00 00 00"));
+  auto r = RunList(dir, {"-u", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "10 'HI\n20 PRINT \"\u2588{A}\"\n");
+}
+
+}  // namespace
+}  // namespace lintora

@@ -1,0 +1,88 @@
+// End to end: the built lintora-tape.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::ReadFile;
+using testing::RunLintora;
+using testing::RunProgram;
+using testing::RunResult;
+using testing::Stdin;
+using testing::TempDir;
+using testing::WriteFile;
+
+RunResult RunTape(const TempDir& dir, const std::vector<std::string>& args, Stdin mode = Stdin::kNone,
+                  const std::string& input = "") {
+  return RunProgram(LINTORA_TAPE_BINARY, dir.path(), args, mode, input);
+}
+
+TEST(TapeCli, ChoosesTheFormatAndTheOutputName) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 PRINT \"HI\"\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-n", "HI", "-o", "game.vz", "p.bas"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+    std::size_t size;
+    const char* starts;
+  } kCases[] = {
+      {{"game.vz"}, "game.cas", 255 + 5 + 1 + 2 + 1 + 4 + 12 + 2 + 20, "\x80\x80"},
+      {{"-f", "wav", "game.vz"}, "game.wav", 0, "RIFF"},
+      {{"-o", "tape.WAV", "game.vz"}, "tape.WAV", 0, "RIFF"},
+      {{"-f", "vz", "-o", "common.vz", "game.vz"}, "common.vz", 24 + 10 + 3, "VZF0"},
+      {{"-t", "2", "-o", "genie.cas", "game.vz"}, "genie.cas", 2 + 12, "\x66H"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.output);
+    auto r = RunTape(dir, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string bytes = ReadFile(dir.File(c.output));
+    if (c.size != 0) {
+      EXPECT_EQ(bytes.size(), c.size);
+    }
+    EXPECT_EQ(bytes.substr(0, std::string(c.starts).size()), c.starts);
+  }
+  auto r = RunTape(dir, {"-f", "cas", "-o", "-", ""}, Stdin::kFile, ReadFile(dir.File("game.vz")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ReadFile(dir.File("game.cas"))) << "standard input to standard output";
+}
+
+TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {
+  TempDir dir;
+  WriteFile(dir.File("long.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-n", "ABCDEFGHIJKLMNOPQRS", "-o", "long.vz", "long.bas"}).status, 0);
+  WriteFile(dir.File("long.cas"), "precious");
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } kCases[] = {
+      {{"-n", "ABCDEFGHIJKLMNOPQ", "long.vz"},
+       "lintora-tape: long.vz: the Laser's tape takes names of up to 16 characters, not 17: choose one with -n\n"},
+      {{"-o", "long.txt", "long.vz"}, "lintora-tape: cannot tell the format from long.txt: give -f cas, wav or vz\n"},
+      {{"-f", "mp3", "long.vz"}, "lintora-tape: unknown format mp3: use cas, wav or vz\n"},
+      {{"-t", "3", "long.vz"}, "lintora-tape: machine type must be 1 (Laser) or 2 (Colour Genie)\n"},
+      {{"missing.vz"}, "lintora-tape: missing.vz: No such file or directory\n"},
+      {{}, "lintora-tape: reading standard input: name the output with -o\n"},
+  };
+  for (const auto& c : kCases) {
+    auto r = RunTape(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(ReadFile(dir.File("long.cas")), "precious");
+  auto r = RunTape(dir, {"-n", "SHORT", "long.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "long.cas: cas tape for the Laser 100/200 written; load it with CLOAD \"SHORT\"\n");
+  r = RunTape(dir, {"-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, 19), "usage: lintora-tape");
+}
+
+}  // namespace
+}  // namespace lintora

@@ -1,0 +1,92 @@
+#include "lintora/driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::FatalMessage;
+
+using testing::Convert;
+using testing::Drain;
+
+TEST(Announce, NamesTheMachineAndStartsTheImage) {
+  const struct {
+    int machinetag;
+    const char* messages;
+    int load_address;
+  } kCases[] = {
+      {1, "Started.\n\nLaser 100-200: @31465\nLaser VZ name set to out.vz\n\n", 0x7AE9},
+      {2, "Started.\n\nColour Genie: @22529\nColour Genie name set to out.vz\n\n", 0x5801},
+      {0, "Started.\n\nColour Genie: @22529\nColour Genie name set to out.vz\n\n", 0x5801},
+      {-7, "Started.\n\nColour Genie: @22529\nColour Genie name set to out.vz\n\n", 0x5801},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.machinetag);
+    auto run = std::make_unique<lintora::Run>();
+    run->settings.machinetag = c.machinetag;
+    std::FILE* err = std::tmpfile();
+    Announce(*run, err);
+    EXPECT_EQ(Drain(err), c.messages);
+    EXPECT_EQ(run->image.running_address, c.load_address);
+    EXPECT_EQ(run->image.length, 0);
+  }
+}
+
+TEST(PrintBanner, DrawsTheBoxInCodePage437OrUtf8) {
+  std::FILE* err = std::tmpfile();
+  PrintBanner(err, false);
+  EXPECT_EQ(Drain(err), testing::Banner());
+
+  err = std::tmpfile();
+  PrintBanner(err, true);
+  const std::string utf8 = Drain(err);
+  EXPECT_EQ(utf8.substr(0, 6), "\u2554\u2550");
+  EXPECT_NE(utf8.find("\u2551\u2588 \u2588"), std::string::npos);
+  EXPECT_NE(utf8.find("\u255A"), std::string::npos);
+  EXPECT_EQ(utf8.find('\xC9'), std::string::npos) << "no code page 437 byte is left";
+  EXPECT_NE(utf8.find("Laser100/200 and  Colour Genie text converter\n\n"), std::string::npos);
+}
+
+TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
+  for (const char* yes : {"en_US.UTF-8", "de_DE.utf8", "C.UTF-8", "UTF-8"}) EXPECT_TRUE(LocaleNamesUtf8(yes)) << yes;
+  for (const char* no : {"C", "POSIX", "en_US.ISO-8859-1", "en_US", "utf"}) EXPECT_FALSE(LocaleNamesUtf8(no)) << no;
+}
+
+TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
+  EXPECT_EQ(Convert("10 print \"hi\":goto 10\n"), "10: B2 22 C8 C9 22 3A 8D 31 30|");
+  Settings genie;
+  genie.machinetag = 2;
+  EXPECT_EQ(Convert("10\n20 colour 3\n", genie), "10:|20: FF 80 33|");
+  EXPECT_EQ(Convert("10 colour 3\n"), "10: 43 4F 4C 4F 55 52 33|");
+  EXPECT_EQ(Convert("# only a comment\n\n"), "");
+}
+
+TEST(RunPasses, ConvertsLabelsModeInTwoPasses) {
+  Settings labels;
+  labels.UseLabels = -1;
+  EXPECT_EQ(Convert("@loop:\nprint 1\ngoto @loop\n", labels), "10: B2 31|12: 8D 31 30|");
+}
+
+TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
+  auto run = std::make_unique<lintora::Run>();
+  run->settings.UseLabels = -1;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "@x:\nprint\n", 10), 10);
+  ::close(fds[1]);
+  run->source.in.Attach(fds[0]);
+  EXPECT_EQ(FatalMessage([&] { RunPasses(*run); }), "Need seekable input for label support\n");
+  EXPECT_EQ(run->labels.labelend, 1) << "the first pass ran to its end";
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace lintora
