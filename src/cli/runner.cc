@@ -36,6 +36,7 @@ void CheckOutput(const char* program, std::FILE* out) {
 int RunMain(const char* program, ProgramBody body, int argc, char** argv) {
   HoldClosedDescriptors();
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);  // a file size limit gives a write error, not a silent death
   try {
     const int status = body(argc, argv, stdout, stderr);
     if (program != nullptr) {

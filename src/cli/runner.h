@@ -11,8 +11,9 @@ using ProgramBody = int (*)(int argc, const char* const* argv, std::FILE* out, s
 
 /// Runs `body` on standard output and standard error. Standard descriptors
 /// that are closed are held by /dev/null opened the wrong way round, so that
-/// writing to them fails instead of reaching a file the run opens; SIGPIPE is
-/// ignored, so a reader that goes away gives a write error. A FatalError's
+/// writing to them fails instead of reaching a file the run opens; SIGPIPE and
+/// SIGXFSZ are ignored, so a reader that goes away or a file size limit gives
+/// a write error. A FatalError's
 /// message goes to standard error after standard output is flushed, and its
 /// status is returned. With `program` set, a standard output that could not
 /// be written ends the run with "program: standard output: reason" and

@@ -129,7 +129,7 @@ bool OutputFile::OpenTemporary(const std::string& dir, unsigned mode) {
 #if defined(O_TMPFILE)
   // No name until it is complete: even SIGKILL leaves nothing behind. It is
   // named through /proc, so only where /proc is there.
-  if (::access("/proc/self/fd", X_OK) == 0) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (!named_only_ && ::access("/proc/self/fd", X_OK) == 0) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd >= 0) {
     unnamed_ = true;
     ::fchmod(fd, mode);
@@ -176,6 +176,7 @@ bool OutputFile::NameTemporary() {
 
 void OutputFile::Open(const std::string& path) {
   if (path == "-") {
+    target_ = "standard output";
     is_stdout_ = true;
     stream_ = stdout;
     return;

@@ -29,6 +29,10 @@ class OutputFile {
   /// (an empty path, a missing folder, a folder, a loop of symbolic links).
   void Open(const std::string& path);
 
+  /// Makes Open use a named temporary file even where an unnamed one can be
+  /// had, as it must on other systems (so that way can be tried here too).
+  void UseNamedTemporary() { named_only_ = true; }
+
   /// The stream to write to, valid between Open and Commit.
   std::FILE* stream() const { return stream_; }
 
@@ -54,6 +58,7 @@ class OutputFile {
   std::string target_;      // the file the output becomes
   std::string temporary_;   // the temporary file's name, once it has one
   bool watching_ = false;   // the signal handlers are installed
+  bool named_only_ = false;
 };
 
 }  // namespace lintora

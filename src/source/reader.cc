@@ -75,17 +75,19 @@ ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
       return ReadResult::kLine;
     }
   }
-  // Careful path, byte by byte: CR LF, NUL and the room limit.
-  for (int c = Get(); c != -1; c = Get()) {
+  // Careful path, byte by byte: CR LF, NUL and the room limit. A byte is
+  // looked at before it is taken, so a line that does not fit leaves the
+  // reader on its first byte that did not, wherever the block ends.
+  for (int c = Peek(); c != -1; c = Peek()) {
     if (c == '\0') {
       SkipLine();  // the text ends here; the rest of the line is passed over
       break;
     }
     if (n == room) {
       dst[n] = '\0';
-      --pos_;  // leave the byte for SkipLine
       return ReadResult::kTooLong;
     }
+    c = Get();
     dst[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }

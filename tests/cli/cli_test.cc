@@ -240,16 +240,34 @@ TEST(Cli, ReportsOutputThatCannotBeOpenedOrWritten) {
   } kCases[] = {
       {"missing/out.vz", "Couldn't open output file.\n"},
       {".", "Couldn't open output file.\n"},
+      {"", "Couldn't open output file.\n"},
+      {"loop.vz", "Couldn't open output file.\n"},
       {"/dev/full", "Couldn't write output file.\n"},
   };
+  fs::create_symlink("loop2.vz", dir.path() / "loop.vz");
+  fs::create_symlink("loop.vz", dir.path() / "loop2.vz");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.output);
     auto r = RunLintora(dir.path(), {"-o", c.output, "p.bas"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, LaserPreamble() + c.message);
   }
+  EXPECT_EQ(fs::read_symlink(dir.path() / "loop.vz"), "loop2.vz") << "the links stay as they were";
+  EXPECT_EQ(fs::read_symlink(dir.path() / "loop2.vz"), "loop.vz");
   auto r = RunLintora(dir.path(), {"-o", "/dev/null", "p.bas"});
   EXPECT_EQ(r.status, 0) << "a device is written directly";
+}
+
+TEST(Cli, ReportsAWriteErrorUnderAFileSizeLimitAndLeavesNothing) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kExample);
+  // Only lintora runs under the limit; its messages go through a pipe, which has none.
+  const std::string script = "{ (ulimit -f 0; exec \"$0\" -o out.vz p.bas) 2>&1; echo \"status $?\"; } | cat";
+  auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", script, LINTORA_BINARY});
+  EXPECT_EQ(r.out, LaserPreamble() + "Couldn't write output file.\nstatus 1\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "no output and no temporary file";
 }
 
 TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
@@ -278,6 +296,7 @@ TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
 TEST(Cli, ShowsTheUsageOnStandardOutput) {
   TempDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-h"}, {"a", "b"}, {"-l", "-h", "p"}}) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args[0]);
     auto r = RunLintora(dir.path(), args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, Banner());
@@ -298,6 +317,7 @@ TEST(Cli, ReportsOptionErrorsBeforeStarting) {
       {{"-i", "0", "p"}, "Label line incr. must be in the range 1 to 9990.\n"},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
     auto r = RunLintora(dir.path(), c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

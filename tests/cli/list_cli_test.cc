@@ -103,6 +103,47 @@ TEST(ListCli, ReportsWhatItCannotList) {
   }
 }
 
+TEST(ListCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "EF 7A 0A 00 80 00 00 00"));
+  const struct {
+    const char* name;
+    const char* redirection;
+    const char* err;
+  } kCases[] = {
+      {"closed", ">&-", "lintora-list: standard output: Bad file descriptor\n"},
+      {"full", ">/dev/full", "lintora-list: standard output: No space left on device\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const char* options : {"", "-u -v"}) {
+      SCOPED_TRACE(options);
+      const std::string script = std::string("exec \"$0\" ") + options + " p.vz " + c.redirection;
+      auto r = RunProgram("/bin/sh", dir.path(), {"-c", script, LINTORA_LIST_BINARY});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
+TEST(ListCli, ReportsTheGoodPartOfABrokenChainInTheSummary) {
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "EF 7A 0A 00 80 00 E0 7A 14 00 00"));
+  auto r = RunList(dir, {"-v", "p.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "machine:      Laser 100/200\n"
+            "name:         out.vz\n"
+            "load address: 0x7AE9\n"
+            "program size: 6 bytes (up to the break)\n"
+            "end address:  0x7AEF\n"
+            "lines:        1\n"
+            "fits:         Laser 200 (to 0x8FFF): yes; Laser 310 (to 0xB7FF): yes\n"
+            "\n"
+            "10 END\n");
+  EXPECT_EQ(r.err, "lintora-list: p.vz: link does not point forward inside the file at offset 30 (line 20)\n");
+}
+
 TEST(ListCli, ListsForAPersonWithU) {
   TempDir dir;
   WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "F3 7A 0A 00 3A 93 FB 48 49 00 FD 7A 14 00 B2 22 8F C1 22 00 00 00"));

@@ -69,8 +69,16 @@ TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {
       {{"-t", "3", "long.vz"}, "lintora-tape: machine type must be 1 (Laser) or 2 (Colour Genie)\n"},
       {{"missing.vz"}, "lintora-tape: missing.vz: No such file or directory\n"},
       {{}, "lintora-tape: reading standard input: name the output with -o\n"},
+      {{"-x", "long.vz"}, "lintora-tape: unknown option '-x' (lintora-tape -h shows the usage)\n"},
+      {{"--name", "long.vz"}, "lintora-tape: unknown option '--name' (lintora-tape -h shows the usage)\n"},
+      {{"long.vz", "-o"}, "lintora-tape: option '-o' needs a value\n"},
+      {{"-f", "vz", "-o", "long.vz", "long.vz"},
+       "lintora-tape: long.vz: the output would replace the input: give another name with -o\n"},
+      {{"-o", "./long.vz", "long.vz"},
+       "lintora-tape: long.vz: the output would replace the input: give another name with -o\n"},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.err);
     auto r = RunTape(dir, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
@@ -79,9 +87,89 @@ TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {
   auto r = RunTape(dir, {"-n", "SHORT", "long.vz"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "long.cas: cas tape for the Laser 100/200 written; load it with CLOAD \"SHORT\"\n");
-  r = RunTape(dir, {"-h"});
+  for (const char* help : {"-h", "--help"}) {
+    SCOPED_TRACE(help);
+    r = RunTape(dir, {help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 19), "usage: lintora-tape");
+  }
+}
+
+TEST(TapeCli, PutsTheNameInUpperCaseAndSaysHowToLoadIt) {
+  // The machines' keyboards type upper case only, and CLOAD "NAME" compares byte for byte.
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "laser.vz", "p.bas"}).status, 0);
+  ASSERT_EQ(RunLintora(dir.path(), {"-t", "2", "-n", "game", "-o", "genie.vz", "p.bas"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+    const char* name_bytes;  // the name as the tape carries it
+  } kCases[] = {
+      {{"laser.vz"}, "laser.cas: cas tape for the Laser 100/200 written; load it with CLOAD \"OUT.VZ\"\n", "OUT.VZ"},
+      {{"-n", "Zap\"1", "laser.vz"}, "laser.cas: cas tape for the Laser 100/200 written; load it with CLOAD\n",
+       "ZAP\"1"},
+      {{"genie.vz"},
+       "lintora-tape: the Colour Genie keeps only the name's first character: G\n"
+       "genie.cas: cas tape for the Colour Genie written; load it with CLOAD \"G\"\n",
+       "\x66G"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.err);
+    auto r = RunTape(dir, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    const std::string tape = ReadFile(dir.File(c.args.back() == "laser.vz" ? "laser.cas" : "genie.cas"));
+    EXPECT_NE(tape.find(c.name_bytes), std::string::npos);
+  }
+}
+
+TEST(TapeCli, NeverReplacesItsInputAndWarnsWhenTheMachineContradictsTheFile) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-t", "2", "-n", "", "-o", "game.vz", "p.bas"}).status, 0);
+  const std::string original = ReadFile(dir.File("game.vz"));
+  auto r = RunTape(dir, {"-f", "vz", "game.vz"});
+  EXPECT_EQ(r.status, 0) << "a Colour Genie file without a name is fine outside a tape";
+  EXPECT_EQ(r.err, "game-vzf0.vz: .vz file with the magic VZF0 written\n");
+  EXPECT_EQ(ReadFile(dir.File("game.vz")), original);
+  EXPECT_EQ(ReadFile(dir.File("game-vzf0.vz")), "VZF0" + original.substr(4));
+
+  r = RunTape(dir, {"-t", "1", "-o", "laser.cas", "game.vz"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.substr(0, 19), "usage: lintora-tape");
+  EXPECT_EQ(r.err,
+            "lintora-tape: game.vz: warning: load address 0x5801 is the Colour Genie's; written for the Laser "
+            "100/200 as -t asks\n"
+            "laser.cas: cas tape for the Laser 100/200 written; load it with CLOAD\n");
+}
+
+TEST(TapeCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "p.vz", "p.bas"}).status, 0);
+  const struct {
+    const char* redirection;
+    const char* err;
+  } kCases[] = {
+      {">&-", "lintora-tape: standard output: cannot write: Bad file descriptor\n"},
+      {">/dev/full", "lintora-tape: standard output: cannot write: No space left on device\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.redirection);
+    auto r = RunProgram("/bin/sh", dir.path(), {"-c", std::string("exec \"$0\" -o - p.vz ") + c.redirection,
+                                                LINTORA_TAPE_BINARY});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(TapeCli, TakesAnOperandAfterTheEndOfTheOptions) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "-p.vz", "p.bas"}).status, 0);
+  auto r = RunTape(dir, {"-o", "x.cas", "--", "-p.vz"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "x.cas"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,26 +66,91 @@ TEST(OutputFile, GivesANewFileTheModeLessTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(OutputFile, LeavesNoTemporaryFileWhenInterrupted) {
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal_number);
+// Runs `body` in a child process and returns how it ended: its exit status,
+// or 128 + the signal that killed it.
+template <typename Body>
+int InChild(Body&& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(OutputFile, LeavesNoTemporaryFileWhenInterruptedOrKilled) {
+  const struct {
+    const char* name;
+    int signal_number;
+    bool named;
+  } kCases[] = {
+      {"SIGINT", SIGINT, false},          {"SIGTERM", SIGTERM, false},          {"SIGHUP", SIGHUP, false},
+      {"SIGKILL", SIGKILL, false},        {"SIGINT, named temporary", SIGINT, true},
+      {"SIGTERM, named temporary", SIGTERM, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir.File("out.vz"), "old");
-    pid_t child = ::fork();
-    if (child == 0) {
+    const int ended = InChild([&] {
       OutputFile output;
+      if (c.named) output.UseNamedTemporary();
       output.Open(dir.File("out.vz"));
       std::fputs("partial", output.stream());
       std::fflush(output.stream());
-      std::raise(signal_number);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+      std::raise(c.signal_number);
+    });
+    EXPECT_EQ(ended, 128 + c.signal_number);
     EXPECT_EQ(EntriesIn(dir.path()), 1);
     EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
+  }
+}
+
+TEST(OutputFile, KeepsAnIgnoredSignalIgnoredAndRestoresTheHandlers) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    TempDir dir;
+    const int ended = InChild([&] {
+      std::signal(SIGHUP, SIG_IGN);  // as under nohup
+      OutputFile output;
+      if (named) output.UseNamedTemporary();
+      output.Open(dir.File("out.vz"));
+      std::raise(SIGHUP);
+      std::fputs("new", output.stream());
+      output.Commit();
+      struct sigaction hup {}, term {}, xfsz {};
+      ::sigaction(SIGHUP, nullptr, &hup);
+      ::sigaction(SIGTERM, nullptr, &term);
+      ::sigaction(SIGXFSZ, nullptr, &xfsz);
+      _exit(hup.sa_handler == SIG_IGN && term.sa_handler == SIG_DFL && xfsz.sa_handler == SIG_DFL ? 0 : 3);
+    });
+    EXPECT_EQ(ended, 0) << "SIGHUP stays ignored; the other handlers are as they were";
+    EXPECT_EQ(ReadFile(dir.File("out.vz")), "new");
+    EXPECT_EQ(EntriesIn(dir.path()), 1);
+  }
+}
+
+TEST(OutputFile, GivesAWriteErrorUnderAFileSizeLimit) {
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    TempDir dir;
+    const int ended = InChild([&] {
+      const struct rlimit none = {0, 0};
+      ::setrlimit(RLIMIT_FSIZE, &none);
+      try {
+        OutputFile output;
+        if (named) output.UseNamedTemporary();
+        output.Open(dir.File("out.vz"));
+        output.Write("data", 4);
+        output.Commit();
+      } catch (const FatalError& error) {
+        _exit(std::string(error.what()) == "Couldn't write output file.\n" ? 1 : 2);
+      }
+    });
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(EntriesIn(dir.path()), 0);
   }
 }
 
@@ -113,6 +179,23 @@ TEST(OutputFile, GivesTheOpenAndWriteMessages) {
               output.Open(dir.path().string());
             }),
             "Couldn't open output file.\n");
+  EXPECT_EQ(FatalMessage([&] {
+              OutputFile output;
+              output.Open("");
+            }),
+            "Couldn't open output file.\n");
+  EXPECT_EQ(FatalMessage([&] {
+              OutputFile output("lintora-tape");
+              output.Open(dir.File("missing/out.cas"));
+            }),
+            "lintora-tape: " + dir.File("missing/out.cas") + ": cannot open: No such file or directory\n");
+  EXPECT_EQ(FatalMessage([&] {
+              OutputFile output("lintora-tape");
+              output.Open("/dev/full");
+              output.Write("data", 4);
+              output.Commit();
+            }),
+            "lintora-tape: /dev/full: cannot write: No space left on device\n");
   EXPECT_EQ(FatalMessage([&] {
               OutputFile output;
               output.Open("/dev/full");

@@ -89,6 +89,26 @@ TEST(LineReader, ReportsALineThatDoesNotFit) {
   ::close(fd);
 }
 
+TEST(LineReader, ReportsALineThatDoesNotFitWhereALoneCrEndsTheBlock) {
+  // The CR is the block's last byte and the first one past the room: the
+  // reader must stay inside the new block, and pass over the rest of the line.
+  const std::size_t room = 1022;
+  std::string input(kReadBlockSize - room - 2, '#');
+  input += "\n" + std::string(room, 'a') + "\r" + "b\nnext\n";
+  ASSERT_EQ(input[kReadBlockSize - 1], '\r');
+  LineReader reader;
+  int fd = OpenBytes(input);
+  reader.Attach(fd);
+  reader.SkipLine();
+  char line[1100];
+  EXPECT_EQ(reader.ReadLine(line, room), ReadResult::kTooLong);
+  reader.SkipLine();
+  ASSERT_EQ(reader.ReadLine(line, room), ReadResult::kLine);
+  EXPECT_STREQ(line, "next\n");
+  EXPECT_EQ(reader.ReadLine(line, room), ReadResult::kEnd);
+  ::close(fd);
+}
+
 TEST(LineReader, RewindsFilesButNotPipes) {
   LineReader reader;
   int fd = OpenBytes("a\n\x1A" "b\n");
