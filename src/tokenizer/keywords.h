@@ -108,9 +108,9 @@ constexpr unsigned char SelfCodedOperator(unsigned char c) {
 
 /// True for the code of an operator that the encoder codes by itself.
 constexpr bool IsSelfCodingOperator(unsigned char code) {
+  if (code < kFirstCode || code > kLastCode) return false;
   const char* word = MainSpelling(code);
-  return code >= kFirstCode && code <= kLastCode && word[0] != '\0' && word[1] == '\0' &&
-         SelfCodedOperator(static_cast<unsigned char>(word[0])) == code;
+  return word[0] != '\0' && word[1] == '\0' && SelfCodedOperator(static_cast<unsigned char>(word[0])) == code;
 }
 
 namespace detail {

@@ -25,6 +25,13 @@ using testing::WriteFile;
 
 namespace fs = std::filesystem;
 
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__has_feature)
+#define LINTORA_HAS_ASAN __has_feature(address_sanitizer)
+#else
+#define LINTORA_HAS_ASAN 0
+#endif
+
 const char* const kExample = "10 print \"hi\":goto 10\n";
 const char* const kExampleRecord = "F7 7A 0A 00 B2 22 C8 C9 22 3A 8D 31 30 00";
 
@@ -210,7 +217,7 @@ TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
   };
   const long small = peak_kib(0);
   const long big = peak_kib(1024);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || LINTORA_HAS_ASAN
   const long slack = 2048;  // the sanitizer's own bookkeeping moves a little with the work done
 #else
   const long slack = 256;
