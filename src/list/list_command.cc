@@ -14,6 +14,7 @@
 #include "files/whole_file.h"
 #include "list/listing.h"
 #include "list/machine_view.h"
+#include "list/text_form.h"
 
 namespace lintora {
 namespace {
@@ -137,8 +138,15 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%d", line.number);
     if (choices.for_person) {
-      std::fprintf(out, "%s %s\n", number, ShowBody(body, line.body_size, machine, style).c_str());
+      const MachineLine shown_line = ShowBody(body, line.body_size, machine, style);
+      std::fprintf(out, "%s %s\n", number, shown_line.text.c_str());
       CheckOutput(kProgram, out);
+      if (shown_line.stopped_at >= 0) {
+        std::fprintf(err,
+                     "%s: %s: line %d: the Laser's LIST stops the line at %s, a code its keyword table leaves "
+                     "blank; the rest is not shown\n",
+                     kProgram, shown.c_str(), line.number, Spelling(shown_line.stopped_at, machine).c_str());
+      }
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(kMaxLineLength - digits - 1);

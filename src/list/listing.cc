@@ -11,7 +11,6 @@
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "list/text_form.h"
-#include "source/reader.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/marking.h"
@@ -19,10 +18,6 @@
 
 namespace lintora {
 namespace {
-
-// Bytes that no source line can hold: a line feed or a carriage return would
-// end or change the line, a 0x00 ends its text, a Ctrl-Z the whole input.
-bool CannotBeWritten(unsigned char c) { return c == '\n' || c == '\r' || c == '\0' || c == kEndOfText; }
 
 // True when lintora converts `text`, as a line's statement text, into the body.
 bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::size_t size,

@@ -13,9 +13,18 @@ struct PersonStyle {
   bool reverse_video = false;  ///< inverse characters in reverse video (a terminal), else marked {c}
 };
 
-/// The body as a person reads it: keywords as the machines list them (3A 93 FB
-/// as ', 3A 95 as ELSE), block graphics as Unicode quadrants, inverse characters
-/// in reverse video or marked.
-std::string ShowBody(const unsigned char* body, std::size_t size, Machine machine, PersonStyle style);
+/// A line as the machine lists it.
+struct MachineLine {
+  std::string text;
+  int stopped_at = -1;  ///< the code at which the Laser's LIST stops the line; -1 when it lists it whole
+};
+
+/// The body character for character as the machine's LIST shows it: keywords
+/// in the machine's words with no blank added (3A 93 FB as ', 3A 95 as ELSE),
+/// block cells drawn as Unicode quadrants whose ink is the dark quarters (the
+/// ones a source escape names), inverse characters in reverse video or
+/// marked {c}, other bytes and control bytes as {XX}. On the Laser the line
+/// ends where its LIST stops, at a code its table leaves blank.
+MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machine, PersonStyle style);
 
 }  // namespace lintora

@@ -4,9 +4,12 @@
 
 #include "base/chars.h"
 #include "tokenizer/encoder.h"
+#include "source/reader.h"
 #include "tokenizer/keywords.h"
 
 namespace lintora {
+
+bool CannotBeWritten(unsigned char c) { return c == '\n' || c == '\r' || c == '\0' || c == kEndOfText; }
 
 bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i) {
   return body[i] == kExtendedPrefix && i + 1 < size && IsExtendedSecond(body[i + 1]);
@@ -30,7 +33,11 @@ class Writer {
   void Char(unsigned char c) { Put(std::string(1, static_cast<char>(c)), kOther, kOther); }
   void Letter(unsigned char c) { Put(std::string(1, static_cast<char>(c)), kLetter, kLetter); }
   void Word(const std::string& word) { Put(word, kKeyword, kKeyword); }
-  void Escaped(unsigned char c) { Put(std::string("\\") + static_cast<char>(c), kOther, kOther); }
+  // A byte no line can hold gets no backslash: it is shown by a stand-in.
+  void Escaped(unsigned char c) {
+    if (CannotBeWritten(c)) return Char(c);
+    Put(std::string("\\") + static_cast<char>(c), kOther, kOther);
+  }
   void Raw(unsigned char c) { Char(c); }  // a byte that stands for itself, whatever it is
   /// Inside the encoder's strings a blank would stay: a tab, dropped everywhere, stands in.
   void InString(bool in_string) { blank_ = in_string ? '\t' : ' '; }

@@ -144,12 +144,74 @@ TEST(ListCli, ReportsTheGoodPartOfABrokenChainInTheSummary) {
   EXPECT_EQ(r.err, "lintora-list: p.vz: link does not point forward inside the file at offset 30 (line 20)\n");
 }
 
+TEST(ListCli, SummarisesAColourGenieFileAndShowsNoRawControlByte) {
+  TempDir dir;
+  // The name holds an ESC: it is shown escaped, never sent to the terminal.
+  WriteFile(dir.File("g.vz"), Unhex("55 5A 46 30 47 1B 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 01 58 "
+                                    "07 58 0A 00 80 00 00 00"));
+  auto r = RunList(dir, {"-v", "g.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "machine:      Colour Genie\n"
+            "name:         G\\x1BA\n"
+            "load address: 0x5801\n"
+            "program size: 8 bytes\n"
+            "end address:  0x5809\n"
+            "lines:        1\n"
+            "fits:         Colour Genie 16 KB (to 0x7FFF): yes; Colour Genie 32 KB (to 0xBFFF): yes\n"
+            "\n"
+            "10 END\n");
+}
+
+TEST(ListCli, SaysWhatDoesNotComeBackAndPrintsAStandInForBytesNoLineHolds) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* records;
+    const char* out;
+    const char* err;
+  } kCases[] = {
+      {"line feed in a string", "F4 7A 0A 00 B2 22 41 0A 42 22 00 00 00", "10 PRINT \"A{0A}B\"\n",
+       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed, carriage return or "
+       "Ctrl-Z byte, which no source line can hold); printed the closest\n"},
+      {"ctrl-z in a comment", "F1 7A 0A 00 93 41 1A 00 00 00", "10 REM A{1A}\n",
+       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed, carriage return or "
+       "Ctrl-Z byte, which no source line can hold); printed the closest\n"},
+      {"line 0", "EF 7A 00 00 80 00 00 00", "0 END\n",
+       "lintora-list: p.vz: line 0: line 0 cannot be written in numbered source\n"},
+      {"above 9999", "EF 7A 10 27 80 00 00 00", "10000 END\n",
+       "lintora-list: p.vz: line 10000: a line number above 9999 cannot be written in numbered source\n"},
+      {"out of order", "EF 7A 14 00 80 00 F5 7A 0A 00 80 00 00 00", "20 END\n10 END\n",
+       "lintora-list: p.vz: line 10: line numbers out of order cannot be written in numbered source\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + c.records));
+    auto r = RunList(dir, {"p.vz"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(ListCli, SaysWhereTheLasersListStopsALine) {
+  // The Laser's table leaves ON blank: its LIST shows "10 A=2:" and stops.
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "F7 7A 0A 00 41 D5 32 3A A1 41 8D 32 30 00 00 00"));
+  auto r = RunList(dir, {"-u", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "10 A=2:\n");
+  EXPECT_EQ(r.err,
+            "lintora-list: p.vz: line 10: the Laser's LIST stops the line at ON, a code its keyword table leaves "
+            "blank; the rest is not shown\n");
+}
+
 TEST(ListCli, ListsForAPersonWithU) {
   TempDir dir;
   WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "F3 7A 0A 00 3A 93 FB 48 49 00 FD 7A 14 00 B2 22 8F C1 22 00 00 00"));
   auto r = RunList(dir, {"-u", "p.vz"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "10 'HI\n20 PRINT \"\u2588{A}\"\n");
+  EXPECT_EQ(r.out, "10 'HI\n20 PRINT\" {A}\"\n") << "0x8F is a green cell, the colour of the screen";
 }
 
 }  // namespace

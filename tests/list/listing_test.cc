@@ -1,5 +1,6 @@
 #include "list/listing.h"
 #include "list/machine_view.h"
+#include "tokenizer/encoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -207,24 +208,58 @@ TEST(ListBody, SaysSoWhenNoSourceTextGivesTheBytes) {
   }
 }
 
-TEST(ShowBody, ListsAsTheMachinesDoForAPerson) {
+TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
   const struct {
     const char* body;
+    Machine machine;
     bool reverse;
     const char* shown;
   } kCases[] = {
-      {"3A 93 FB 20 48 49", false, "' HI"},
-      {"31 3A 95 32", false, "1 ELSE 2"},
-      {"41 D1 32", false, "A^2"},
-      {"B2 22 8F 83 80 C1 22", false, "PRINT \"\u2588\u2584 {A}\""},
-      {"B2 22 C1 22", true, "PRINT \"\x1b[7mA\x1b[27m\""},
+      {"3A 93 FB 20 48 49", Machine::kLaser, false, "' HI"},
+      {"31 3A 95 32", Machine::kLaser, false, "1ELSE2"},
+      {"41 D1 32", Machine::kLaser, false, "A^2"},
+      {"41 D1 32", Machine::kGenie, false, "A[2"},
+      {"83 28 53 58 2C 36 33 29", Machine::kLaser, false, "SET(SX,63)"},
+      {"96 3A 97 3A 98 3A 9C 3A 9D 3A 9E 3A C6 28 31", Machine::kLaser, false,
+       "COPY:COLOR:VERIFY:CRUN:MODE:SOUND:POINT(1"},
+      {"96 3A 97 3A 98 3A 9C 3A 9D 3A 9E 3A C6 28 31", Machine::kGenie, false,
+       "TRON:TROFF:DEFSTR:LINE:EDIT:ERROR:CHECK(1"},
+      {"FF 80 32 3A FF 91 37 2C 36 32", Machine::kGenie, false, "COLOUR2:SOUND7,62"},
+      {"FF 80 32", Machine::kLaser, false, "{FF}END2"},
+      // The ink of a Laser cell is its dark quarters: 0x80 (\::) is black, 0x8F (\!!) green.
+      {"B2 22 80 8F 83 85 C1 22", Machine::kLaser, false, "PRINT\"\u2588 \u2580\u258C{A}\""},
+      {"B2 22 C1 22", Machine::kLaser, true, "PRINT\"\x1b[7mA\x1b[27m\""},
+      {"B2 22 C1 80 22", Machine::kGenie, false, "PRINT\"{C1}{80}\""},
+      {"93 54 48 45 20 4C 4F 4F 50 CD 31", Machine::kLaser, false, "REMTHE LOOP+1"},
+      {"B2 22 1B 0A 7F 22 3A 0D", Machine::kLaser, false, "PRINT\"{1B}{0A}{7F}\":{0D}"},
+      {"41 D5 32 3A A1 41 8D 32 30", Machine::kLaser, false, "A=2:"},
+      {"41 D5 32 3A A1 41 8D 32 30", Machine::kGenie, false, "A=2:ONAGOTO20"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.body);
     const std::string body = Unhex(c.body);
-    EXPECT_EQ(ShowBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), Machine::kLaser,
-                       PersonStyle{c.reverse}),
-              c.shown);
+    const MachineLine line =
+        ShowBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), c.machine, PersonStyle{c.reverse});
+    EXPECT_EQ(line.text, c.shown);
+    EXPECT_EQ(line.stopped_at >= 0, std::string(c.shown) == "A=2:") << "the Laser's LIST stops at a blanked code";
+  }
+}
+
+TEST(ShowBody, DrawsEachBlockEscapeAsTheShapeItNames) {
+  // \: \ (left half) is 0x85; -u must show the left half inked, as the source says.
+  const struct {
+    const char* escape;
+    const char* shown;
+  } kCases[] = {
+      {"::", "\u2588"}, {"''", "\u2580"}, {"..", "\u2584"}, {": ", "\u258C"}, {" :", "\u2590"}, {"!!", " "},
+      {"'.", "\u259A"}, {".'", "\u259E"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.escape);
+    std::string text = std::string("\\") + c.escape;
+    const unsigned char code = BlockGraphic(text.c_str(), 1);
+    const unsigned char body[] = {'"', code, '"'};
+    EXPECT_EQ(ShowBody(body, sizeof body, Machine::kLaser, {}).text, std::string("\"") + c.shown + "\"");
   }
 }
 
