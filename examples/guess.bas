@@ -1,9 +1,8 @@
-# A number-guessing game in labels mode: no line numbers, @name: marks a
-# line and @name refers to it.
-#   Laser 100/200:  lintora -l -o guess.vz examples/guess.bas
-#   Colour Genie:   lintora -l -t 2 -o guess.vz examples/guess.bas
-# COLOR and SOUND are the Laser's spellings; on the Colour Genie write
-# COLOUR, its extended keyword, instead of COLOR.
+# A number-guessing game for the Laser 100/200, in labels mode: no line
+# numbers, @name: marks a line and @name refers to it.
+#   lintora -l -n GUESS -o guess.vz examples/guess.bas
+# COLOR and SOUND are the Laser's own words (a Colour Genie has other words
+# at their codes: see genie.bas for that machine).
 @start:
   CLS
   COLOR 2

@@ -1,5 +1,6 @@
-# Numbered BASIC for the Laser 100/200 or the Colour Genie.
-#   lintora -o hello.vz examples/hello.bas
+# Numbered BASIC for the Laser 100/200 and the Colour Genie alike.
+#   Laser 100/200:  lintora -o hello.vz examples/hello.bas
+#   Colour Genie:   lintora -t 2 -o hello.vz examples/hello.bas
 10 CLS
 20 PRINT "HELLO FROM LINTORA!"
 30 PRINT "\::\''\..\: \ :\!!\::"

@@ -156,7 +156,7 @@ TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
 }
 
 TEST(ListBody, ConvertsBackToTheSameFileForTheExamples) {
-  for (const char* name : {"hello.bas", "guess.bas"}) {
+  for (const char* name : {"hello.bas", "guess.bas", "genie.bas"}) {
     const std::string source = testing::ReadFile(std::string(LINTORA_EXAMPLES) + "/" + name);
     for (int machinetag : {1, 2}) {
       SCOPED_TRACE(std::string(name) + " machine " + std::to_string(machinetag));

@@ -130,13 +130,14 @@ TEST(TapeSamples, DoNotLoadOnTheLaserFarFromNominalSpeed) {
   const std::vector<unsigned char> stream = LaserCas(program);
   const std::vector<unsigned char> after_sync(stream.begin() + kLaserLeaderBytes + kLaserSyncBytes, stream.end());
   for (double speed : {0.75, 1.25}) {
+    SCOPED_TRACE(speed);
     const auto bits = LaserBits(Stretched(TapeSamples(program), 1.0 / speed, false));
     EXPECT_NE(BytesAfter(bits, {0x80, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE}), after_sync) << speed;
   }
 }
 
 TEST(TapeSamples, LoadOnTheColourGenieAtSpeedsNearNominal) {
-  for (const char* example : {"hello.bas", "guess.bas"}) {
+  for (const char* example : {"hello.bas", "genie.bas"}) {
     const TapeProgram program = TapeProgramOf(ExampleFile(example, 2), Machine::kUnknown, nullptr, "t.vz");
     const std::vector<unsigned char> stream = GenieCas(program);
     const std::vector<std::int16_t> samples = TapeSamples(program);
