@@ -174,12 +174,13 @@ TEST(Cli, LeavesAnExistingOutputAloneOnOptionAndPipeErrors) {
       {{"-o", "/dev/full", "p.bas"}, Stdin::kNone, "Couldn't write output file.\n"},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
     TempDir dir;
     WriteFile(dir.File("p.bas"), kExample);
     WriteFile(dir.File("out.vz"), "precious");
     auto r = RunLintora(dir.path(), c.args, c.mode, "@x:\nprint\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.substr(r.err.size() - c.err_tail.size()), c.err_tail);
+    EXPECT_EQ(testing::Tail(r.err, c.err_tail.size()), c.err_tail);
     EXPECT_EQ(r.err.find("Success"), std::string::npos);
     EXPECT_EQ(ReadFile(dir.File("out.vz")), "precious");
   }

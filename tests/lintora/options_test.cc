@@ -119,6 +119,7 @@ TEST(ParseOptions, ShowsTheUsageForHelpAndWrongOperandCounts) {
       {}, {"a", "b"}, {"p", "-l"}, {"-h"}, {"-l", "-h", "p"}, {"-", "p"}, {"-o", "x"},
   };
   for (const auto& words : kCases) {
+    SCOPED_TRACE(words.empty() ? std::string("no words") : std::string(words[0]) + " ... (" + std::to_string(words.size()) + ")");
     Parsed p = Parse(words);
     EXPECT_EQ(p.message, "");
     EXPECT_EQ(p.usage, kUsage);

@@ -142,6 +142,7 @@ TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
   int lines = 0;
   int inexact = 0;
   for (const auto& [machinetag, file] : files) {
+    SCOPED_TRACE("machine " + std::to_string(machinetag) + ", file of " + std::to_string(file.size()) + " bytes");
     const VzProgram program = ReadVzProgram(file);
     lines += static_cast<int>(program.lines.size());
     int missed = 0;

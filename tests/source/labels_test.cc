@@ -135,7 +135,7 @@ TEST(ResolveLabels, GivesTheSubstitutedTextRoomToGrow) {
   const std::string fits = "@:\nX" + repeated.substr(0, 800) + " REM end\n";
   const std::string records = Convert(fits, LabelsMode(1000, 1));
   EXPECT_EQ(records.size(), std::string("1000: ").size() + (1 + 2000 + 4) * 3 - 1 + 1);
-  EXPECT_EQ(records.substr(records.size() - 12), "93 45 4E 44|") << "the comment follows the text";
+  EXPECT_EQ(testing::Tail(records, 12), "93 45 4E 44|") << "the comment follows the text";
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// The last `n` characters of `text`, or all of it when it is shorter (so a
+/// short output fails the comparison instead of throwing).
+inline std::string Tail(const std::string& text, std::size_t n) {
+  return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
 /// Bytes as spaced upper-case hex: "F7 7A 0A 00".
 std::string Hex(const std::string& bytes);
 std::string Hex(const unsigned char* bytes, std::size_t size);

@@ -52,6 +52,7 @@ TEST(BlockGraphic, FollowsTheQuarterRule) {
     for (char right : marks) {
       if (left == ' ' && right == ' ') continue;
       const std::string pair = std::string("\\") + left + right;
+      SCOPED_TRACE(pair);
       int l = quarters(left), r = quarters(right);
       int expected = 0x80 + ((l & 2) ? 0 : 8) + ((r & 2) ? 0 : 4) + ((l & 1) ? 0 : 2) + ((r & 1) ? 0 : 1);
       EXPECT_EQ(BlockGraphic(pair.c_str(), 1), expected) << pair;

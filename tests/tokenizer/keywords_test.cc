@@ -35,6 +35,7 @@ TEST(Tokens, HasTheCountsOfItsLayout) {
   int non_empty = 0;
   int second_spellings = 0;
   for (int i = 0; i < kTokenEntries; ++i) {
+    SCOPED_TRACE(i);
     ASSERT_NE(tokens[i], nullptr) << i;
     if (tokens[i][0] != '\0') ++non_empty;
     if (i % 2 == 1 && tokens[i][0] != '\0') ++second_spellings;
@@ -50,6 +51,7 @@ TEST(Tokens, HasTheCountsOfItsLayout) {
 TEST(Tokens, SpellsEveryLongerKeywordInLettersWithAtMostOneOtherCharacterLast) {
   // Keyword marking looks for longer spellings only at the start of words.
   for (int i = 0; i < kTokenEntries; ++i) {
+    SCOPED_TRACE(i);
     const std::string word = tokens[i];
     if (word.size() < 2) continue;
     for (std::size_t k = 0; k + 1 < word.size(); ++k) EXPECT_TRUE(word[k] >= 'a' && word[k] <= 'z') << word;

@@ -106,6 +106,7 @@ TEST(MarkKeywords, NeverProducesTheUnusedCodes) {
     every_character += ' ';
   }
   for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "Colour Genie" : "Laser");
     const std::string marked = Marked(every_character, extended);
     for (const char* unused : {"FC", "FD", "FE"}) EXPECT_EQ(marked.find(unused), std::string::npos);
   }
