@@ -45,14 +45,6 @@ const char* Utf8Of(unsigned char c) {
   }
 }
 
-void StartPass(Run& run) {
-  if (run.settings.UseLabels) {
-    run.source.line_number = run.settings.iStartLineNum - run.settings.iLineInc;
-  }
-  if (run.pass >= 2 && !run.source.in.Rewind()) Fatal("Need seekable input for label support\n");
-  run.source.input_line = 0;
-}
-
 }  // namespace
 
 void PrintBanner(std::FILE* err, bool utf8) {
@@ -117,24 +109,13 @@ void OpenInput(Run& run) {
   run.source.in.Attach(fd);
 }
 
-void ConvertLine(Run& run) {
-  const Settings& settings = run.settings;
-  char* text = NumberLine(run.source, settings.UseLabels != 0, settings.iLineInc);
-  if (settings.UseLabels) {
-    text = TakeLabelDefinition(run.labels, run.source, settings.iLineInc, text, run.pass);
-    if (text == nullptr) return;  // label-only line, or the first pass
-  }
-  const int n = ConvertStatement(text, MachineOf(settings), settings.UseLabels ? &run.labels : nullptr,
-                                 run.source.input_line, run.statement, run.warnings);
-  AppendLineRecord(run.image, run.source.line_number, run.statement.outbuf.data(), n);
+ConversionRules RulesOf(const Settings& settings) {
+  return {MachineOf(settings), settings.UseLabels != 0, settings.iStartLineNum, settings.iLineInc};
 }
 
 void RunPasses(Run& run) {
-  const int passes = run.settings.UseLabels ? 2 : 1;
-  for (run.pass = 1; run.pass <= passes; ++run.pass) {
-    StartPass(run);
-    while (ReadLogicalLine(run.source)) ConvertLine(run);
-  }
+  run.rules = RulesOf(run.settings);
+  RunPasses(static_cast<Conversion&>(run));
 }
 
 void Finish(Run& run, std::FILE* err) {

@@ -5,23 +5,15 @@
 #include <array>
 #include <cstdio>
 
+#include "convert/conversion.h"
 #include "lintora/settings.h"
-#include "files/vz_file.h"
-#include "source/labels.h"
-#include "source/lines.h"
-#include "tokenizer/statement.h"
 
 namespace lintora {
 
-/// Everything a run keeps from start to finish.
-struct Run {
+/// Everything a run keeps from start to finish: the conversion and the
+/// command line's settings.
+struct Run : Conversion {
   Settings settings;
-  Source source;
-  LabelTable labels;
-  ProgramImage image;
-  int pass = 1;
-  std::FILE* warnings = stderr;  ///< where the encoder's warnings go
-  StatementBuffers statement;    ///< written before it is read, so left unset
 };
 
 /// Writes the banner: box characters in code page 437, or in UTF-8 when asked.
@@ -41,11 +33,12 @@ void Announce(Run& run, std::FILE* err);
 /// Ends the run when the file cannot be opened.
 void OpenInput(Run& run);
 
-/// Sends the line in `buf` through the stages after its reading.
-void ConvertLine(Run& run);
+/// The conversion rules that the settings give.
+ConversionRules RulesOf(const Settings& settings);
 
-/// Runs every pass over the opened input; the image is complete afterwards.
-/// Ends the run on an input error or an input labels mode cannot rewind.
+/// Runs every pass over the opened input by the settings; the image is
+/// complete afterwards. Ends the run on an input error or an input labels
+/// mode cannot rewind.
 void RunPasses(Run& run);
 
 /// Closes the input, writes the .vz file to `sOutFile` and reports success.

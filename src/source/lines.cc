@@ -1,5 +1,6 @@
 #include "source/lines.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -37,16 +38,20 @@ bool ReadLogicalLine(Source& src) {
       ++src.input_line;
       continue;
     }
+    const std::uint64_t start = src.in.offset();
     ReadResult got = src.in.ReadLine(buf + 1, kFirstReadRoom);
     if (got == ReadResult::kEnd) return false;
     buf[0] = ' ';
     ++src.input_line;
+    src.pieces[0] = {1, src.input_line, start};
+    src.piece_count = 1;
     if (got == ReadResult::kTooLong) LineTooBig(src);
     int end = 1 + StripLineFeed(buf + 1);  // position of the NUL
     if (end == 1) continue;                // empty line
 
     while (buf[end - 1] == '\\') {
       int at = end - 1;  // the backslash is overwritten by the next line
+      const std::uint64_t next = src.in.offset();
       got = src.in.ReadLine(buf + at, static_cast<std::size_t>(kBufSize - 1 - at));
       if (got == ReadResult::kEnd) {
         buf[at] = '\0';  // input ended: the line is taken without its backslash
@@ -54,12 +59,22 @@ bool ReadLogicalLine(Source& src) {
         break;
       }
       ++src.input_line;
+      src.pieces[static_cast<std::size_t>(std::min(src.piece_count, kMaxLinePieces - 1))] = {at, src.input_line, next};
+      src.piece_count = std::min(src.piece_count + 1, kMaxLinePieces);
       if (got == ReadResult::kTooLong) LineTooBig(src);
       end = at + StripLineFeed(buf + at);
     }
     if (end - 1 > kMaxLineLength) LineTooBig(src);
     return true;
   }
+}
+
+SourcePosition PositionOf(const Source& src, int at) {
+  int k = 0;
+  while (k + 1 < src.piece_count && src.pieces[static_cast<std::size_t>(k + 1)].at <= at) ++k;
+  const LinePiece& piece = src.pieces[static_cast<std::size_t>(k)];
+  const int column = at - piece.at + 1;
+  return {piece.input_line, column, piece.offset + static_cast<std::uint64_t>(column - 1)};
 }
 
 char* NumberLine(Source& src, bool UseLabels, int iLineInc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "base/chars.h"
 #include "base/limits.h"
@@ -10,13 +11,34 @@
 
 namespace lintora {
 
+/// Where one physical line's text begins in `buf`.
+struct LinePiece {
+  int at;                ///< position in `buf`
+  int input_line;        ///< its physical line, counted from 1
+  std::uint64_t offset;  ///< input offset of the physical line's first byte
+};
+
+inline constexpr int kMaxLinePieces = 1024;  ///< pieces kept of one logical line; later ones share the last
+
 /// The input and the line in hand.
 struct Source {
   LineReader in;           ///< text-mode reader over the input stream
   int input_line = 0;      ///< physical lines read in this pass
   int line_number = 0;     ///< current BASIC line number
   std::array<char, kBufSize> buf{' '};  ///< byte 0 is the guard space, text from byte 1
+  std::array<LinePiece, kMaxLinePieces> pieces;  ///< the physical lines of the logical line, in order
+  int piece_count = 0;
 };
+
+/// Where a byte of the logical line stands in the input.
+struct SourcePosition {
+  int input_line;        ///< physical line, from 1
+  int column;            ///< byte of that line, from 1
+  std::uint64_t offset;  ///< input offset
+};
+
+/// Where position `at` of `buf` in the logical line in hand stands in the input.
+SourcePosition PositionOf(const Source& src, int at);
 
 /// Reads the next logical line into `buf`, dropping empty and '#' lines and
 /// joining continuation lines; false at the end of the input. Ends the run on

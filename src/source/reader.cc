@@ -11,6 +11,7 @@ namespace lintora {
 void LineReader::Attach(int fd) {
   fd_ = fd;
   pos_ = len_ = 0;
+  base_ = 0;
   ended_ = false;
 }
 
@@ -19,6 +20,7 @@ bool LineReader::Fill() {
   for (;;) {
     ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n > 0) {
+      base_ += len_;
       const void* stop = std::memchr(block_.data(), kEndOfText, static_cast<std::size_t>(n));
       if (stop != nullptr) {
         // Everything from the 0x1A on is never seen, in any pass.
@@ -111,6 +113,7 @@ void LineReader::SkipLine() {
 bool LineReader::Rewind() {
   if (::lseek(fd_, 0, SEEK_SET) == -1) return false;
   pos_ = len_ = 0;
+  base_ = 0;
   ended_ = false;
   return true;
 }

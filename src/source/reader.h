@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace lintora {
 
@@ -26,6 +27,10 @@ class LineReader {
   /// The descriptor read from, -1 before Attach.
   int fd() const { return fd_; }
 
+  /// Bytes of the input before the next one to be read, counted from where
+  /// Attach or Rewind left it.
+  std::uint64_t offset() const { return base_ + pos_; }
+
   /// Stores the next physical line, its LF included, in dst with a NUL after it;
   /// at most `room` characters. A NUL byte in the line ends its text and the rest
   /// of that line is passed over. Ends the run when the input cannot be read.
@@ -47,6 +52,7 @@ class LineReader {
   int fd_ = -1;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t base_ = 0;  // input offset of block_[0]
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
   std::array<unsigned char, kReadBlockSize> block_{};
 };

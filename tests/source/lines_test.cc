@@ -163,3 +163,35 @@ TEST(GiveBackLineNumber, LetsTheNextLineHaveTheSameNumber) {
 
 }  // namespace
 }  // namespace lintora
+
+namespace lintora {
+namespace {
+
+TEST(PositionOf, FindsThePhysicalLineColumnAndOffsetOfEachByte) {
+  // "# x" is dropped, "ab\" continues on "cd", which CR LF ends.
+  SourceOver src("# x\r\n\nab\\\r\ncd\r\nxyz\n");
+  ASSERT_TRUE(ReadLogicalLine(*src));
+  ASSERT_STREQ(src->buf.data() + 1, "abcd");
+  const struct {
+    int at;
+    int line;
+    int column;
+    std::uint64_t offset;
+  } kCases[] = {
+      {1, 3, 1, 6}, {2, 3, 2, 7}, {3, 4, 1, 11}, {4, 4, 2, 12},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.at);
+    const SourcePosition p = PositionOf(*src, c.at);
+    EXPECT_EQ(p.input_line, c.line);
+    EXPECT_EQ(p.column, c.column);
+    EXPECT_EQ(p.offset, c.offset);
+  }
+  ASSERT_TRUE(ReadLogicalLine(*src));
+  const SourcePosition p = PositionOf(*src, 2);
+  EXPECT_EQ(p.input_line, 5);
+  EXPECT_EQ(p.offset, 16u);
+}
+
+}  // namespace
+}  // namespace lintora

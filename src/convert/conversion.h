@@ -1,0 +1,57 @@
+// Conversion: the passes over a source and the pipeline every line goes
+// through (numbering, label definitions, the statement, the line record),
+// for lintora and for every program that must convert exactly as it does.
+#pragma once
+
+#include <cstdio>
+
+#include "base/machine.h"
+#include "files/vz_file.h"
+#include "source/labels.h"
+#include "source/lines.h"
+#include "tokenizer/statement.h"
+
+namespace lintora {
+
+/// How the source is converted.
+struct ConversionRules {
+  Machine machine = Machine::kLaser;
+  bool labels = false;  ///< labels mode: line numbers are generated
+  int first_line = 10;  ///< labels mode: the first line number
+  int step = 2;         ///< labels mode: the step between line numbers
+};
+
+struct Conversion;
+
+/// Told about each line that is converted, before and after its statement.
+class LineObserver {
+ public:
+  virtual ~LineObserver() = default;
+  /// The statement text of the line in `conversion.source.buf`, before marking.
+  virtual void Before(const Conversion& conversion, const char* text) = 0;
+  /// The same text marked in place (its comment keyword may read as 0x00),
+  /// and the line body with its 0x00.
+  virtual void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) = 0;
+};
+
+/// Everything a conversion keeps from start to finish.
+struct Conversion {
+  ConversionRules rules;
+  Source source;
+  LabelTable labels;
+  ProgramImage image;
+  int pass = 1;
+  std::FILE* warnings = stderr;  ///< where the encoder's warnings go (nullptr: nowhere)
+  StatementBuffers statement;    ///< written before it is read, so left unset
+  LineObserver* observer = nullptr;
+};
+
+/// Sends the line in `buf` through the stages after its reading.
+void ConvertLine(Conversion& conversion);
+
+/// Runs every pass over the input attached to `source`, starting the image at
+/// the machine's load address; the image is complete afterwards. Ends the run
+/// on an input error or an input that labels mode cannot rewind.
+void RunPasses(Conversion& conversion);
+
+}  // namespace lintora
