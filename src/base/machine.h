@@ -36,4 +36,19 @@ constexpr const char* MachineName(Machine machine) {
   return "unknown";
 }
 
+/// A memory size of one of the machines: the highest RAM address.
+struct MemorySize {
+  Machine machine;
+  const char* model;
+  int top;
+};
+
+/// The machines' memory sizes, smaller first.
+inline constexpr MemorySize kMemorySizes[] = {
+    {Machine::kLaser, "Laser 200", 0x8FFF},
+    {Machine::kLaser, "Laser 310", 0xB7FF},
+    {Machine::kGenie, "Colour Genie 16 KB", 0x7FFF},
+    {Machine::kGenie, "Colour Genie 32 KB", 0xBFFF},
+};
+
 }  // namespace lintora

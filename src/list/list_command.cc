@@ -21,18 +21,6 @@ namespace {
 
 constexpr const char* kProgram = "lintora-list";
 
-// The highest RAM address of each memory size, by machine.
-constexpr struct {
-  Machine machine;
-  const char* model;
-  int top;
-} kMemories[] = {
-    {Machine::kLaser, "Laser 200", 0x8FFF},
-    {Machine::kLaser, "Laser 310", 0xB7FF},
-    {Machine::kGenie, "Colour Genie 16 KB", 0x7FFF},
-    {Machine::kGenie, "Colour Genie 32 KB", 0xBFFF},
-};
-
 const char* const kListUsage =
     "usage: lintora-list [-u] [-v] [FILE]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
@@ -62,7 +50,7 @@ void PrintSummary(std::FILE* out, const VzProgram& program) {
   std::fprintf(out, "lines:        %zu\n", program.lines.size());
   const Machine machine = h.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   std::string fits;
-  for (const auto& memory : kMemories) {
+  for (const MemorySize& memory : kMemorySizes) {
     if (memory.machine != machine) continue;
     char text[80];
     std::snprintf(text, sizeof text, "%s%s (to 0x%04X): %s", fits.empty() ? "" : "; ", memory.model, memory.top,

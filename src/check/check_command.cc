@@ -1,0 +1,236 @@
+#include "check/check_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "check/checker.h"
+#include "cli/arguments.h"
+#include "cli/runner.h"
+#include "convert/conversion.h"
+#include "files/output_file.h"
+
+namespace lintora {
+namespace {
+
+constexpr const char* kProgram = "lintora-check";
+constexpr int kBadInput = 2;
+
+const char* const kCheckUsage =
+    "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--fix] [-o output] FILE\n"
+    "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
+    "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
+    "  not run as it would the same text typed in.\n"
+    "  -t  machine: 1 Laser 100/200 (default), any other value Colour Genie\n"
+    "  -l  labels mode; -s first line number (default 10), -i step (default 2)\n"
+    "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n"
+    "      else apostrophe question data data-sign exponent glued lowercase\n"
+    "      genie-word laser-word blanked undefined-line variables memory\n"
+    "  --fix  write the source with what can be fixed fixed, to -o (default\n"
+    "      standard output); what cannot be fixed is still reported\n"
+    "  -h, --help  show this help\n"
+    "  Exit status: 0 nothing found, 1 findings, 2 a bad input or command line.\n";
+
+[[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
+
+struct Choices {
+  bool help = false;
+  bool fix = false;
+  ConversionRules rules;
+  KindSet kinds = KindSet().set();
+  std::string input, output = "-";
+};
+
+// A number word in a range, as the option's argument.
+int NumberIn(const std::string& word, int low, int high, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    Bad(std::string(what) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high) +
+        ", not '" + Printable(word) + "'");
+  }
+  return static_cast<int>(value);
+}
+
+Choices ParseCheckArguments(int argc, const char* const* argv) {
+  const Arguments args = ScanArguments(kProgram, argc, argv,
+                                       {{'t', nullptr, true}, {'l'}, {'s', nullptr, true}, {'i', nullptr, true},
+                                        {'o', nullptr, true}, {'W', nullptr, true}, {'h', "help"},
+                                        {'F', "fix", false, true}},
+                                       kBadInput);
+  Choices c;
+  for (const FoundOption& option : args.options) {
+    const std::string& v = option.value;
+    switch (option.letter) {
+      case 'h': c.help = true; break;
+      case 'F': c.fix = true; break;
+      case 'l': c.rules.labels = true; break;
+      case 't': c.rules.machine = MachineOfTag(NumberIn(v, -2147483647, 2147483647, "-t")); break;
+      case 's': c.rules.first_line = NumberIn(v, 0, 9999, "-s"); break;
+      case 'i': c.rules.step = NumberIn(v, 1, 9990, "-i"); break;
+      case 'o': c.output = v; break;
+      default: {
+        const bool off = v.rfind("no-", 0) == 0;
+        Kind kind;
+        if (!KindOf(off ? v.substr(3) : v, kind)) Bad("-W " + Printable(v) + ": no such kind (lintora-check -h lists them)");
+        c.kinds.set(static_cast<std::size_t>(kind), !off);
+      }
+    }
+  }
+  if (c.help) return c;
+  if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
+  c.input = args.operands[0];
+  return c;
+}
+
+// The input as a descriptor that can be read twice: standard input is copied
+// to an unnamed temporary file first.
+int OpenInput(const std::string& input, const std::string& shown) {
+  if (input != "-") {
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Bad(shown + ": " + std::strerror(errno));
+    return fd;
+  }
+  std::FILE* copy = std::tmpfile();
+  if (copy == nullptr) Bad("standard input: cannot make a temporary copy: " + std::string(std::strerror(errno)));
+  const int fd = ::dup(::fileno(copy));
+  std::fclose(copy);
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Bad("standard input: " + std::string(std::strerror(errno)));
+    }
+    if (::write(fd, block, static_cast<std::size_t>(n)) != n) Bad("standard input: cannot copy it");
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Where the fixed source goes: `out` for "-", else a file replaced safely.
+class FixedOutput {
+ public:
+  FixedOutput(const std::string& path, std::FILE* out) : out_(path == "-" ? out : nullptr), file_(kProgram) {
+    if (out_ == nullptr) file_.Open(path);
+  }
+  void Write(const void* data, std::size_t size) {
+    if (out_ == nullptr) return file_.Write(data, size);
+    if (size > 0 && std::fwrite(data, 1, size, out_) != size) CheckOutput(kProgram, out_);
+  }
+  void Commit() {
+    if (out_ == nullptr) return file_.Commit();
+    if (std::fflush(out_) != 0) CheckOutput(kProgram, out_);
+    CheckOutput(kProgram, out_);
+  }
+
+ private:
+  std::FILE* out_;
+  OutputFile file_;
+};
+
+// Copies input bytes [from, to) (to the end for -1) to the output.
+void CopyRange(int fd, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
+  char block[65536];
+  std::uint64_t at = from;
+  while (to < 0 || at < static_cast<std::uint64_t>(to)) {
+    std::size_t want = sizeof block;
+    if (to >= 0) want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(to) - at);
+    const ssize_t n = ::pread(fd, block, want, static_cast<off_t>(at));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Bad(shown + ": " + std::strerror(errno));
+    }
+    output.Write(block, static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+}
+
+void WriteFixed(int fd, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
+                const std::string& shown) {
+  FixedOutput output(path, out);
+  std::uint64_t at = 0;
+  for (const Edit& e : edits) {
+    CopyRange(fd, at, static_cast<std::int64_t>(e.offset), output, shown);
+    output.Write(e.insert.data(), e.insert.size());
+    at = e.offset + e.erase;
+  }
+  CopyRange(fd, at, -1, output, shown);
+  output.Commit();
+}
+
+// "3 warnings (else 1, glued 2)".
+std::string Count(const std::vector<const Finding*>& findings) {
+  if (findings.empty()) return "no warnings";
+  std::map<std::string_view, int> by_kind;
+  for (const Finding* f : findings) ++by_kind[KindName(f->kind)];
+  std::string text = std::to_string(findings.size()) + (findings.size() == 1 ? " warning (" : " warnings (");
+  bool first = true;
+  for (const auto& [kind, n] : by_kind) {
+    text += (first ? "" : ", ") + std::string(kind) + " " + std::to_string(n);
+    first = false;
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  const Choices c = ParseCheckArguments(argc, argv);
+  if (c.help) {
+    std::fputs(kCheckUsage, out);
+    return 0;
+  }
+  const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
+  const int fd = OpenInput(c.input, shown);
+  auto conversion = std::make_unique<Conversion>();
+  conversion->rules = c.rules;
+  conversion->warnings = nullptr;
+  StartImage(conversion->image, LoadAddress(c.rules.machine));
+  Checker checker(c.rules.machine, !c.rules.labels, c.kinds);
+  conversion->observer = &checker;
+  conversion->source.in.Attach(fd);
+  try {
+    RunPasses(*conversion);
+  } catch (const FatalError& error) {
+    ::close(fd);
+    // lintora's own message, for the file.
+    throw FatalError(std::string(kProgram) + ": " + shown + ": " + error.what(), kBadInput);
+  }
+  checker.Finish(*conversion);
+
+  const std::vector<Finding> findings = checker.Findings();
+  std::vector<const Finding*> left;
+  int fixed = 0;
+  for (const Finding& f : findings) {
+    if (c.fix && f.fixable) {
+      ++fixed;
+      continue;
+    }
+    left.push_back(&f);
+    std::fprintf(err, "%s:%d:%d: warning: %s [%s]\n", shown.c_str(), f.input_line, f.column,
+                 Printable(f.message).c_str(), std::string(KindName(f.kind)).c_str());
+  }
+  if (c.fix) {
+    WriteFixed(fd, checker.Edits(), c.output, out, shown);
+    std::fprintf(err, "%s: %d fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
+  } else {
+    std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
+  }
+  ::close(fd);
+  return left.empty() ? 0 : 1;
+}
+
+}  // namespace lintora

@@ -1,0 +1,226 @@
+// lintora-check in-process: each kind of finding on both machines, with the
+// exact finding and the exact --fix text. The machines' behaviour is the one
+// measured on their ROMs (machines.md).
+#include "check/check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::Drain;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Checked {
+  int status = -1;
+  std::string out;  // the fixed source, with --fix
+  std::string err;  // findings and summary
+};
+
+Checked Check(const std::string& source, std::vector<std::string> options) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), source);
+  std::vector<std::string> words = {"lintora-check"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back(dir.File("p.bas"));
+  std::vector<const char*> argv;
+  for (const auto& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  Checked c;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  try {
+    c.status = RunLintoraCheck(static_cast<int>(words.size()), argv.data(), out, err);
+  } catch (const FatalError& error) {
+    c.status = error.status();
+    std::fputs(error.what(), err);
+  }
+  c.out = Drain(out);
+  c.err = Drain(err);
+  // Findings name the file by its path; the table gives them as p.bas.
+  for (std::size_t at; (at = c.err.find(dir.File("p.bas"))) != std::string::npos;) {
+    c.err.replace(at, dir.File("p.bas").size(), "p.bas");
+  }
+  return c;
+}
+
+// The findings alone, without the summary line.
+std::string FindingsOf(const std::string& err) {
+  std::string findings;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = err.substr(start, end - start + 1);
+    if (line.find(": warning: ") != std::string::npos) findings += line;
+  }
+  return findings;
+}
+
+const struct KindCase {
+  const char* name;
+  const char* machine;  // -t
+  const char* source;
+  const char* finding;  // after "p.bas:"
+  const char* fixed;    // the --fix text; nullptr when the kind cannot be fixed
+} kKindCases[] = {
+    {"else, Laser", "1", "10 IF A THEN PRINT \"Y\" ELSE PRINT \"N\"\n",
+     "1:24: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
+     "[else]\n",
+     "10 IF A THEN PRINT \"Y\" :ELSE PRINT \"N\"\n"},
+    {"else, Colour Genie", "2", "10 IF A THEN 20 ELSE 10\n20 END\n",
+     "1:17: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
+     "[else]\n",
+     "10 IF A THEN 20 :ELSE 10\n20 END\n"},
+    {"apostrophe after a statement", "1", "10 PRINT \"A\" ' NOTE\n",
+     "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
+     "ERROR here [apostrophe]\n",
+     "10 PRINT \"A\" :REM NOTE\n"},
+    {"apostrophe after a colon, glued", "2", "10 CLS:'NOTE\n",
+     "1:8: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
+     "ERROR here [apostrophe]\n",
+     "10 CLS:REM NOTE\n"},
+    {"question", "1", "10 ?A\n",
+     "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
+     "ERROR here [question]\n",
+     "10 PRINT A\n"},
+    {"question, Colour Genie", "2", "10 ? \"HI\"\n",
+     "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
+     "ERROR here [question]\n",
+     "10 PRINT \"HI\"\n"},
+    {"data with blanks", "1", "10 DATA HELLO WORLD, 3\n",
+     "1:9: warning: DATA item HELLO WORLD loses its blanks: READ gets it without them [data]\n",
+     "10 DATA \"HELLO WORLD\", 3\n"},
+    {"data with a keyword", "2", "10 DATA X,ON TOP\n",
+     "1:11: warning: DATA item ON TOP holds ON, stored as a code: READ gets a character for it [data]\n",
+     "10 DATA X,\"ON TOP\"\n"},
+    {"data with lower case stays", "1", "10 DATA go on\n",
+     "1:9: warning: DATA item go on loses its blanks: READ gets it without them [data]\n", nullptr},
+    {"data with a sign", "1", "10 DATA 0,-24\n",
+     "1:11: warning: DATA item -24: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; "
+     "read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n",
+     nullptr},
+    {"exponent, Laser", "1", "10 PRINT B^2\n",
+     "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
+     "here [exponent]\n",
+     "10 PRINT B ^2\n"},
+    {"exponent, Colour Genie", "2", "10 PRINT B[C\n",
+     "1:11: warning: [ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
+     "here [exponent]\n",
+     "10 PRINT B [ C\n"},
+    {"glued keywords", "1", "10 FORI=1TO3:PRINTI:NEXTI\n",
+     "1:4: warning: typed in, the machine finds FOR in FORI; lintora keeps the letters, which the machine reads as a "
+     "name [glued]\n"
+     "p.bas:1:14: warning: typed in, the machine finds PRINT in PRINTI; lintora keeps the letters, which the machine "
+     "reads as a name [glued]\n"
+     "p.bas:1:21: warning: typed in, the machine finds NEXT in NEXTI; lintora keeps the letters, which the machine "
+     "reads as a name [glued]\n",
+     "10 FOR I=1TO3:PRINT I:NEXT I\n"},
+    {"a name that holds a keyword", "2", "10 IF A THENPRINT 1\n",
+     "1:9: warning: typed in, the machine finds THEN in THENPRINT; lintora keeps the letters, which the machine reads "
+     "as a name [glued]\n"
+     "p.bas:1:13: warning: typed in, the machine finds PRINT in THENPRINT; lintora keeps the letters, which the "
+     "machine reads as a name [glued]\n",
+     "10 IF A THEN PRINT 1\n"},
+    {"go to", "1", "10 GO TO 10\n",
+     "1:4: warning: GO TO is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX "
+     "ERROR [glued]\n",
+     "10 GOTO 10\n"},
+    {"lower case in a string", "2", "10 PRINT \"Hi\"\n",
+     "1:12: warning: lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not "
+     "lower case [lowercase]\n",
+     nullptr},
+    {"a Colour Genie word on the Laser", "1", "10 TRON\n",
+     "1:4: warning: TRON is a Colour Genie word: the Laser runs its code as COPY [genie-word]\n", nullptr},
+    {"a Colour Genie keyword on the Laser", "1", "10 COLOUR 3\n",
+     "1:4: warning: COLOUR is a Colour Genie keyword: on the Laser it stays letters, read as a name [genie-word]\n",
+     nullptr},
+    {"a Laser word on the Colour Genie", "2", "10 COLOR 2\n",
+     "1:4: warning: COLOR is a Laser word: the Colour Genie runs its code as TROFF [laser-word]\n", nullptr},
+    {"blanked, runs", "1", "10 ON A GOTO 10\n",
+     "1:4: warning: ON is a code the Laser's own keyword table leaves blank: it runs, but the Laser's LIST cuts the "
+     "line here [blanked]\n",
+     nullptr},
+    {"blanked, disk", "1", "10 CLOSE\n",
+     "1:4: warning: CLOSE is a code the Laser's own keyword table leaves blank: the Laser stops with ?DISK COMMAND "
+     "(then ?SYNTAX ERROR), and its LIST cuts the line here [blanked]\n",
+     nullptr},
+    {"undefined line", "1", "10 GOSUB 100:ON A GOTO 10,30\n",
+     "1:4: warning: GOSUB 100: the program has no line 100; the machine stops with an undefined-line error "
+     "[undefined-line]\n"
+     "p.bas:1:14: warning: ON is a code the Laser's own keyword table leaves blank: it runs, but the Laser's LIST cuts "
+     "the line here [blanked]\n"
+     "p.bas:1:19: warning: GOTO 30: the program has no line 30; the machine stops with an undefined-line error "
+     "[undefined-line]\n",
+     nullptr},
+    {"one variable", "2", "10 SPEED=1\n20 SPOT=2:SP=3\n",
+     "2:4: warning: SPOT is the same variable as SPEED (line 1) to the machine: only the first two characters of a "
+     "name count [variables]\n"
+     "p.bas:2:11: warning: SP is the same variable as SPEED (line 1) to the machine: only the first two characters "
+     "of a name count [variables]\n",
+     nullptr},
+};
+
+TEST(LintoraCheck, FindsEachKindOnBothMachinesAndFixesWhatItCan) {
+  for (const KindCase& c : kKindCases) {
+    SCOPED_TRACE(c.name);
+    const Checked found = Check(c.source, {"-t", c.machine});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(FindingsOf(found.err), std::string("p.bas:") + c.finding);
+    EXPECT_EQ(found.out, "");
+    const Checked fixed = Check(c.source, {"-t", c.machine, "--fix"});
+    EXPECT_EQ(fixed.out, c.fixed != nullptr ? c.fixed : c.source);
+    if (c.fixed == nullptr) continue;
+    const Checked again = Check(fixed.out, {"-t", c.machine, "--fix"});
+    EXPECT_EQ(again.out, fixed.out) << "a second --fix changes nothing";
+    EXPECT_EQ(FindingsOf(Check(fixed.out, {"-t", c.machine}).err), "") << "and the fixed text has no finding";
+  }
+}
+
+TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {
+  const struct {
+    const char* name;
+    const char* machine;
+    const char* source;
+  } kClean[] = {
+      {"Laser words", "1", "10 FOR I=1 TO 3:PRINT I;:NEXT I\n20 IF A=1 THEN 10 :ELSE 30\n30 COLOR 2:SOUND 20,3\n"},
+      {"Colour Genie words", "2", "10 COLOUR 2:SOUND 7,62:PRINT 2[3\n20 DATA \"HELLO WORLD\",1,2.5\n"},
+      {"comments and strings", "1", "10 REM FORI=1TO3 ? ' ELSE\n20 PRINT \"FORI ? ELSE\"\n"},
+      {"labels mode", "1", "@top:\nPRINT \"X\"\nGOTO @top\n"},
+      {"the exponent standing alone", "1", "10 PRINT 2^3;B ^ 2\n"},
+  };
+  for (const auto& c : kClean) {
+    SCOPED_TRACE(c.name);
+    const bool labels = std::string(c.name) == "labels mode";
+    std::vector<std::string> options = {"-t", c.machine};
+    if (labels) options.push_back("-l");
+    const Checked found = Check(c.source, options);
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.err.substr(found.err.find(": ") + 2), "no warnings\n");
+  }
+}
+
+TEST(LintoraCheck, TellsWhenTheProgramOutgrowsAMachinesMemory) {
+  std::string source;
+  for (int line = 1; line <= 60; ++line) source += std::to_string(line * 10) + " PRINT \"" + std::string(100, 'X') + "\"\n";
+  const Checked found = Check(source, {"-W", "no-variables"});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_EQ(FindingsOf(found.err),
+            "p.bas:50:1: warning: the program ends at 0x943A, past the memory of a Laser 200 (RAM to 0x8FFF); it fits "
+            "a Laser 310 [memory]\n");
+}
+
+TEST(LintoraCheck, TurnsKindsOffAndOnWithW) {
+  const char* source = "10 ?A:GO TO 10\n";
+  EXPECT_EQ(FindingsOf(Check(source, {"-W", "no-question", "-W", "no-glued"}).err), "");
+  EXPECT_EQ(Check(source, {"-W", "no-question", "-W", "no-glued"}).status, 0);
+  EXPECT_NE(FindingsOf(Check(source, {"-W", "no-glued", "-W", "glued"}).err).find("[glued]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lintora
