@@ -1,0 +1,255 @@
+// End to end: the built lintora-check. The programs that convert with
+// "Success!" and then fail on a Laser (measured on its ROM, machines.md) are
+// found, fixed, and the fixed text converts into what the machine stores when
+// the original text is typed in.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+#include "support/support.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_tokenizer.h"
+
+namespace lintora {
+namespace {
+
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::RunResult;
+using testing::Stdin;
+using testing::TempDir;
+using testing::Unhex;
+using testing::WriteFile;
+
+RunResult RunCheck(const TempDir& dir, const std::vector<std::string>& args, Stdin mode = Stdin::kNone,
+                   const std::string& input = "") {
+  return RunProgram(LINTORA_CHECK_BINARY, dir.path(), args, mode, input);
+}
+
+// What the machine stores for a statement text typed in, by its own tokenizer
+// (machines.md): keywords anywhere as codes, ELSE as 3A 95, ' as 3A 93 FB,
+// ? as PRINT, everything else as typed.
+std::string TypedIn(const std::string& text, Machine machine) {
+  std::vector<MachineToken> tokens;
+  MachineTokens(text.c_str(), machine, tokens);
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (next < tokens.size() && tokens[next].at == static_cast<int>(i)) {
+      const int s = tokens[next].sequence;
+      if (s == kElseCode) out += ':';
+      if (s == kApostropheCode) out += "\x3A\x93";
+      if (s >= kFirstExtended) {
+        out += static_cast<char>(kExtendedPrefix);
+        out += static_cast<char>(ExtendedSecond(s));
+      } else {
+        out += static_cast<char>(s);
+      }
+      i += static_cast<std::size_t>(tokens[next++].length);
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// A body as the program sees it: blanks outside strings dropped, a comment
+// as 3A 93 whether LIST shows it as ' or REM, and each DATA item as the
+// string READ gets.
+std::string Canonical(const std::string& body) {
+  std::string out;
+  bool in_string = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const auto c = static_cast<unsigned char>(body[i]);
+    if (c == '"') in_string = !in_string;
+    if (!in_string && c == 0x93) return out + body.substr(i, 1);  // the comment's own text is no behaviour
+    if (!in_string && c == 0x88) {
+      out += "DATA[";
+      std::size_t j = i + 1;
+      bool quoted = false;
+      std::string item;
+      auto flush = [&] {
+        const std::size_t a = item.find_first_not_of(' '), b = item.find_last_not_of(' ');
+        item = a == std::string::npos ? "" : item.substr(a, b - a + 1);
+        if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
+        out += item + "|";
+        item.clear();
+      };
+      for (; j < body.size() && (quoted || body[j] != ':'); ++j) {
+        if (body[j] == '"') quoted = !quoted;
+        if (!quoted && body[j] == ',') {
+          flush();
+        } else {
+          item += body[j];
+        }
+      }
+      flush();
+      out += "]";
+      i = j - 1;
+      continue;
+    }
+    if (!in_string && c == ' ') continue;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// The statement texts of numbered source lines, by line.
+std::vector<std::string> Statements(const std::string& source) {
+  std::vector<std::string> texts;
+  std::istringstream lines(source);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t blank = line.find(' ');
+    texts.push_back(blank == std::string::npos ? "" : line.substr(blank + 1));
+  }
+  return texts;
+}
+
+// The line bodies of a lintora conversion, from "10: B2 22|20: ...|".
+std::vector<std::string> Bodies(const std::string& records) {
+  std::vector<std::string> bodies;
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = records.find('|', start)) != std::string::npos; start = bar + 1) {
+    const std::string record = records.substr(start, bar - start);
+    const std::size_t colon = record.find(':');
+    bodies.push_back(colon + 1 < record.size() ? Unhex(record.substr(colon + 2)) : "");
+  }
+  return bodies;
+}
+
+const struct Program {
+  const char* name;
+  const char* source;
+} kPrograms[] = {
+    {"else", "10 A=1\n20 IF A THEN PRINT \"Y\" ELSE PRINT \"N\"\n"},
+    {"apostrophe", "10 PRINT \"A\" ' NOTE\n"},
+    {"data", "10 READ A$:PRINT A$\n20 DATA HELLO WORLD\n"},
+    {"exponent", "10 B=3\n20 PRINT B^2\n"},
+    {"question", "10 ? \"HI\"\n"},
+    {"glued", "10 FORI=1TO3:PRINTI:NEXTI\n"},
+    {"a mix", "10 FORI=1TO2:?I^2:NEXT\n20 IF I>2 THEN ?\"BIG\" ELSE ?\"SMALL\" ' DONE\n30 DATA ON TOP\n"},
+    {"go to and a glued THEN", "10 A=1:IF A THENGO TO 30\n20 END\n30 PRINT \"THIRTY\"\n"},
+};
+
+TEST(CheckCli, FixesTheProgramsThatFailOnTheMachineIntoWhatTypingStores) {
+  for (const Program& p : kPrograms) {
+    for (const char* machine : {"1", "2"}) {
+      SCOPED_TRACE(std::string(p.name) + ", -t " + machine);
+      const Machine m = MachineOfTag(machine[0] - '0');
+      TempDir dir;
+      WriteFile(dir.File("p.bas"), p.source);
+      const RunResult found = RunCheck(dir, {"-t", machine, "p.bas"});
+      if (m == Machine::kLaser || std::string(p.name) != "exponent") {
+        EXPECT_EQ(found.status, 1) << found.err;
+      }
+      const RunResult fixed = RunCheck(dir, {"-t", machine, "--fix", "-o", "fixed.bas", "p.bas"});
+      EXPECT_EQ(fixed.status, 0) << fixed.err;
+      EXPECT_EQ(fixed.out, "");
+      const std::string text = ReadFile(dir.File("fixed.bas"));
+      EXPECT_EQ(RunCheck(dir, {"-t", machine, "fixed.bas"}).status, 0) << "no finding left in\n" << text;
+
+      Settings settings;
+      settings.machinetag = machine[0] - '0';
+      const std::vector<std::string> bodies = Bodies(testing::Convert(text, settings));
+      const std::vector<std::string> typed = Statements(p.source);
+      ASSERT_EQ(bodies.size(), typed.size()) << text;
+      for (std::size_t i = 0; i < typed.size(); ++i) {
+        SCOPED_TRACE(typed[i]);
+        EXPECT_EQ(testing::Hex(Canonical(bodies[i])), testing::Hex(Canonical(TypedIn(typed[i], m))));
+      }
+    }
+  }
+}
+
+TEST(CheckCli, ReportsInTheFormEditorsReadAndExitsByWhatItFound) {
+  TempDir dir;
+  WriteFile(dir.File("game.bas"), "# a game\n10 IF A THEN 20 ELSE 10\n20 PRINT \"OK\"\n");
+  WriteFile(dir.File("clean.bas"), "10 PRINT \"OK\"\n");
+  RunResult r = RunCheck(dir, {"game.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "game.bas:2:17: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops "
+            "with ?SYNTAX ERROR [else]\n"
+            "game.bas: 1 warning (else 1)\n");
+  r = RunCheck(dir, {"clean.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "clean.bas: no warnings\n");
+  r = RunCheck(dir, {"-"}, Stdin::kPipe, "10 ?1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, 14), "<stdin>:1:4: w");
+}
+
+TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* source;
+    const char* err;
+  } kCases[] = {
+      {"missing line number", {"p.bas"}, "10 END\nPRINT\n", "lintora-check: p.bas: line 2: missing line number\n"},
+      {"labels mode with a number", {"-l", "p.bas"}, "10 END\n", "lintora-check: p.bas: line 1: line number used in labels mode\n"},
+      {"undefined label", {"-l", "p.bas"}, "GOTO @x\n", "lintora-check: p.bas: line 1: undefined label\n"},
+      {"line too long", {"p.bas"}, nullptr, "lintora-check: p.bas: line 1: line too big for input buffer\n"},
+      {"no such file", {"none.bas"}, "", "lintora-check: none.bas: No such file or directory\n"},
+      {"no file", {}, "", "lintora-check: give one input file (- for standard input)\n"},
+      {"bad option", {"-x", "p.bas"}, "", "lintora-check: unknown option '-x' (lintora-check -h shows the usage)\n"},
+      {"bad kind", {"-W", "no-such", "p.bas"}, "",
+       "lintora-check: -W no-such: no such kind (lintora-check -h lists them)\n"},
+      {"bad start", {"-l", "-s", "10000", "p.bas"}, "", "lintora-check: -s must be a number from 0 to 9999, not '10000'\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("p.bas"), c.source != nullptr ? c.source : "10 REM " + std::string(1000, 'x') + "\n");
+    const RunResult r = RunCheck(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  for (const char* help : {"-h", "--help"}) {
+    SCOPED_TRACE(help);
+    const RunResult r = RunCheck(dir, {help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 20), "usage: lintora-check");
+  }
+}
+
+TEST(CheckCli, FixChangesNothingButWhatItMustByteForByte) {
+  TempDir dir;
+  const std::string source =
+      "# comment ? ELSE\r\n"
+      "10 PRINT B^2 \\\r\n"
+      ":? 1\r\n"
+      "\r\n"
+      "20 REM 'x ? FORI\r\n"
+      "30 PRINT \"? ELSE\":FORI=1TO2:NEXT\n"
+      "40 DATA 1,-2";
+  const std::string expected =
+      "# comment ? ELSE\r\n"
+      "10 PRINT B ^2 \\\r\n"
+      ":PRINT 1\r\n"
+      "\r\n"
+      "20 REM 'x ? FORI\r\n"
+      "30 PRINT \"? ELSE\":FOR I=1TO2:NEXT\n"
+      "40 DATA 1,-2";
+  WriteFile(dir.File("p.bas"), source);
+  RunResult r = RunCheck(dir, {"--fix", "p.bas"});
+  EXPECT_EQ(r.status, 1) << "the sign in DATA stays";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err,
+            "p.bas:7:11: warning: DATA item -2: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, "
+            "quoted or not; read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n"
+            "p.bas: 3 fixed; 1 warning (data-sign 1) left\n");
+  WriteFile(dir.File("fixed.bas"), r.out);
+  r = RunCheck(dir, {"--fix", "fixed.bas"});
+  EXPECT_EQ(r.out, expected) << "a second --fix changes nothing";
+  r = RunCheck(dir, {"--fix", "-o", "p.bas", "p.bas"});
+  EXPECT_EQ(ReadFile(dir.File("p.bas")), expected) << "the input can be its own output";
+}
+
+}  // namespace
+}  // namespace lintora
