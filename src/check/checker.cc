@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "base/chars.h"
+#include "base/fatal.h"
 #include "source/lines.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/marking.h"
+#include "tokenizer/statement.h"
 
 namespace lintora {
 namespace {
@@ -77,6 +79,7 @@ struct Checker::Line {
   std::array<Zone, kBufSize> zone;
 
   SourcePosition At(int i) const { return PositionOf(conversion->source, text_at + i); }
+  Edit Change(int i, std::size_t erase, std::string insert) const { return {At(i).offset, erase, std::move(insert), i}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
   // The previous byte before `i` that is neither a blank nor a placeholder, or -1.
   int Before(int i) const {
@@ -87,7 +90,11 @@ struct Checker::Line {
 };
 
 Checker::Checker(Machine machine, bool numbered, KindSet kinds)
-    : machine_(machine), numbered_(numbered), kinds_(kinds), line_(std::make_unique<Line>()) {}
+    : machine_(machine),
+      numbered_(numbered),
+      kinds_(kinds),
+      line_(std::make_unique<Line>()),
+      scratch_(std::make_unique<StatementBuffers>()) {}
 
 Checker::~Checker() = default;
 
@@ -113,7 +120,10 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   // The second byte of an extended keyword is no code of its own.
   std::memcpy(line->codes.data(), marked_text, static_cast<std::size_t>(line->length) + 1);
   for (int i = 0; i + 1 < line->length; ++i) {
-    if (line->codes[static_cast<std::size_t>(i)] == kExtendedPrefix) line->codes[static_cast<std::size_t>(++i)] = kPlaceholder;
+    if (line->codes[static_cast<std::size_t>(i)] == kExtendedPrefix &&
+        IsExtendedSecond(line->codes[static_cast<std::size_t>(i + 1)])) {
+      line->codes[static_cast<std::size_t>(++i)] = kPlaceholder;
+    }
   }
   line->marked = line->codes.data();
   line->end = line->length;
@@ -160,22 +170,28 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       const int before = line->Before(i);
       const bool after_colon = before >= 0 && line->marked[before] == ':';
       const bool blank_next = i + 1 >= line->length || line->orig[i + 1] == ' ';
-      const SourcePosition p = line->At(i);
       Report(Kind::kApostrophe, *line, i,
              "' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR "
              "here",
-             {{p.offset, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " ")}});
+             {line->Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
       for (int k = i; k < line->length; ++k) line->zone[static_cast<std::size_t>(k)] = kComment;
       line->end = i;
       break;
     }
   }
+  const std::size_t first_finding = findings_.size();
+  const std::size_t first_edit = edits_.size();
   CheckStrings(*line);
   CheckMarks(*line);
   CheckMachineTokens(*line);
   if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(*line);
   CollectNames(*line);
   if (numbered_) CollectReferences(*line);
+  if (edits_.size() > first_edit && !FixConverts(*line, first_edit, size)) {
+    // A fix must never make a line that lintora refuses: this line is only reported.
+    edits_.resize(first_edit);
+    for (std::size_t k = first_finding; k < findings_.size(); ++k) findings_[k].fixable = false;
+  }
 
   lines_[static_cast<std::size_t>(conversion.source.line_number)] = true;
   // This line's record is appended next; the end link follows it.
@@ -184,6 +200,34 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
     if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
       past_top_[m] = line->At(0).input_line;
     }
+  }
+}
+
+bool Checker::FixConverts(const Line& line, std::size_t first_edit, int size) {
+  std::vector<Edit> edits(edits_.begin() + static_cast<long>(first_edit), edits_.end());
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+  std::string text;
+  int at = 0;
+  for (const Edit& e : edits) {
+    if (e.at < at) continue;  // overlaps an earlier edit, which stands
+    text.append(reinterpret_cast<const char*>(line.orig) + at, static_cast<std::size_t>(e.at - at));
+    text += e.insert;
+    at = e.at + static_cast<int>(e.erase);
+  }
+  text.append(reinterpret_cast<const char*>(line.orig) + at);
+  // The logical line keeps what stands before the statement text.
+  if (line.text_at - 1 + static_cast<int>(text.size()) > kMaxLineLength) return false;
+  std::array<char, kResolvedSize> copy{};
+  std::memcpy(copy.data(), text.c_str(), text.size() + 1);
+  try {
+    const Conversion& c = *line.conversion;
+    const int fixed_size = ConvertStatement(copy.data(), machine_, c.rules.labels ? &c.labels : nullptr,
+                                            c.source.input_line, *scratch_, nullptr);
+    if (c.image.length + growth_ + fixed_size + 4 >= kFileBufSize) return false;
+    growth_ += fixed_size - size;
+    return true;
+  } catch (const FatalError&) {
+    return false;
   }
 }
 
@@ -215,7 +259,7 @@ void Checker::CheckMarks(const Line& line) {
       if (before < 0 || line.marked[before] != ':') {
         Report(Kind::kElse, line, i,
                "ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR",
-               {{line.At(i).offset, 0, ":"}});
+               {line.Change(i, 0, ":")});
       }
     }
     if (o == '?') {
@@ -223,12 +267,12 @@ void Checker::CheckMarks(const Line& line) {
       Report(Kind::kQuestion, line, i,
              "? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR "
              "here",
-             {{line.At(i).offset, 1, word}});
+             {line.Change(i, 1, word)});
     }
     if (m == o && o == (laser ? '^' : '[')) {
       std::vector<Edit> blanks;
-      if (line.Letter(i - 1)) blanks.push_back({line.At(i).offset, 0, " "});
-      if (line.Letter(i + 1)) blanks.push_back({line.At(i + 1).offset, 0, " "});
+      if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
+      if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
       Report(Kind::kExponent, line, i,
              std::string(1, static_cast<char>(o)) +
                  " next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR here",
@@ -291,9 +335,11 @@ void Checker::CheckData(const Line& line, int at, int end) {
         for (int k = s; k < e && why.empty(); ++k) {
           const unsigned char m = line.marked[k];
           if (IsBlank(line.orig[k])) why = "loses its blanks: READ gets it without them";
-          if (m >= kFirstCode) {
-            const int code = m == kExtendedPrefix ? ExtendedSequence(line.raw[k + 1]) : m;
-            why = "holds " + Spelled(code, machine_) + ", stored as a code: READ gets a character for it";
+          if (m >= kFirstCode && m <= kLastCode) {
+            why = "holds " + Spelled(m, machine_) + ", stored as a code: READ gets a character for it";
+          } else if (m == kExtendedPrefix && IsExtendedSecond(line.raw[k + 1])) {
+            why = "holds " + Spelled(ExtendedSequence(line.raw[k + 1]), machine_) +
+                  ", stored as a code: READ gets characters for it";
           }
           if (SelfCodedOperator(line.orig[k]) != 0) {
             why = std::string("holds ") + static_cast<char>(line.orig[k]) + ", stored as a code: READ gets a character for it";
@@ -306,7 +352,7 @@ void Checker::CheckData(const Line& line, int at, int end) {
         if (!why.empty()) {
           std::vector<Edit> edits;
           if (writable && line.At(s).input_line == line.At(e).input_line) {
-            edits.push_back({line.At(s).offset, static_cast<std::size_t>(n), "\"" + shown + "\""});
+            edits.push_back(line.Change(s, static_cast<std::size_t>(n), "\"" + shown + "\""));
           }
           Report(Kind::kData, line, s, "DATA item " + shown + " " + why, std::move(edits));
         }
@@ -327,9 +373,9 @@ void Checker::CheckMachineTokens(const Line& line) {
       // GO TO
       std::vector<Edit> edits;
       if (line.At(t.at).input_line == line.At(t.at + t.length).input_line) {
-        edits.push_back({line.At(t.at).offset, static_cast<std::size_t>(t.length),
-                         std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
-                             (line.Letter(t.at + t.length) ? " " : "")});
+        edits.push_back(line.Change(t.at, static_cast<std::size_t>(t.length),
+                                    std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
+                                        (line.Letter(t.at + t.length) ? " " : "")));
       }
       Report(Kind::kGlued, line, t.at,
              word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX ERROR",
@@ -340,8 +386,8 @@ void Checker::CheckMachineTokens(const Line& line) {
     while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
     while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
     std::vector<Edit> blanks;
-    if (line.Letter(t.at - 1)) blanks.push_back({line.At(t.at).offset, 0, " "});
-    if (line.Letter(t.at + t.length)) blanks.push_back({line.At(t.at + t.length).offset, 0, " "});
+    if (line.Letter(t.at - 1)) blanks.push_back(line.Change(t.at, 0, " "));
+    if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
     Report(Kind::kGlued, line, t.at,
            "typed in, the machine finds " + Spelled(t.sequence, machine_) + " in " + Upper(line.orig + from, to - from) +
                "; lintora keeps the letters, which the machine reads as a name",
@@ -439,6 +485,11 @@ void Checker::CollectReferences(const Line& line) {
 }
 
 void Checker::Finish(const Conversion& conversion) {
+  if (conversion.image.length + growth_ >= kFileBufSize) {
+    // The fixes together would make the program too big for lintora: none is made.
+    edits_.clear();
+    for (Finding& f : findings_) f.fixable = false;
+  }
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     if (!kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) break;

@@ -33,6 +33,7 @@ struct Edit {
   std::uint64_t offset;
   std::size_t erase;
   std::string insert;
+  int at = 0;  ///< position in the statement text
 };
 
 /// The kinds that are looked for.
@@ -69,6 +70,7 @@ class Checker : public LineObserver {
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line);
   void CollectReferences(const Line& line);
+  bool FixConverts(const Line& line, std::size_t first_edit, int size);
 
   struct Reference {
     int number;
@@ -95,6 +97,8 @@ class Checker : public LineObserver {
   std::map<std::string, std::vector<Name>> names_;  ///< by what the machine sees of a name
   std::array<int, 4> past_top_{};                   ///< physical line where the program first passed each memory top
   std::unique_ptr<Line> line_;                      ///< the line in hand
+  std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
+  int growth_ = 0;                                  ///< bytes the fixes add to the program image
 };
 
 }  // namespace lintora

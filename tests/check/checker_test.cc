@@ -77,6 +77,11 @@ const struct KindCase {
      "1:17: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
      "[else]\n",
      "10 IF A THEN 20 :ELSE 10\n20 END\n"},
+    {"else after an escape is only reported: the fix would make a bad escape", "1",
+     "10 IF A THEN PRINT \"Y\"\\ELSE 10\n",
+     "1:24: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
+     "[else]\n",
+     nullptr},
     {"apostrophe after a statement", "1", "10 PRINT \"A\" ' NOTE\n",
      "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
      "ERROR here [apostrophe]\n",
