@@ -18,13 +18,13 @@ def build():
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
                     "-DLINTORA_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(BUILD, "lintora")
+    return os.path.join(BUILD, "lintora"), os.path.join(BUILD, "lintora-check")
 
 
 def peak_kib(argv):
     """The peak resident memory of one run, as GNU time measures it."""
     with tempfile.NamedTemporaryFile("r") as report:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv], check=True,
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *argv],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return int(report.read().split()[-1])
 
@@ -47,9 +47,11 @@ def run_once(argv, stdin_path=None):
 def measure(argv, reps, stdin_path=None):
     """The median time of `reps` runs, taken in turn with the yardstick's."""
     times = []
+    # lintora-check exits 1 when it has findings.
+    allowed = (0, 1) if os.path.basename(argv[0]) == "lintora-check" else (0,)
     for _ in range(reps):
         seconds, status = run_once(argv, stdin_path)
-        if status != 0:
+        if status not in allowed:
             sys.exit(f"failed with status {status}: {' '.join(argv)}")
         times.append(seconds)
     return statistics.median(times)
@@ -105,7 +107,7 @@ def dropped_lines(path, megabytes):
 
 def main():
     reps = int(os.environ.get("BENCH_REPS", "21"))
-    lintora = build()
+    lintora, check = build()
     cat, wc = "/bin/cat", "/usr/bin/wc"
     with tempfile.TemporaryDirectory() as tmp:
         files = {name: os.path.join(tmp, name) for name in
@@ -123,6 +125,10 @@ def main():
             ("2 labels at the limits", conv("-l", files["labels.bas"]), [cat, files["labels.bas"]], 2.0, reps),
             ("3 100 MB dropped lines", conv(files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 3.0, 5),
             ("3 same, labels mode", conv("-l", files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 6.0, 5),
+            # lintora-check against lintora itself on the same input.
+            ("4 check: case 1 input", [check, files["dense.bas"]], conv(files["dense.bas"]), 3.0, reps),
+            ("4 check: case 2 input", [check, "-l", files["labels.bas"]], conv("-l", files["labels.bas"]), 3.0, reps),
+            ("4 check: case 3 input", [check, files["dropped.bas"]], conv(files["dropped.bas"]), 3.0, 5),
         ]
         failed = False
         print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
@@ -139,9 +145,16 @@ def main():
                   + ("" if ok else "  MISSED"))
 
         small_peak = peak_kib(conv(files["small.bas"]))
+        check_small_peak = peak_kib([check, files["small.bas"]])
         cat_peak = peak_kib([cat, files["dropped.bas"]])
-        print(f"peak memory: 1 KB input {small_peak} KiB, cat {cat_peak} KiB")
+        print(f"peak memory: 1 KB input {small_peak} KiB (lintora-check {check_small_peak} KiB), cat {cat_peak} KiB")
         for name, peak in peaks.items():
+            if name.startswith("4 "):
+                # The checker keeps what it learns of the program, which the image bounds.
+                same = peak <= check_small_peak + 4096
+                failed |= not same
+                print(f"  {name:30} {peak} KiB" + ("" if same else "  GROWS WITH THE INPUT"))
+                continue
             # The fixed buffers bound the memory; only the image's own pages may add to it.
             same = peak <= small_peak + 512
             within = peak <= 2 * cat_peak

@@ -134,6 +134,8 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       break;
     }
   }
+  const std::size_t first_finding = findings_.size();
+  const std::size_t first_edit = edits_.size();
   // Strings, then the text after DATA, then the comment.
   bool in_string = false;
   for (int i = 0; i < line->length; ++i) {
@@ -179,8 +181,6 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       break;
     }
   }
-  const std::size_t first_finding = findings_.size();
-  const std::size_t first_edit = edits_.size();
   CheckStrings(*line);
   CheckMarks(*line);
   CheckMachineTokens(*line);

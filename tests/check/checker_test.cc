@@ -90,6 +90,11 @@ const struct KindCase {
      "1:8: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
      "ERROR here [apostrophe]\n",
      "10 CLS:REM NOTE\n"},
+    {"apostrophe inside a block escape is only reported: the fix would break the escape", "1",
+     "10 PRINT \"A\"\\''\\::\n",
+     "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
+     "ERROR here [apostrophe]\n",
+     nullptr},
     {"question", "1", "10 ?A\n",
      "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
      "ERROR here [question]\n",
