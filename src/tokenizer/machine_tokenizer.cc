@@ -10,11 +10,9 @@
 namespace lintora {
 namespace {
 
-constexpr int kDataCode = 0x88;  // checked against the table below
-constexpr int kGotoCode = 0x8D;
-constexpr int kPrintCode = 0xB2;
-static_assert(detail::Same(MainSpelling(kDataCode), "data") && detail::Same(MainSpelling(kGotoCode), "goto") &&
-              detail::Same(MainSpelling(kPrintCode), "print"));
+constexpr int kDataCode = CodeOf("data");
+constexpr int kGotoCode = CodeOf("goto");
+constexpr int kPrintCode = CodeOf("print");
 
 // One machine's table, by first character, each list in table order.
 struct MachineTable {
