@@ -115,6 +115,10 @@ const struct KindCase {
      "1:11: warning: DATA item -24: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; "
      "read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n",
      nullptr},
+    {"data with a sign, Colour Genie", "2", "10 DATA 1E-5\n",
+     "1:9: warning: DATA item 1E-5: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; "
+     "read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n",
+     nullptr},
     {"exponent, Laser", "1", "10 PRINT B^2\n",
      "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
      "here [exponent]\n",
@@ -167,6 +171,16 @@ const struct KindCase {
      "the line here [blanked]\n"
      "p.bas:1:19: warning: GOTO 30: the program has no line 30; the machine stops with an undefined-line error "
      "[undefined-line]\n",
+     nullptr},
+    {"undefined line, Colour Genie", "2", "10 RESTORE 5:LIST 10-30\n",
+     "1:4: warning: RESTORE 5: the program has no line 5; the machine stops with an undefined-line error "
+     "[undefined-line]\n"
+     "p.bas:1:14: warning: LIST 30: the program has no line 30; the machine stops with an undefined-line error "
+     "[undefined-line]\n",
+     nullptr},
+    {"one variable, Laser, the string apart", "1", "10 SPEED=1:SPOT$=\"A\":SPOT=2\n",
+     "1:22: warning: SPOT is the same variable as SPEED (line 1) to the machine: only the first two characters of "
+     "a name count [variables]\n",
      nullptr},
     {"one variable", "2", "10 SPEED=1\n20 SPOT=2:SP=3\n",
      "2:4: warning: SPOT is the same variable as SPEED (line 1) to the machine: only the first two characters of a "
@@ -223,6 +237,15 @@ TEST(LintoraCheck, TellsWhenTheProgramOutgrowsAMachinesMemory) {
   EXPECT_EQ(FindingsOf(found.err),
             "p.bas:50:1: warning: the program ends at 0x943A, past the memory of a Laser 200 (RAM to 0x8FFF); it fits "
             "a Laser 310 [memory]\n");
+}
+
+TEST(LintoraCheck, TellsWhenTheProgramOutgrowsTheColourGeniesMemory) {
+  std::string source;
+  for (int line = 1; line <= 100; ++line) source += std::to_string(line * 10) + " PRINT \"" + std::string(100, 'X') + "\"\n";
+  const Checked found = Check(source, {"-t", "2", "-W", "no-variables"});
+  EXPECT_EQ(FindingsOf(found.err),
+            "p.bas:95:1: warning: the program ends at 0x8232, past the memory of a Colour Genie 16 KB (RAM to 0x7FFF); "
+            "it fits a Colour Genie 32 KB [memory]\n");
 }
 
 TEST(LintoraCheck, TurnsKindsOffAndOnWithW) {
