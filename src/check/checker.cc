@@ -217,11 +217,13 @@ bool Checker::FixConverts(const Line& line, std::size_t first_edit, int size) {
   text.append(reinterpret_cast<const char*>(line.orig) + at);
   // The logical line keeps what stands before the statement text.
   if (line.text_at - 1 + static_cast<int>(text.size()) > kMaxLineLength) return false;
+  // Like `buf`, the copy has a byte before the text: label references look back at it.
   std::array<char, kResolvedSize> copy{};
-  std::memcpy(copy.data(), text.c_str(), text.size() + 1);
+  copy[0] = ' ';
+  std::memcpy(copy.data() + 1, text.c_str(), text.size() + 1);
   try {
     const Conversion& c = *line.conversion;
-    const int fixed_size = ConvertStatement(copy.data(), machine_, c.rules.labels ? &c.labels : nullptr,
+    const int fixed_size = ConvertStatement(copy.data() + 1, machine_, c.rules.labels ? &c.labels : nullptr,
                                             c.source.input_line, *scratch_, nullptr);
     if (c.image.length + growth_ + fixed_size + 4 >= kFileBufSize) return false;
     growth_ += fixed_size - size;

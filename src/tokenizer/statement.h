@@ -19,7 +19,8 @@ struct StatementBuffers {
   std::array<unsigned char, kOutBufSize> outbuf;  ///< the line body and its 0x00
 };
 
-/// Converts the statement text at `text` (changed in place) for `machine`
+/// Converts the statement text at `text` (changed in place, with at least one
+/// byte before it, as the guard space of `buf` stands before a line) for `machine`
 /// into `buffers.outbuf`; returns the bytes of the body, terminator included.
 /// With `labels` the label references are replaced by their line numbers.
 /// Warnings go to `warnings` (nullptr: none). Ends the run on an undefined

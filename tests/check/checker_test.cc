@@ -248,6 +248,12 @@ TEST(LintoraCheck, TellsWhenTheProgramOutgrowsTheColourGeniesMemory) {
             "it fits a Colour Genie 32 KB [memory]\n");
 }
 
+TEST(LintoraCheck, FixesInLabelsModeAStatementThatBeginsWithAReference) {
+  const Checked fixed = Check("@x:@x ?1\n", {"-l", "--fix"});
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_EQ(fixed.out, "@x:@x PRINT1\n");
+}
+
 TEST(LintoraCheck, TurnsKindsOffAndOnWithW) {
   const char* source = "10 ?A:GO TO 10\n";
   EXPECT_EQ(FindingsOf(Check(source, {"-W", "no-question", "-W", "no-glued"}).err), "");
