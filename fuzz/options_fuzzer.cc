@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const lintora::Arguments args = lintora::ScanArguments(
         "lintora-tape", static_cast<int>(words.size()), argv.data(),
         {{'f', nullptr, true}, {'o', "output", true}, {'v'}, {'h', "help"}, {'F', "fix", false, true}});
-    if (args.options.size() + args.operands.size() > words.size()) std::abort();
+    if (args.operands.size() >= words.size()) std::abort();  // every operand is a word after the name
     for (const auto& option : args.options) {
       const bool takes_value = option.letter == 'f' || option.letter == 'o';
       if (!takes_value && !option.value.empty()) std::abort();  // only options with values carry one
