@@ -1,6 +1,5 @@
 #include "source/lines.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -59,8 +58,12 @@ bool ReadLogicalLine(Source& src) {
         break;
       }
       ++src.input_line;
-      src.pieces[static_cast<std::size_t>(std::min(src.piece_count, kMaxLinePieces - 1))] = {at, src.input_line, next};
-      src.piece_count = std::min(src.piece_count + 1, kMaxLinePieces);
+      // This line's text replaces everything from `at` on, the text of earlier
+      // pieces there included: only pieces that still own a byte are kept.
+      while (src.piece_count > 1 && src.pieces[static_cast<std::size_t>(src.piece_count - 1)].at >= at) {
+        --src.piece_count;
+      }
+      src.pieces[static_cast<std::size_t>(src.piece_count++)] = {at, src.input_line, next};
       if (got == ReadResult::kTooLong) LineTooBig(src);
       end = at + StripLineFeed(buf + at);
     }

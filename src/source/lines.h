@@ -18,7 +18,8 @@ struct LinePiece {
   std::uint64_t offset;  ///< input offset of the physical line's first byte
 };
 
-inline constexpr int kMaxLinePieces = 1024;  ///< pieces kept of one logical line; later ones share the last
+/// Pieces of one logical line: each owns a byte of `buf`, so they are fewer than its bytes.
+inline constexpr int kMaxLinePieces = kBufSize;
 
 /// The input and the line in hand.
 struct Source {
@@ -26,7 +27,7 @@ struct Source {
   int input_line = 0;      ///< physical lines read in this pass
   int line_number = 0;     ///< current BASIC line number
   std::array<char, kBufSize> buf{' '};  ///< byte 0 is the guard space, text from byte 1
-  std::array<LinePiece, kMaxLinePieces> pieces;  ///< the physical lines of the logical line, in order
+  std::array<LinePiece, kMaxLinePieces> pieces;  ///< the physical lines that hold its text, `at` rising
   int piece_count = 0;
 };
 

@@ -193,5 +193,18 @@ TEST(PositionOf, FindsThePhysicalLineColumnAndOffsetOfEachByte) {
   EXPECT_EQ(p.offset, 16u);
 }
 
+TEST(PositionOf, GivesEachByteToTheLineThatHoldsItWhenEmptyLinesEatBackslashes) {
+  // An empty continuation line leaves the line ending in the backslash before,
+  // which joins the next line over it: "ab\\", "", "cd" is "abcd".
+  SourceOver src("ab\\\\\n\ncd\n");
+  ASSERT_TRUE(ReadLogicalLine(*src));
+  ASSERT_STREQ(src->buf.data() + 1, "abcd");
+  const SourcePosition c = PositionOf(*src, 3);
+  EXPECT_EQ(c.input_line, 3);
+  EXPECT_EQ(c.column, 1);
+  EXPECT_EQ(c.offset, 6u);
+  EXPECT_EQ(PositionOf(*src, 2).input_line, 1);
+}
+
 }  // namespace
 }  // namespace lintora
