@@ -140,14 +140,29 @@ class FixedOutput {
   OutputFile file_;
 };
 
+// The source being checked: a descriptor that can be read again, or bytes.
+struct Input {
+  int fd = -1;
+  const std::string* bytes = nullptr;
+
+  // Up to `want` bytes at `at`; 0 at the end, -1 on an error.
+  ssize_t Read(char* into, std::size_t want, std::uint64_t at) const {
+    if (bytes == nullptr) return ::pread(fd, into, want, static_cast<off_t>(at));
+    if (at >= bytes->size()) return 0;
+    const std::size_t n = std::min<std::size_t>(want, bytes->size() - static_cast<std::size_t>(at));
+    std::memcpy(into, bytes->data() + at, n);
+    return static_cast<ssize_t>(n);
+  }
+};
+
 // Copies input bytes [from, to) (to the end for -1) to the output.
-void CopyRange(int fd, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
+void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
   char block[65536];
   std::uint64_t at = from;
   while (to < 0 || at < static_cast<std::uint64_t>(to)) {
     std::size_t want = sizeof block;
     if (to >= 0) want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(to) - at);
-    const ssize_t n = ::pread(fd, block, want, static_cast<off_t>(at));
+    const ssize_t n = input.Read(block, want, at);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -158,16 +173,16 @@ void CopyRange(int fd, std::uint64_t from, std::int64_t to, FixedOutput& output,
   }
 }
 
-void WriteFixed(int fd, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
+void WriteFixed(const Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
                 const std::string& shown) {
   FixedOutput output(path, out);
   std::uint64_t at = 0;
   for (const Edit& e : edits) {
-    CopyRange(fd, at, static_cast<std::int64_t>(e.offset), output, shown);
+    CopyRange(input, at, static_cast<std::int64_t>(e.offset), output, shown);
     output.Write(e.insert.data(), e.insert.size());
     at = e.offset + e.erase;
   }
-  CopyRange(fd, at, -1, output, shown);
+  CopyRange(input, at, -1, output, shown);
   output.Commit();
 }
 
@@ -185,27 +200,23 @@ std::string Count(const std::vector<const Finding*>& findings) {
   return text + ")";
 }
 
-}  // namespace
-
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  const Choices c = ParseCheckArguments(argc, argv);
-  if (c.help) {
-    std::fputs(kCheckUsage, out);
-    return 0;
-  }
-  const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
-  const int fd = OpenInput(c.input, shown);
+// Checks the input as `c` says, after the command line.
+int CheckInput(const Choices& c, const Input& input, const std::string& shown, std::FILE* out, std::FILE* err) {
   auto conversion = std::make_unique<Conversion>();
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
   StartImage(conversion->image, LoadAddress(c.rules.machine));
   Checker checker(c.rules.machine, !c.rules.labels, c.kinds);
   conversion->observer = &checker;
-  conversion->source.in.Attach(fd);
+  if (input.bytes != nullptr) {
+    conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.bytes->data()),
+                                      input.bytes->size());
+  } else {
+    conversion->source.in.Attach(input.fd);
+  }
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
-    ::close(fd);
     // lintora's own message, for the file.
     throw FatalError(std::string(kProgram) + ": " + shown + ": " + error.what(), kBadInput);
   }
@@ -224,13 +235,45 @@ int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE
                  Printable(f.message).c_str(), std::string(KindName(f.kind)).c_str());
   }
   if (c.fix) {
-    WriteFixed(fd, checker.Edits(), c.output, out, shown);
+    WriteFixed(input, checker.Edits(), c.output, out, shown);
     std::fprintf(err, "%s: %d fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
   }
-  ::close(fd);
   return left.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  const Choices c = ParseCheckArguments(argc, argv);
+  if (c.help) {
+    std::fputs(kCheckUsage, out);
+    return 0;
+  }
+  const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
+  Input input;
+  input.fd = OpenInput(c.input, shown);
+  try {
+    const int status = CheckInput(c, input, shown, out, err);
+    ::close(input.fd);
+    return status;
+  } catch (...) {
+    ::close(input.fd);
+    throw;
+  }
+}
+
+int CheckText(const std::string& text, const std::string& shown, const std::vector<std::string>& options,
+              std::FILE* out, std::FILE* err) {
+  std::vector<const char*> argv = {kProgram};
+  for (const auto& o : options) argv.push_back(o.c_str());
+  argv.push_back("-");
+  argv.push_back(nullptr);
+  const Choices c = ParseCheckArguments(static_cast<int>(argv.size()) - 1, argv.data());
+  Input input;
+  input.bytes = &text;
+  return CheckInput(c, input, shown, out, err);
 }
 
 }  // namespace lintora

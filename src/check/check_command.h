@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace lintora {
 
@@ -11,5 +13,11 @@ namespace lintora {
 /// everything found was fixed), 1 for findings; a bad input or command line
 /// ends the run with a FatalError of status 2.
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+/// Checks the source `text`, named `shown` in findings, with the options of
+/// the command line (without a file), as RunLintoraCheck does; --fix writes
+/// the fixed text to `out`.
+int CheckText(const std::string& text, const std::string& shown, const std::vector<std::string>& options,
+              std::FILE* out, std::FILE* err);
 
 }  // namespace lintora

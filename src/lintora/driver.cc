@@ -130,7 +130,7 @@ void Finish(Run& run, std::FILE* err) {
 }
 
 int RunLintora(int argc, const char* const* argv) {
-  auto run = std::make_unique_for_overwrite<Run>();  // the big buffers need no zeroing
+  std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
   PrintBanner(stderr, ConsoleWantsUtf8());
   ParseOptions(run->settings, argc, argv, stdout);
   Announce(*run, stderr);

@@ -115,17 +115,22 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
+  return ListFile(file, shown, {choices.for_person, choices.summary, ::isatty(::fileno(out)) == 1}, out, err);
+}
+
+int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
+             std::FILE* err) {
   const VzProgram program = ReadBasicFile(file, shown, err);
-  if (choices.summary) PrintSummary(out, program);
+  if (form.summary) PrintSummary(out, program);
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
-  const bool terminal = ::isatty(::fileno(out)) == 1;
+  const bool terminal = form.terminal;
   const PersonStyle style{terminal};
   int previous = -1;
   for (const VzLine& line : program.lines) {
     const unsigned char* body = file.data() + line.body;
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%d", line.number);
-    if (choices.for_person) {
+    if (form.for_person) {
       const MachineLine shown_line = ShowBody(body, line.body_size, machine, style);
       std::fprintf(out, "%s %s\n", number, shown_line.text.c_str());
       CheckOutput(kProgram, out);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace lintora {
 
@@ -9,5 +11,17 @@ namespace lintora {
 /// the summary's errors on `err`. Returns the exit status; a fatal error
 /// leaves as a FatalError.
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+/// How a listing is printed.
+struct ListForm {
+  bool for_person = false;  ///< -u: as the machine's LIST shows it
+  bool summary = false;     ///< -v: the summary first
+  bool terminal = false;    ///< the output is a terminal
+};
+
+/// Lists the .vz file's bytes, naming it `shown` in messages, as
+/// RunLintoraList does after reading it.
+int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
+             std::FILE* err);
 
 }  // namespace lintora

@@ -1,5 +1,6 @@
 #include "source/reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -8,8 +9,16 @@
 #include "base/fatal.h"
 
 namespace lintora {
+void LineReader::AttachBytes(const unsigned char* data, std::size_t size) {
+  Attach(-1);
+  bytes_ = data;
+  bytes_size_ = size;
+  bytes_pos_ = 0;
+}
+
 void LineReader::Attach(int fd) {
   fd_ = fd;
+  bytes_ = nullptr;
   pos_ = len_ = 0;
   base_ = 0;
   ended_ = false;
@@ -18,7 +27,14 @@ void LineReader::Attach(int fd) {
 bool LineReader::Fill() {
   if (ended_) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, block_.data(), block_.size());
+    ssize_t n;
+    if (bytes_ != nullptr) {
+      n = static_cast<ssize_t>(std::min(block_.size(), bytes_size_ - bytes_pos_));
+      std::memcpy(block_.data(), bytes_ + bytes_pos_, static_cast<std::size_t>(n));
+      bytes_pos_ += static_cast<std::size_t>(n);
+    } else {
+      n = ::read(fd_, block_.data(), block_.size());
+    }
     if (n > 0) {
       base_ += len_;
       const void* stop = std::memchr(block_.data(), kEndOfText, static_cast<std::size_t>(n));
@@ -111,7 +127,11 @@ void LineReader::SkipLine() {
 }
 
 bool LineReader::Rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) == -1) return false;
+  if (bytes_ != nullptr) {
+    bytes_pos_ = 0;
+  } else if (::lseek(fd_, 0, SEEK_SET) == -1) {
+    return false;
+  }
   pos_ = len_ = 0;
   base_ = 0;
   ended_ = false;

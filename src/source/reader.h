@@ -24,6 +24,10 @@ class LineReader {
   /// Starts reading from `fd` (not owned) at its current position.
   void Attach(int fd);
 
+  /// Starts reading from the `size` bytes at `data` (not owned, kept unchanged
+  /// while read), for a program with no files.
+  void AttachBytes(const unsigned char* data, std::size_t size);
+
   /// The descriptor read from, -1 before Attach.
   int fd() const { return fd_; }
 
@@ -50,6 +54,9 @@ class LineReader {
   int Get();
 
   int fd_ = -1;
+  const unsigned char* bytes_ = nullptr;  // the input in memory, when not a descriptor
+  std::size_t bytes_size_ = 0;
+  std::size_t bytes_pos_ = 0;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::uint64_t base_ = 0;  // input offset of block_[0]

@@ -130,6 +130,44 @@ std::string LoadCommand(const TapeProgram& program) {
 
 }  // namespace
 
+Tape MakeTape(const std::vector<unsigned char>& file, const std::string& shown, const std::string& format,
+              Machine machine, const std::string* name, std::FILE* err) {
+  Tape tape;
+  if (format == "vz") {
+    CheckVzFile(file, shown);
+    tape.bytes = VzWithCommonMagic(file);
+    return tape;
+  }
+  const TapeProgram program = TapeProgramOf(file, machine, name, shown);
+  const Machine named = MachineAt(program.start);
+  if (machine != Machine::kUnknown && named != Machine::kUnknown && named != machine) {
+    std::fprintf(err, "%s: %s: warning: load address 0x%04X is the %s's; written for the %s as -t asks\n", kProgram,
+                 shown.c_str(), program.start, MachineName(named), MachineName(machine));
+  }
+  tape.bytes = format == "wav" ? WavFile(TapeSamples(program))
+               : program.machine == Machine::kLaser ? LaserCas(program)
+                                                    : GenieCas(program);
+  tape.machine = program.machine;
+  tape.load_command = LoadCommand(program);
+  if (program.machine == Machine::kGenie && program.name.size() > 1) {
+    tape.first_character_only = program.name.substr(0, 1);
+  }
+  return tape;
+}
+
+void ReportTape(const Tape& tape, const std::string& format, const std::string& output, std::FILE* err) {
+  if (format == "vz") {
+    std::fprintf(err, "%s: .vz file with the magic VZF0 written\n", Printable(output).c_str());
+    return;
+  }
+  if (!tape.first_character_only.empty()) {
+    std::fprintf(err, "%s: the Colour Genie keeps only the name's first character: %s\n", kProgram,
+                 Printable(tape.first_character_only).c_str());
+  }
+  std::fprintf(err, "%s: %s tape for the %s written; load it with %s\n", Printable(output).c_str(), format.c_str(),
+               MachineName(tape.machine), tape.load_command.c_str());
+}
+
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   Choices c = ParseTapeArguments(argc, argv);
   if (c.help) {
@@ -139,36 +177,12 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
   ChooseOutput(c);
   const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
   const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram);
-  std::vector<unsigned char> bytes;
-  TapeProgram program;
-  if (c.format == "vz") {
-    CheckVzFile(file, shown);
-    bytes = VzWithCommonMagic(file);
-  } else {
-    program = TapeProgramOf(file, c.machine, c.have_name ? &c.name : nullptr, shown);
-    const Machine named = MachineAt(program.start);
-    if (c.machine != Machine::kUnknown && named != Machine::kUnknown && named != c.machine) {
-      std::fprintf(err, "%s: %s: warning: load address 0x%04X is the %s's; written for the %s as -t asks\n",
-                   kProgram, shown.c_str(), program.start, MachineName(named), MachineName(c.machine));
-    }
-    bytes = c.format == "wav" ? WavFile(TapeSamples(program))
-            : program.machine == Machine::kLaser ? LaserCas(program)
-                                                 : GenieCas(program);
-  }
+  const Tape tape = MakeTape(file, shown, c.format, c.machine, c.have_name ? &c.name : nullptr, err);
   OutputFile sink(kProgram);
   sink.Open(c.output);
-  sink.Write(bytes.data(), bytes.size());
+  sink.Write(tape.bytes.data(), tape.bytes.size());
   sink.Commit();
-  if (c.format == "vz") {
-    std::fprintf(err, "%s: .vz file with the magic VZF0 written\n", Printable(c.output).c_str());
-    return 0;
-  }
-  if (program.machine == Machine::kGenie && program.name.size() > 1) {
-    std::fprintf(err, "%s: the Colour Genie keeps only the name's first character: %s\n", kProgram,
-                 Printable(program.name.substr(0, 1)).c_str());
-  }
-  std::fprintf(err, "%s: %s tape for the %s written; load it with %s\n", Printable(c.output).c_str(),
-               c.format.c_str(), MachineName(program.machine), LoadCommand(program).c_str());
+  ReportTape(tape, c.format, c.output, err);
   return 0;
 }
 

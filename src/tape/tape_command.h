@@ -3,11 +3,31 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
 
 namespace lintora {
 
 /// The whole run for a command line; returns the exit status, or ends the run
 /// with a FatalError.
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+/// A tape made of a .vz file.
+struct Tape {
+  std::vector<unsigned char> bytes;  ///< the .cas, .wav or .vz file
+  Machine machine = Machine::kLaser;
+  std::string load_command;          ///< what to type on the machine, such as CLOAD "GAME"
+  std::string first_character_only;  ///< the Colour Genie's name character, when the name was longer
+};
+
+/// Makes the tape of `format` ("cas", "wav" or "vz") from the file's bytes,
+/// naming it `shown` in messages (warnings go to `err`), as lintora-tape does.
+Tape MakeTape(const std::vector<unsigned char>& file, const std::string& shown, const std::string& format,
+              Machine machine, const std::string* name, std::FILE* err);
+
+/// The messages lintora-tape gives once the tape is written to `output`.
+void ReportTape(const Tape& tape, const std::string& format, const std::string& output, std::FILE* err);
 
 }  // namespace lintora

@@ -109,6 +109,21 @@ TEST(LineReader, ReportsALineThatDoesNotFitWhereALoneCrEndsTheBlock) {
   ::close(fd);
 }
 
+TEST(LineReader, ReadsBytesInMemoryAsItReadsAFileAndRewindsThem) {
+  const std::string input = std::string(kReadBlockSize - 1, 'x') + "\r\nab\rc\n\x1A" "d\n";
+  LineReader reader;
+  reader.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    reader.SkipLine();
+    char line[16];
+    ASSERT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+    EXPECT_STREQ(line, "ab\rc\n");
+    EXPECT_EQ(reader.ReadLine(line, 15), ReadResult::kEnd) << "Ctrl-Z ends the input";
+    ASSERT_TRUE(reader.Rewind());
+  }
+}
+
 TEST(LineReader, RewindsFilesButNotPipes) {
   LineReader reader;
   int fd = OpenBytes("a\n\x1A" "b\n");

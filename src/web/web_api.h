@@ -1,0 +1,31 @@
+// The programs for a page in the browser: each of lintora, lintora-list,
+// lintora-tape and lintora-check run on bytes in memory, with their own
+// options and messages, and no file system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lintora {
+
+/// Which program runs.
+enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3 };
+
+/// What a run gives back.
+struct WebResult {
+  int status = 0;                    ///< the exit status the command line gives
+  std::vector<unsigned char> file;   ///< the file it writes: .vz, tape, or the fixed source
+  std::string out;                   ///< what it prints on standard output (the listing)
+  std::string messages;              ///< what it prints on standard error
+};
+
+/// Runs `tool` on `input` with the option words of its command line (no file
+/// operand, no -o): lintora converts the text (the banner in UTF-8, as a
+/// terminal that shows it gets it), lintora-list lists the .vz bytes,
+/// lintora-tape makes a tape of them (-f, -t, -n), lintora-check checks the
+/// text (--fix gives the fixed source as the file). `name` is the file name
+/// the messages give.
+WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
+                     const std::string& name);
+
+}  // namespace lintora

@@ -1,0 +1,242 @@
+// The page in a real browser (headless Chromium): every button gives what the
+// command-line programs give for the same input, byte for byte.
+//   LINTORA_PAGE=build-web/web/index.html LINTORA_BIN=build node --test tests/web/
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+const pagePath = path.resolve(root, process.env.LINTORA_PAGE || "build-web/web/index.html");
+const bin = path.resolve(root, process.env.LINTORA_BIN || "build");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+
+let browser, page, downloads;
+
+// What a command-line program shows: its exit status, standard output and error.
+function cli(program, args, cwd) {
+  const r = spawnSync(path.join(bin, program), args, { cwd });
+  return { status: r.status, out: r.stdout, err: r.stderr };
+}
+
+// The banner in code page 437, as lintora writes it to a file, in UTF-8 as a
+// terminal that shows UTF-8 (and the page) gets it.
+const CP437 = { 0xc9: "╔", 0xcd: "═", 0xbb: "╗", 0xba: "║", 0xc8: "╚", 0xbc: "╝", 0xdb: "█", 0xdc: "▄", 0xdf: "▀" };
+const fromCp437 = (bytes) => Array.from(bytes, (b) => CP437[b] ?? String.fromCharCode(b)).join("");
+
+function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
+}
+
+async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "out.vz" } = {}) {
+  await page.evaluate((text, machine, labels, start, step, name) => {
+    const set = (id, value) => { document.getElementById(id).value = value; };
+    set("editor", text);
+    set("machine", machine);
+    document.getElementById("labels").checked = labels;
+    set("start", start);
+    set("step", step);
+    set("name", name);
+    document.getElementById("editor").dispatchEvent(new Event("input"));
+  }, text, machine, labels, start, step, name);
+}
+
+const textOf = (id) => page.$eval(id, (e) => e.textContent);
+
+// The machine view as text: an inverse character, drawn in reverse video, as {A}.
+const machineViewOf = () =>
+  page.$eval("#machine-view", (e) =>
+    Array.from(e.childNodes, (n) => (n.nodeType === Node.TEXT_NODE ? n.textContent : `{${n.textContent}}`)).join(""));
+
+// Clicks a download link and gives the bytes that arrive.
+async function download(selector) {
+  const file = await page.$eval(selector, (a) => a.download);
+  const target = path.join(downloads, file);
+  fs.rmSync(target, { force: true });
+  await page.click(selector);
+  for (let i = 0; i < 200; ++i) {
+    if (fs.existsSync(target)) {
+      const bytes = fs.readFileSync(target);
+      if (bytes.length > 0 || i > 20) return bytes;
+    }
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  throw new Error("no download of " + file);
+}
+
+before(async () => {
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ["--no-sandbox"] });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1200, height: 900 });
+  downloads = tempDir();
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.goto("file://" + pagePath);
+  await page.waitForFunction(() => window.lintoraReady === true);
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+test("the page is one file under 1.5 MB, ready in under a second from the disk", async () => {
+  assert.ok(fs.statSync(pagePath).size < 1.5 * 1024 * 1024, "size " + fs.statSync(pagePath).size);
+  const fresh = await browser.newPage();
+  const started = Date.now();
+  await fresh.goto("file://" + pagePath);
+  await fresh.waitForFunction(() => window.lintoraReady === true);
+  const ms = Date.now() - started;
+  await fresh.close();
+  assert.ok(ms < 1000, `ready after ${ms} ms`);
+});
+
+const examples = (name) => fs.readFileSync(path.join(root, "examples", name), "utf8");
+const conversions = [
+  { name: "hello, Laser", source: examples("hello.bas"), options: {} },
+  { name: "hello, Colour Genie", source: examples("hello.bas"), options: { machine: "2", name: "HELLO" } },
+  { name: "guess, labels mode", source: examples("guess.bas"), options: { labels: true, start: "100", step: "10", name: "GUESS" } },
+  { name: "genie example", source: examples("genie.bas"), options: { machine: "2", name: "G" } },
+  { name: "an error", source: "10 PRINT\nPRINT\n", options: {} },
+  { name: "a warning", source: "10 PRINT \"\\q\"\n", options: {} },
+  { name: "a bad option value", source: "A\n", options: { labels: true, step: "0" } },
+];
+
+for (const c of conversions) {
+  test(`Convert gives lintora's messages and file: ${c.name}`, async () => {
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, "program.bas"), c.source);
+    const o = { machine: "1", labels: false, start: "10", step: "2", name: "out.vz", ...c.options };
+    const args = ["-t", o.machine, "-n", o.name];
+    if (o.labels) args.push("-l", "-s", o.start, "-i", o.step);
+    const expected = cli("lintora", [...args, "-o", "program.vz", "program.bas"], dir);
+    await setSource(c.source, c.options);
+    await page.click("#convert");
+    assert.equal(await textOf("#messages"), fromCp437(expected.err));
+    const shown = !(await page.$eval("#downloads", (e) => e.hidden));
+    assert.equal(shown, expected.status === 0);
+    if (expected.status !== 0) return;
+    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "program.vz")));
+
+    // The tapes, as lintora-tape makes them of that file.
+    for (const [selector, format] of [["#get-cas", "cas"], ["#get-wav", "wav"], ["#get-vzf0", "vz"]]) {
+      const tape = cli("lintora-tape", ["-t", o.machine, "-f", format, "program.vz"], dir);
+      assert.equal(tape.status, 0, String(tape.err));
+      const written = path.join(dir, format === "vz" ? "program-vzf0.vz" : "program." + format);
+      assert.deepEqual(await download(selector), fs.readFileSync(written), format);
+      if (format === "cas") {
+        assert.equal(await textOf("#tape-messages"), tape.err.toString());
+        assert.equal(await textOf("#cload"), tape.err.toString().match(/load it with (.*)$/m)[1]);
+      }
+    }
+
+    // The listings of the converted program, as lintora-list gives them.
+    assert.equal(await textOf("#listing"), cli("lintora-list", ["program.vz"], dir).out.toString());
+    assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "program.vz"], dir).out.toString());
+    const summary = cli("lintora-list", ["-v", "program.vz"], dir).out.toString();
+    assert.equal(await textOf("#summary"), summary.slice(0, summary.indexOf("\n\n") + 1));
+    if (c.name === "hello, Laser") {
+      // Kept beside the page's folder for a person to look at; never served with it.
+      await page.screenshot({ path: path.join(path.dirname(path.dirname(pagePath)), "page.png"), fullPage: true });
+    }
+  });
+}
+
+test("an opened .vz file is listed as lintora-list lists it", async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
+  assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
+  const input = await page.$("#open-vz");
+  await input.uploadFile(path.join(dir, "g.vz"));
+  await page.waitForFunction(() => document.getElementById("machine-view").textContent.includes("COLOUR"));
+  assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "g.vz"], dir).out.toString());
+  assert.equal(await textOf("#listing"), cli("lintora-list", ["g.vz"], dir).out.toString());
+});
+
+test("Check gives lintora-check's findings, and Apply fixes its --fix text", async () => {
+  const source = "10 IF A THEN PRINT \"Y\" ELSE PRINT \"N\"\n20 ? \"HI\":FORI=1TO3:NEXTI\n30 DATA HELLO WORLD,-5\n";
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "program.bas"), source);
+  for (const machine of ["1", "2"]) {
+    await setSource(source, { machine });
+    await page.click("#check");
+    const expected = cli("lintora-check", ["-t", machine, "program.bas"], dir);
+    assert.equal(await textOf("#messages"), expected.err.toString());
+    const fixed = cli("lintora-check", ["-t", machine, "--fix", "program.bas"], dir);
+    await page.click("#fix");
+    assert.equal(await page.$eval("#editor", (e) => e.value), fixed.out.toString());
+    assert.equal(await textOf("#messages"), fixed.err.toString());
+  }
+});
+
+test("a line message links to its line in the editor", async () => {
+  await setSource("10 PRINT\n20 PRINT\nX\n");
+  await page.click("#convert");
+  await page.click("#messages a");
+  const selected = await page.$eval("#editor", (e) => e.value.slice(e.selectionStart, e.selectionEnd));
+  assert.equal(selected, "X");
+});
+
+test("converting the image-full benchmark input takes under 50 ms", async () => {
+  const unit = 'PRINT "Hi %a \\::\\ .";A$:IF X>1 THEN GOTO 10:FOR I=1 TO 9:NEXT I:';
+  let text = "";
+  for (let n = 1; n <= 33; ++n) text += (`${n} ` + unit.repeat(40)).slice(0, 989) + "\n";
+  const ms = await page.evaluate((text) => {
+    const bytes = new TextEncoder().encode(text);
+    const times = [];
+    for (let i = 0; i < 5; ++i) times.push(window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], bytes, "big").ms);
+    return times.sort((a, b) => a - b)[2];
+  }, text);
+  const status = await page.evaluate(() => window.lintoraLast.status);
+  assert.equal(status, 0);
+  assert.ok(ms < 50, `${ms} ms`);
+});
+
+test("an opened .bas file converts as the file does", async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "hello.bas"), examples("hello.bas"));
+  const expected = cli("lintora", ["-t", "1", "-n", "out.vz", "-o", "hello.vz", "hello.bas"], dir);
+  await setSource("");
+  const input = await page.$("#open-source");
+  await input.uploadFile(path.join(dir, "hello.bas"));
+  await page.waitForFunction(() => document.getElementById("editor").value.includes("HELLO FROM LINTORA"));
+  await page.click("#convert");
+  assert.equal(await textOf("#messages"), fromCp437(expected.err));
+  assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
+});
+
+test("the keyboard reaches Convert, and the page reads at 200 % zoom without sideways scrolling", async () => {
+  await setSource("10 PRINT 1\n");
+  await page.focus("#name");
+  for (let i = 0; i < 10 && (await page.evaluate(() => document.activeElement.id)) !== "convert"; ++i) {
+    await page.keyboard.press("Tab");
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.id), "convert");
+  await page.keyboard.press("Enter");
+  assert.match(await textOf("#messages"), /\.vz: Success!/);
+  await page.setViewport({ width: 600, height: 450, deviceScaleFactor: 2 });  // a 1200-pixel window at 200 %
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  await page.setViewport({ width: 1200, height: 900 });
+  assert.ok(overflow <= 0, `${overflow} pixels too wide`);
+});
+
+test("served as a static file, the page works the same", async () => {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+    response.end(fs.readFileSync(pagePath));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const served = await browser.newPage();
+  try {
+    await served.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    await served.waitForFunction(() => window.lintoraReady === true);
+    await served.click("#convert");
+    assert.match(await served.$eval("#messages", (e) => e.textContent), /\.vz: Success!/);
+  } finally {
+    await served.close();
+    server.close();
+  }
+});
