@@ -21,6 +21,10 @@ class FatalError : public std::runtime_error {
 
 /// Formats the message as printf does, of any length, and throws it as a
 /// FatalError with exit status 1.
+#if defined(__MINGW32__)
+[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 }  // namespace lintora

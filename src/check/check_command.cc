@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "check/checker.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
@@ -97,25 +95,20 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
 // to an unnamed temporary file first.
 int OpenInput(const std::string& input, const std::string& shown) {
   if (input != "-") {
-    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenForReading(input);
     if (fd < 0) Bad(shown + ": " + std::strerror(errno));
     return fd;
   }
-  std::FILE* copy = std::tmpfile();
-  if (copy == nullptr) Bad("standard input: cannot make a temporary copy: " + std::string(std::strerror(errno)));
-  const int fd = ::dup(::fileno(copy));
-  std::fclose(copy);
+  const int fd = platform::TemporaryFile();
+  if (fd < 0) Bad("standard input: cannot make a temporary copy: " + std::string(std::strerror(errno)));
   char block[65536];
   for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+    const long long n = platform::Read(platform::kStandardInput, block, sizeof block);
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Bad("standard input: " + std::string(std::strerror(errno)));
-    }
-    if (::write(fd, block, static_cast<std::size_t>(n)) != n) Bad("standard input: cannot copy it");
+    if (n < 0) Bad("standard input: " + std::string(std::strerror(errno)));
+    if (!platform::WriteAll(fd, block, static_cast<std::size_t>(n))) Bad("standard input: cannot copy it");
   }
-  ::lseek(fd, 0, SEEK_SET);
+  platform::Rewind(fd);
   return fd;
 }
 
@@ -146,12 +139,12 @@ struct Input {
   const std::string* bytes = nullptr;
 
   // Up to `want` bytes at `at`; 0 at the end, -1 on an error.
-  ssize_t Read(char* into, std::size_t want, std::uint64_t at) const {
-    if (bytes == nullptr) return ::pread(fd, into, want, static_cast<off_t>(at));
+  long long Read(char* into, std::size_t want, std::uint64_t at) const {
+    if (bytes == nullptr) return platform::ReadAt(fd, into, want, at);
     if (at >= bytes->size()) return 0;
     const std::size_t n = std::min<std::size_t>(want, bytes->size() - static_cast<std::size_t>(at));
     std::memcpy(into, bytes->data() + at, n);
-    return static_cast<ssize_t>(n);
+    return static_cast<long long>(n);
   }
 };
 
@@ -162,12 +155,9 @@ void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOut
   while (to < 0 || at < static_cast<std::uint64_t>(to)) {
     std::size_t want = sizeof block;
     if (to >= 0) want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(to) - at);
-    const ssize_t n = input.Read(block, want, at);
+    const long long n = input.Read(block, want, at);
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Bad(shown + ": " + std::strerror(errno));
-    }
+    if (n < 0) Bad(shown + ": " + std::strerror(errno));
     output.Write(block, static_cast<std::size_t>(n));
     at += static_cast<std::uint64_t>(n);
   }
@@ -256,10 +246,10 @@ int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE
   input.fd = OpenInput(c.input, shown);
   try {
     const int status = CheckInput(c, input, shown, out, err);
-    ::close(input.fd);
+    platform::Close(input.fd);
     return status;
   } catch (...) {
-    ::close(input.fd);
+    platform::Close(input.fd);
     throw;
   }
 }

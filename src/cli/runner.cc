@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "base/fatal.h"
+#include "base/platform.h"
 
 namespace lintora {
 namespace {
@@ -15,6 +20,7 @@ namespace {
 // A closed standard descriptor would be taken by the next file opened, and
 // output meant for the terminal would land in it.
 void HoldClosedDescriptors() {
+#if !defined(_WIN32)
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
@@ -23,6 +29,7 @@ void HoldClosedDescriptors() {
       ::close(held);
     }
   }
+#endif
 }
 
 }  // namespace
@@ -35,10 +42,18 @@ void CheckOutput(const char* program, std::FILE* out) {
 
 int RunMain(const char* program, ProgramBody body, int argc, char** argv) {
   HoldClosedDescriptors();
+  platform::UseBinaryStandardStreams();
+#if !defined(_WIN32)
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);  // a file size limit gives a write error, not a silent death
+#endif
   try {
-    const int status = body(argc, argv, stdout, stderr);
+    // The arguments in UTF-8, whatever the system gives.
+    const std::vector<std::string> words = platform::Arguments(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& w : words) args.push_back(w.c_str());
+    args.push_back(nullptr);
+    const int status = body(static_cast<int>(words.size()), args.data(), stdout, stderr);
     if (program != nullptr) {
       errno = 0;
       if (std::fflush(stdout) != 0) CheckOutput(program, stdout);

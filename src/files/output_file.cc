@@ -1,5 +1,8 @@
 #include "files/output_file.h"
 
+// The POSIX way; output_file_windows.cc has the Windows one.
+#if !defined(_WIN32)
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -259,3 +262,5 @@ void OutputFile::Discard() {
 }
 
 }  // namespace lintora
+
+#endif

@@ -4,10 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "files/output_file.h"
 #include "lintora/options.h"
 
@@ -70,26 +68,6 @@ void PrintBanner(std::FILE* err, bool utf8) {
   std::fwrite(banner, 1, n, err);
 }
 
-bool LocaleNamesUtf8(const char* locale) {
-  for (const char* p = locale; *p != '\0'; ++p) {
-    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
-      const char* q = p + 3;
-      if (*q == '-' || *q == '_') ++q;
-      if (q[0] == '8') return true;
-    }
-  }
-  return false;
-}
-
-bool ConsoleWantsUtf8() {
-  if (!::isatty(STDERR_FILENO)) return false;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return LocaleNamesUtf8(value);
-  }
-  return false;
-}
-
 void Announce(Run& run, std::FILE* err) {
   std::fputs("Started.\n\n", err);
   const int load_address = LoadAddress(MachineOf(run.settings));
@@ -101,9 +79,9 @@ void Announce(Run& run, std::FILE* err) {
 }
 
 void OpenInput(Run& run) {
-  int fd = STDIN_FILENO;
+  int fd = platform::kStandardInput;
   if (!run.settings.sInFile.empty()) {
-    fd = ::open(run.settings.sInFile.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = platform::OpenForReading(run.settings.sInFile);
     if (fd < 0) Fatal("Could not open input file.\n");
   }
   run.source.in.Attach(fd);
@@ -119,7 +97,7 @@ void RunPasses(Run& run) {
 }
 
 void Finish(Run& run, std::FILE* err) {
-  if (run.source.in.fd() != STDIN_FILENO) ::close(run.source.in.fd());
+  if (run.source.in.fd() != platform::kStandardInput) platform::Close(run.source.in.fd());
   OutputFile output;
   output.Open(run.settings.sOutFile);
   if (!WriteVzFile(output.stream(), run.image, run.settings.Vz_filename.data())) {
@@ -131,7 +109,7 @@ void Finish(Run& run, std::FILE* err) {
 
 int RunLintora(int argc, const char* const* argv) {
   std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
-  PrintBanner(stderr, ConsoleWantsUtf8());
+  PrintBanner(stderr, platform::TerminalShowsUtf8(platform::kStandardError));
   ParseOptions(run->settings, argc, argv, stdout);
   Announce(*run, stderr);
   OpenInput(*run);

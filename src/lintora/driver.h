@@ -19,13 +19,6 @@ struct Run : Conversion {
 /// Writes the banner: box characters in code page 437, or in UTF-8 when asked.
 void PrintBanner(std::FILE* err, bool utf8);
 
-/// True when a locale name such as "en_US.UTF-8" names UTF-8.
-bool LocaleNamesUtf8(const char* locale);
-
-/// True when standard error shows UTF-8: a terminal whose locale (LC_ALL,
-/// else LC_CTYPE, else LANG) names it.
-bool ConsoleWantsUtf8();
-
 /// Writes the start, machine and name messages and starts the program image.
 void Announce(Run& run, std::FILE* err);
 

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "base/limits.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
@@ -115,7 +114,7 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
-  return ListFile(file, shown, {choices.for_person, choices.summary, ::isatty(::fileno(out)) == 1}, out, err);
+  return ListFile(file, shown, {choices.for_person, choices.summary, out == stdout && platform::IsTerminal(platform::kStandardOutput)}, out, err);
 }
 
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
+#include "base/platform.h"
 
 #include "base/fatal.h"
 
@@ -27,13 +27,13 @@ void LineReader::Attach(int fd) {
 bool LineReader::Fill() {
   if (ended_) return false;
   for (;;) {
-    ssize_t n;
+    long long n;
     if (bytes_ != nullptr) {
-      n = static_cast<ssize_t>(std::min(block_.size(), bytes_size_ - bytes_pos_));
+      n = static_cast<long long>(std::min(block_.size(), bytes_size_ - bytes_pos_));
       std::memcpy(block_.data(), bytes_ + bytes_pos_, static_cast<std::size_t>(n));
       bytes_pos_ += static_cast<std::size_t>(n);
     } else {
-      n = ::read(fd_, block_.data(), block_.size());
+      n = platform::Read(fd_, block_.data(), block_.size());
     }
     if (n > 0) {
       base_ += len_;
@@ -52,7 +52,7 @@ bool LineReader::Fill() {
       ended_ = true;
       return false;
     }
-    if (errno != EINTR) Fatal("Could not read input file.\n");
+    Fatal("Could not read input file.\n");
   }
 }
 
@@ -129,7 +129,7 @@ void LineReader::SkipLine() {
 bool LineReader::Rewind() {
   if (bytes_ != nullptr) {
     bytes_pos_ = 0;
-  } else if (::lseek(fd_, 0, SEEK_SET) == -1) {
+  } else if (!platform::Rewind(fd_)) {
     return false;
   }
   pos_ = len_ = 0;

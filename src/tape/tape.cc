@@ -139,7 +139,11 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
 }
 
 std::vector<unsigned char> LaserCas(const TapeProgram& program) {
-  std::vector<unsigned char> out(kLaserLeaderBytes, kLaserLeader);
+  std::vector<unsigned char> out;
+  // Room for it all at once (which also spares GCC 12 a false -Warray-bounds).
+  out.reserve(kLaserLeaderBytes + kLaserSyncBytes + 1 + program.name.size() + 1 + 4 + program.data.size() + 2 +
+              kLaserTrailerBytes);
+  out.insert(out.end(), kLaserLeaderBytes, kLaserLeader);
   out.insert(out.end(), kLaserSyncBytes, kLaserSync);
   out.push_back(program.type);
   out.insert(out.end(), program.name.begin(), program.name.end());
@@ -156,7 +160,10 @@ std::vector<unsigned char> LaserCas(const TapeProgram& program) {
 }
 
 std::vector<unsigned char> GenieCas(const TapeProgram& program) {
-  std::vector<unsigned char> out{kGenieSync, static_cast<unsigned char>(program.name[0])};
+  std::vector<unsigned char> out;
+  out.reserve(2 + program.data.size());
+  out.push_back(kGenieSync);
+  out.push_back(static_cast<unsigned char>(program.name[0]));
   out.insert(out.end(), program.data.begin(), program.data.end());
   return out;
 }

@@ -1,6 +1,8 @@
 #include "lintora/driver.h"
 
 #include <gtest/gtest.h>
+
+#include "base/platform.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,8 +58,12 @@ TEST(PrintBanner, DrawsTheBoxInCodePage437OrUtf8) {
 }
 
 TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
-  for (const char* yes : {"en_US.UTF-8", "de_DE.utf8", "C.UTF-8", "UTF-8"}) EXPECT_TRUE(LocaleNamesUtf8(yes)) << yes;
-  for (const char* no : {"C", "POSIX", "en_US.ISO-8859-1", "en_US", "utf"}) EXPECT_FALSE(LocaleNamesUtf8(no)) << no;
+  for (const char* yes : {"en_US.UTF-8", "de_DE.utf8", "C.UTF-8", "UTF-8"}) {
+    EXPECT_TRUE(platform::LocaleNamesUtf8(yes)) << yes;
+  }
+  for (const char* no : {"C", "POSIX", "en_US.ISO-8859-1", "en_US", "utf"}) {
+    EXPECT_FALSE(platform::LocaleNamesUtf8(no)) << no;
+  }
 }
 
 TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {

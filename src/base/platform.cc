@@ -1,0 +1,16 @@
+#include "base/platform.h"
+
+namespace lintora::platform {
+
+bool LocaleNamesUtf8(const char* locale) {
+  for (const char* p = locale; *p != '\0'; ++p) {
+    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
+      const char* q = p + 3;
+      if (*q == '-' || *q == '_') ++q;
+      if (q[0] == '8') return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace lintora::platform

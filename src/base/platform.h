@@ -1,0 +1,62 @@
+// Platform: the few calls that differ between POSIX systems and Windows,
+// for reading files, telling a terminal, and the programs' arguments. Files
+// are descriptors read in binary; paths and arguments are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace lintora::platform {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+/// Opens a file for reading in binary; -1 with errno set when it cannot.
+int OpenForReading(const std::string& path);
+
+/// Reads up to `size` bytes (a signal's interruption retried); 0 at the end,
+/// -1 with errno set on an error.
+long long Read(int fd, void* into, std::size_t size);
+
+/// Reads up to `size` bytes at `offset`, leaving the position alone.
+long long ReadAt(int fd, void* into, std::size_t size, std::uint64_t offset);
+
+/// Writes all `size` bytes; false on an error.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+/// Goes back to the start; false when the descriptor cannot seek (a pipe).
+bool Rewind(int fd);
+
+/// Closes a descriptor.
+void Close(int fd);
+
+/// True when the descriptor is a terminal (a console on Windows).
+bool IsTerminal(int fd);
+
+/// True when a locale name such as "en_US.UTF-8" names UTF-8.
+bool LocaleNamesUtf8(const char* locale);
+
+/// True when the descriptor is a terminal that shows UTF-8: on Windows a
+/// console whose output code page is UTF-8, elsewhere a terminal whose locale
+/// (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
+bool TerminalShowsUtf8(int fd);
+
+/// A descriptor of a new temporary file, removed when closed; -1 on an error.
+int TemporaryFile();
+
+/// Standard input and output carry bytes unchanged (no CR added on Windows).
+void UseBinaryStandardStreams();
+
+/// The program's arguments in UTF-8 (on Windows from the wide command line).
+std::vector<std::string> Arguments(int argc, char** argv);
+
+#if defined(_WIN32)
+/// A UTF-8 text in UTF-16, for the wide calls of Windows.
+std::wstring Wide(const std::string& utf8);
+#endif
+
+}  // namespace lintora::platform

@@ -1,0 +1,71 @@
+// The platform calls on POSIX systems (Linux, macOS).
+#if !defined(_WIN32)
+
+#include "base/platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lintora::platform {
+
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+long long Read(int fd, void* into, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+long long ReadAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) != -1; }
+
+void Close(int fd) { ::close(fd); }
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool TerminalShowsUtf8(int fd) {
+  if (!IsTerminal(fd)) return false;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return LocaleNamesUtf8(value);
+  }
+  return false;
+}
+
+int TemporaryFile() {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return -1;
+  const int fd = ::dup(::fileno(file));
+  std::fclose(file);
+  return fd;
+}
+
+void UseBinaryStandardStreams() {}
+
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+}  // namespace lintora::platform
+
+#endif

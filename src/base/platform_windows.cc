@@ -1,0 +1,113 @@
+// The platform calls on Windows.
+#if defined(_WIN32)
+
+#include "base/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+namespace lintora::platform {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+int OpenForReading(const std::string& path) {
+  int fd = -1;
+  const errno_t error = ::_wsopen_s(&fd, Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  if (error != 0) errno = error;
+  if (fd >= 0) {
+    struct _stat64 st;
+    if (::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFDIR) != 0) {
+      ::_close(fd);
+      errno = EISDIR;
+      return -1;
+    }
+  }
+  return fd;
+}
+
+long long Read(int fd, void* into, std::size_t size) {
+  const unsigned chunk = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
+  return ::_read(fd, into, chunk);
+}
+
+long long ReadAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
+  const long long here = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+  const long long n = Read(fd, into, size);
+  ::_lseeki64(fd, here, SEEK_SET);
+  return n;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const int n = ::_write(fd, p, size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size));
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Rewind(int fd) {
+  // A pipe or a console cannot be read again.
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) return false;
+  return ::_lseeki64(fd, 0, SEEK_SET) != -1;
+}
+
+void Close(int fd) { ::_close(fd); }
+
+bool IsTerminal(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+bool TerminalShowsUtf8(int fd) { return IsTerminal(fd) && ::GetConsoleOutputCP() == CP_UTF8; }
+
+int TemporaryFile() {
+  wchar_t dir[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH, dir) == 0 || ::GetTempFileNameW(dir, L"ltr", 0, name) == 0) return -1;
+  const HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  return ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+}
+
+void UseBinaryStandardStreams() {
+  ::_setmode(kStandardInput, _O_BINARY);
+  ::_setmode(kStandardOutput, _O_BINARY);
+}
+
+std::vector<std::string> Arguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+}  // namespace lintora::platform
+
+#endif

@@ -1,0 +1,164 @@
+#include "files/output_file.h"
+
+// The Windows way: a hidden temporary file beside the target, moved over it
+// with MoveFileExW once complete; Ctrl-C and Ctrl-Break remove it.
+#if defined(_WIN32)
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "base/platform.h"
+
+namespace lintora {
+namespace {
+
+wchar_t pending_temporary[32768];
+std::atomic<bool> have_pending{false};
+
+BOOL WINAPI RemovePending(DWORD) {
+  if (have_pending) ::DeleteFileW(pending_temporary);
+  return FALSE;  // and the program ends as it would have
+}
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::CannotOpen(int error) const {
+  if (program_ == nullptr) Fatal("Couldn't open output file.\n");
+  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+}
+
+void OutputFile::CannotWrite(int error) const {
+  if (program_ == nullptr) Fatal("Couldn't write output file.\n");
+  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+}
+
+bool OutputFile::OpenTemporary(const std::string& dir, unsigned) {
+  static std::atomic<unsigned> counter{0};
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = dir + "\\.lintora-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(counter++) + ".tmp";
+    const std::wstring wide = platform::Wide(name);
+    if (wide.size() >= std::size(pending_temporary)) return false;
+    std::memcpy(pending_temporary, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    have_pending = true;
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      have_pending = false;
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return false;
+    }
+    temporary_ = name;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    stream_ = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      Discard();
+      CannotOpen(EIO);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool OutputFile::NameTemporary() { return true; }
+
+void OutputFile::Open(const std::string& path) {
+  if (path == "-") {
+    target_ = "standard output";
+    is_stdout_ = true;
+    stream_ = stdout;
+    return;
+  }
+  target_ = path;
+  if (path.empty()) CannotOpen(ENOENT);
+  const std::wstring wide = platform::Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
+  if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    // A device such as NUL is written directly.
+    stream_ = ::_wfopen(wide.c_str(), L"wb");
+    if (stream_ == nullptr) CannotOpen(ErrnoOf(::GetLastError()));
+    return;
+  }
+  ::SetConsoleCtrlHandler(RemovePending, TRUE);
+  watching_ = true;
+  const std::size_t slash = path.find_last_of("\\/");
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  if (OpenTemporary(dir, 0)) return;
+  Discard();
+  CannotOpen(ErrnoOf(::GetLastError()));
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
+}
+
+void OutputFile::Commit() {
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  errno = 0;
+  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+  int error = errno != 0 ? errno : EIO;
+  if (is_stdout_) {
+    if (!ok) CannotWrite(error);
+    return;
+  }
+  if (std::fclose(stream) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    Discard();
+    CannotWrite(error);
+  }
+  if (!temporary_.empty()) {
+    // Fails for a target that another program holds open, or a read-only one.
+    if (!::MoveFileExW(platform::Wide(temporary_).c_str(), platform::Wide(target_).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = ErrnoOf(::GetLastError());
+      Discard();
+      CannotWrite(error);
+    }
+    temporary_.clear();
+    have_pending = false;
+  }
+  Discard();
+}
+
+void OutputFile::Discard() {
+  if (stream_ != nullptr && !is_stdout_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) {
+    ::DeleteFileW(platform::Wide(temporary_).c_str());
+    temporary_.clear();
+    have_pending = false;
+  }
+  if (watching_) {
+    ::SetConsoleCtrlHandler(RemovePending, FALSE);
+    watching_ = false;
+  }
+}
+
+}  // namespace lintora
+
+#endif
