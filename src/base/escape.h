@@ -10,8 +10,8 @@
 
 namespace lintora {
 
-/// The text with every control byte (0x00-0x1F, 0x7F) written as \xNN and
-/// every backslash doubled; other bytes unchanged.
+/// The text with every control byte (0x00-0x1F, 0x7F) written as \xNN;
+/// other bytes unchanged.
 inline std::string Printable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -22,7 +22,6 @@ inline std::string Printable(std::string_view text) {
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
     } else {
-      if (c == '\\') out += '\\';
       out += ch;
     }
   }

@@ -31,6 +31,9 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 /// Goes back to the start; false when the descriptor cannot seek (a pipe).
 bool Rewind(int fd);
 
+/// True when both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
 /// Closes a descriptor.
 void Close(int fd);
 
@@ -48,7 +51,7 @@ bool TerminalShowsUtf8(int fd);
 /// A descriptor of a new temporary file, removed when closed; -1 on an error.
 int TemporaryFile();
 
-/// Standard input and output carry bytes unchanged (no CR added on Windows).
+/// Standard input, output and error carry bytes unchanged (no CR added on Windows).
 void UseBinaryStandardStreams();
 
 /// The program's arguments in UTF-8 (on Windows from the wide command line).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lintora::platform {
@@ -42,6 +43,12 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 bool Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) != -1; }
 
 void Close(int fd) { ::close(fd); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 

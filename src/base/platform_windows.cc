@@ -29,18 +29,38 @@ std::string Narrow(const wchar_t* wide) {
 }
 
 int OpenForReading(const std::string& path) {
-  int fd = -1;
-  const errno_t error = ::_wsopen_s(&fd, Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-  if (error != 0) errno = error;
-  if (fd >= 0) {
-    struct _stat64 st;
-    if (::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFDIR) != 0) {
-      ::_close(fd);
-      errno = EISDIR;
-      return -1;
-    }
+  // Shared for deleting too, so that the output may replace its own input; a
+  // folder opens, as on POSIX systems, and then cannot be read.
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return -1;
   }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
   return fd;
+}
+
+namespace {
+
+// The volume and index of a file, which name it whatever the path.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool ok = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  return ok;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return FileIdentity(a, ia) && FileIdentity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 long long Read(int fd, void* into, std::size_t size) {
@@ -97,6 +117,7 @@ int TemporaryFile() {
 void UseBinaryStandardStreams() {
   ::_setmode(kStandardInput, _O_BINARY);
   ::_setmode(kStandardOutput, _O_BINARY);
+  ::_setmode(kStandardError, _O_BINARY);  // messages end in LF, as elsewhere
 }
 
 std::vector<std::string> Arguments(int, char**) {

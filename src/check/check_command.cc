@@ -163,7 +163,9 @@ void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOut
   }
 }
 
-void WriteFixed(const Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
+// Writes the fixed source; the input is closed before the output is put in
+// place, since on Windows no file that is open can be replaced.
+void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
                 const std::string& shown) {
   FixedOutput output(path, out);
   std::uint64_t at = 0;
@@ -173,6 +175,8 @@ void WriteFixed(const Input& input, const std::vector<Edit>& edits, const std::s
     at = e.offset + e.erase;
   }
   CopyRange(input, at, -1, output, shown);
+  if (input.fd >= 0) platform::Close(input.fd);
+  input.fd = -1;
   output.Commit();
 }
 
@@ -191,7 +195,7 @@ std::string Count(const std::vector<const Finding*>& findings) {
 }
 
 // Checks the input as `c` says, after the command line.
-int CheckInput(const Choices& c, const Input& input, const std::string& shown, std::FILE* out, std::FILE* err) {
+int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err) {
   auto conversion = std::make_unique<Conversion>();
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
@@ -246,10 +250,10 @@ int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE
   input.fd = OpenInput(c.input, shown);
   try {
     const int status = CheckInput(c, input, shown, out, err);
-    platform::Close(input.fd);
+    if (input.fd >= 0) platform::Close(input.fd);
     return status;
   } catch (...) {
-    platform::Close(input.fd);
+    if (input.fd >= 0) platform::Close(input.fd);
     throw;
   }
 }

@@ -22,6 +22,17 @@ namespace {
 wchar_t pending_temporary[32768];
 std::atomic<bool> have_pending{false};
 
+// A device such as NUL or COM1, or a \\.\ path: written directly.
+bool IsDevice(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0) return true;
+  std::string base = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
+  base = base.substr(0, base.find('.'));
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
 BOOL WINAPI RemovePending(DWORD) {
   if (have_pending) ::DeleteFileW(pending_temporary);
   return FALSE;  // and the program ends as it would have
@@ -92,14 +103,13 @@ void OutputFile::Open(const std::string& path) {
   target_ = path;
   if (path.empty()) CannotOpen(ENOENT);
   const std::wstring wide = platform::Wide(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
-  if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-    // A device such as NUL is written directly.
+  if (IsDevice(path)) {
     stream_ = ::_wfopen(wide.c_str(), L"wb");
     if (stream_ == nullptr) CannotOpen(ErrnoOf(::GetLastError()));
     return;
   }
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
   ::SetConsoleCtrlHandler(RemovePending, TRUE);
   watching_ = true;
   const std::size_t slash = path.find_last_of("\\/");
@@ -132,7 +142,14 @@ void OutputFile::Commit() {
     CannotWrite(error);
   }
   if (!temporary_.empty()) {
-    // Fails for a target that another program holds open, or a read-only one.
+    // A read-only target stays as it is (MoveFileExW itself refuses it on
+    // Windows, not under every emulation of it); so does one that another
+    // program holds open.
+    const DWORD attributes = ::GetFileAttributesW(platform::Wide(target_).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      Discard();
+      CannotWrite(EACCES);
+    }
     if (!::MoveFileExW(platform::Wide(temporary_).c_str(), platform::Wide(target_).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       error = ErrnoOf(::GetLastError());

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "base/chars.h"
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "cli/arguments.h"
 #include "files/output_file.h"
 #include "files/vz_reader.h"
@@ -51,13 +50,6 @@ std::string Stem(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return has_ext ? path.substr(0, dot) : path;
-}
-
-// True when both paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 struct Choices {
@@ -111,7 +103,7 @@ void ChooseOutput(Choices& c) {
     if (c.input.empty()) Fatal("%s: reading standard input: name the output with -o\n", kProgram);
     c.output = Stem(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
   }
-  if (!c.input.empty() && c.output != "-" && (c.output == c.input || SameFile(c.output, c.input))) {
+  if (!c.input.empty() && c.output != "-" && (c.output == c.input || platform::SameFile(c.output, c.input))) {
     Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
           Printable(c.input).c_str());
   }

@@ -34,8 +34,8 @@ Checked Check(const std::string& source, std::vector<std::string> options) {
   for (const auto& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
   Checked c;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = testing::TempStream();
+  std::FILE* err = testing::TempStream();
   try {
     c.status = RunLintoraCheck(static_cast<int>(words.size()), argv.data(), out, err);
   } catch (const FatalError& error) {

@@ -1,9 +1,11 @@
 // End to end: the built lintora, run in a fresh folder.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -175,6 +177,7 @@ TEST(Cli, LeavesAnExistingOutputAloneOnOptionAndPipeErrors) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);
+    if (testing::kWindows && c.args.size() > 1 && c.args[1] == "/dev/full") continue;  // no such device
     TempDir dir;
     WriteFile(dir.File("p.bas"), kExample);
     WriteFile(dir.File("out.vz"), "precious");
@@ -187,6 +190,9 @@ TEST(Cli, LeavesAnExistingOutputAloneOnOptionAndPipeErrors) {
 }
 
 TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: fork, a pipe and the peak memory of a child";
+#else
   // The peak resident memory of lintora reading `megabytes` of comment lines from a pipe.
   auto peak_kib = [](int megabytes) {
     TempDir dir;
@@ -224,6 +230,7 @@ TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
   const long slack = 256;
 #endif
   EXPECT_LE(big, small + slack) << "1 KB-sized run: " << small << " KiB, 1 GB: " << big << " KiB";
+#endif
 }
 
 TEST(Cli, ReplacesTheInputOnlyWhenTheRunSucceeds) {
@@ -252,21 +259,29 @@ TEST(Cli, ReportsOutputThatCannotBeOpenedOrWritten) {
       {"loop.vz", "Couldn't open output file.\n"},
       {"/dev/full", "Couldn't write output file.\n"},
   };
-  fs::create_symlink("loop2.vz", dir.path() / "loop.vz");
-  fs::create_symlink("loop.vz", dir.path() / "loop2.vz");
+  if (!testing::kWindows) {
+    fs::create_symlink("loop2.vz", dir.path() / "loop.vz");
+    fs::create_symlink("loop.vz", dir.path() / "loop2.vz");
+  }
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.output);
+    if (testing::kWindows && (c.output == std::string("/dev/full") || c.output == std::string("loop.vz"))) continue;
     auto r = RunLintora(dir.path(), {"-o", c.output, "p.bas"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, LaserPreamble() + c.message);
   }
-  EXPECT_EQ(fs::read_symlink(dir.path() / "loop.vz"), "loop2.vz") << "the links stay as they were";
-  EXPECT_EQ(fs::read_symlink(dir.path() / "loop2.vz"), "loop.vz");
-  auto r = RunLintora(dir.path(), {"-o", "/dev/null", "p.bas"});
+  if (!testing::kWindows) {
+    EXPECT_EQ(fs::read_symlink(dir.path() / "loop.vz"), "loop2.vz") << "the links stay as they were";
+    EXPECT_EQ(fs::read_symlink(dir.path() / "loop2.vz"), "loop.vz");
+  }
+  auto r = RunLintora(dir.path(), {"-o", testing::kNullDevice, "p.bas"});
   EXPECT_EQ(r.status, 0) << "a device is written directly";
 }
 
 TEST(Cli, ReportsAWriteErrorUnderAFileSizeLimitAndLeavesNothing) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a file size limit and a shell";
+#else
   TempDir dir;
   WriteFile(dir.File("p.bas"), kExample);
   // Only lintora runs under the limit; its messages go through a pipe, which has none.
@@ -276,9 +291,13 @@ TEST(Cli, ReportsAWriteErrorUnderAFileSizeLimitAndLeavesNothing) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1) << "no output and no temporary file";
+#endif
 }
 
 TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: fork and SIGPIPE";
+#else
   TempDir dir;
   WriteFile(dir.File("p.bas"), kExample);
   int fds[2];
@@ -299,6 +318,7 @@ TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadFile(dir.File("err")), LaserPreamble() + "Couldn't write output file.\n");
+#endif
 }
 
 TEST(Cli, ShowsTheUsageOnStandardOutput) {

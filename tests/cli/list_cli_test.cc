@@ -104,6 +104,9 @@ TEST(ListCli, ReportsWhatItCannotList) {
 }
 
 TEST(ListCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a shell and /dev/full";
+#else
   TempDir dir;
   WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "EF 7A 0A 00 80 00 00 00"));
   const struct {
@@ -124,6 +127,7 @@ TEST(ListCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
       EXPECT_EQ(r.err, c.err);
     }
   }
+#endif
 }
 
 TEST(ListCli, ReportsTheGoodPartOfABrokenChainInTheSummary) {

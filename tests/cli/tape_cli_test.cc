@@ -144,6 +144,9 @@ TEST(TapeCli, NeverReplacesItsInputAndWarnsWhenTheMachineContradictsTheFile) {
 }
 
 TEST(TapeCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a shell and /dev/full";
+#else
   TempDir dir;
   WriteFile(dir.File("p.bas"), "10 END\n");
   ASSERT_EQ(RunLintora(dir.path(), {"-o", "p.vz", "p.bas"}).status, 0);
@@ -161,6 +164,7 @@ TEST(TapeCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
+#endif
 }
 
 TEST(TapeCli, TakesAnOperandAfterTheEndOfTheOptions) {

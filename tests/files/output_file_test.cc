@@ -1,12 +1,14 @@
 #include "files/output_file.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -23,13 +25,16 @@ using testing::WriteFile;
 
 namespace fs = std::filesystem;
 
-int EntriesIn(const fs::path& dir) {
+[[maybe_unused]] int EntriesIn(const fs::path& dir) {
   int n = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++n;
   return n;
 }
 
 TEST(OutputFile, ReplacesAFileOnlyWhenCommitted) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: file modes";
+#else
   TempDir dir;
   const std::string path = dir.File("out.vz");
   WriteFile(path, "old");
@@ -52,9 +57,13 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "an existing file keeps its mode";
   EXPECT_EQ(EntriesIn(dir.path()), 1);
+#endif
 }
 
 TEST(OutputFile, GivesANewFileTheModeLessTheUmask) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: the umask";
+#else
   TempDir dir;
   const mode_t old_mask = ::umask(027);
   OutputFile output;
@@ -64,8 +73,10 @@ TEST(OutputFile, GivesANewFileTheModeLessTheUmask) {
   struct stat st;
   ASSERT_EQ(::stat(dir.File("new.vz").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
 }
 
+#if !defined(_WIN32)
 // Runs `body` in a child process and returns how it ended: its exit status,
 // or 128 + the signal that killed it.
 template <typename Body>
@@ -79,8 +90,12 @@ int InChild(Body&& body) {
   ::waitpid(child, &status, 0);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
+#endif
 
 TEST(OutputFile, LeavesNoTemporaryFileWhenInterruptedOrKilled) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: signals and fork";
+#else
   const struct {
     const char* name;
     int signal_number;
@@ -106,9 +121,13 @@ TEST(OutputFile, LeavesNoTemporaryFileWhenInterruptedOrKilled) {
     EXPECT_EQ(EntriesIn(dir.path()), 1);
     EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
   }
+#endif
 }
 
 TEST(OutputFile, KeepsAnIgnoredSignalIgnoredAndRestoresTheHandlers) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: signals and fork";
+#else
   for (bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
     TempDir dir;
@@ -130,9 +149,13 @@ TEST(OutputFile, KeepsAnIgnoredSignalIgnoredAndRestoresTheHandlers) {
     EXPECT_EQ(ReadFile(dir.File("out.vz")), "new");
     EXPECT_EQ(EntriesIn(dir.path()), 1);
   }
+#endif
 }
 
 TEST(OutputFile, GivesAWriteErrorUnderAFileSizeLimit) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: file size limits and fork";
+#else
   for (bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
     TempDir dir;
@@ -152,9 +175,13 @@ TEST(OutputFile, GivesAWriteErrorUnderAFileSizeLimit) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(EntriesIn(dir.path()), 0);
   }
+#endif
 }
 
 TEST(OutputFile, WritesThroughASymbolicLink) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: symbolic links";
+#else
   TempDir dir;
   fs::create_directory(dir.path() / "real");
   WriteFile(dir.File("real/target.vz"), "old");
@@ -165,9 +192,13 @@ TEST(OutputFile, WritesThroughASymbolicLink) {
   output.Commit();
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.vz"));
   EXPECT_EQ(ReadFile(dir.File("real/target.vz")), "new");
+#endif
 }
 
 TEST(OutputFile, GivesTheOpenAndWriteMessages) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: /dev/full";
+#else
   TempDir dir;
   EXPECT_EQ(FatalMessage([&] {
               OutputFile output;
@@ -203,6 +234,7 @@ TEST(OutputFile, GivesTheOpenAndWriteMessages) {
               output.Commit();
             }),
             "Couldn't write output file.\n");
+#endif
 }
 
 }  // namespace

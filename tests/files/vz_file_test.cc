@@ -20,7 +20,7 @@ std::string Image(const ProgramImage& image) {
 }
 
 std::string WrittenFile(const ProgramImage& image, const char* name) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = testing::TempStream();
   EXPECT_TRUE(WriteVzFile(out, image, name));
   return Hex(testing::Drain(out));
 }

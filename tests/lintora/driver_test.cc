@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/platform.h"
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -34,7 +33,7 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
     SCOPED_TRACE(c.machinetag);
     auto run = std::make_unique<lintora::Run>();
     run->settings.machinetag = c.machinetag;
-    std::FILE* err = std::tmpfile();
+    std::FILE* err = testing::TempStream();
     Announce(*run, err);
     EXPECT_EQ(Drain(err), c.messages);
     EXPECT_EQ(run->image.running_address, c.load_address);
@@ -43,11 +42,11 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
 }
 
 TEST(PrintBanner, DrawsTheBoxInCodePage437OrUtf8) {
-  std::FILE* err = std::tmpfile();
+  std::FILE* err = testing::TempStream();
   PrintBanner(err, false);
   EXPECT_EQ(Drain(err), testing::Banner());
 
-  err = std::tmpfile();
+  err = testing::TempStream();
   PrintBanner(err, true);
   const std::string utf8 = Drain(err);
   EXPECT_EQ(utf8.substr(0, 6), "\u2554\u2550");
@@ -85,13 +84,13 @@ TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
   auto run = std::make_unique<lintora::Run>();
   run->settings.UseLabels = -1;
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_TRUE(testing::MakePipe(fds));
   ASSERT_EQ(::write(fds[1], "@x:\nprint\n", 10), 10);
-  ::close(fds[1]);
+  platform::Close(fds[1]);
   run->source.in.Attach(fds[0]);
   EXPECT_EQ(FatalMessage([&] { RunPasses(*run); }), "Need seekable input for label support\n");
   EXPECT_EQ(run->labels.labelend, 1) << "the first pass ran to its end";
-  ::close(fds[0]);
+  platform::Close(fds[0]);
 }
 
 }  // namespace

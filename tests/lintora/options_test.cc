@@ -22,7 +22,7 @@ struct Parsed {
 Parsed Parse(std::vector<const char*> words) {
   words.insert(words.begin(), "lintora");
   Parsed parsed;
-  std::FILE* usage = std::tmpfile();
+  std::FILE* usage = testing::TempStream();
   parsed.message = FatalMessage(
       [&] { ParseOptions(parsed.settings, static_cast<int>(words.size()), words.data(), usage); });
   parsed.usage = testing::Drain(usage);

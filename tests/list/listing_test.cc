@@ -3,7 +3,8 @@
 #include "tokenizer/encoder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "base/platform.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,19 +29,19 @@ std::vector<unsigned char> Converted(const std::string& source, int machinetag, 
   auto run = std::make_unique<Run>();
   run->settings.machinetag = machinetag;
   run->settings.UseLabels = use_labels;
-  static std::FILE* silent = std::fopen("/dev/null", "w");
+  static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->warnings = silent;
   Announce(*run, silent);
   const int fd = OpenBytes(source);
   run->source.in.Attach(fd);
   std::vector<unsigned char> file;
   if (FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = testing::TempStream();
     WriteVzFile(out, run->image, run->settings.Vz_filename.data());
     const std::string bytes = testing::Drain(out);
     file.assign(bytes.begin(), bytes.end());
   }
-  ::close(fd);
+  platform::Close(fd);
   return file;
 }
 

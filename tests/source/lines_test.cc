@@ -1,7 +1,8 @@
 #include "source/lines.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "base/platform.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ using testing::OpenBytes;
 class SourceOver {
  public:
   explicit SourceOver(const std::string& input) : fd_(OpenBytes(input)) { src_->in.Attach(fd_); }
-  ~SourceOver() { ::close(fd_); }
+  ~SourceOver() { platform::Close(fd_); }
   Source& operator*() { return *src_; }
   Source* operator->() { return src_.get(); }
 

@@ -1,7 +1,8 @@
 #include "source/reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "base/platform.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ std::string ReadAll(const std::string& input) {
   std::string lines;
   char line[64];
   while (reader.ReadLine(line, sizeof line - 1) == ReadResult::kLine) lines += std::string(line) + "|";
-  ::close(fd);
+  platform::Close(fd);
   return lines;
 }
 
@@ -57,7 +58,7 @@ TEST(LineReader, CrLfSplitAcrossBlocksIsOneLineFeed) {
   char line[8];
   ASSERT_EQ(reader.ReadLine(line, 7), ReadResult::kLine);
   EXPECT_STREQ(line, "z\n");
-  ::close(fd);
+  platform::Close(fd);
 }
 
 TEST(LineReader, ReadsALineAcrossTwoBlocks) {
@@ -73,7 +74,7 @@ TEST(LineReader, ReadsALineAcrossTwoBlocks) {
   ASSERT_EQ(reader.ReadLine(line, 1022), ReadResult::kLine);
   EXPECT_STREQ(line, "end");
   EXPECT_EQ(reader.ReadLine(line, 1022), ReadResult::kEnd);
-  ::close(fd);
+  platform::Close(fd);
 }
 
 TEST(LineReader, ReportsALineThatDoesNotFit) {
@@ -86,7 +87,7 @@ TEST(LineReader, ReportsALineThatDoesNotFit) {
   EXPECT_EQ(reader.ReadLine(line, 3), ReadResult::kLine);
   EXPECT_STREQ(line, "xy\n");
   EXPECT_EQ(reader.ReadLine(line, 3), ReadResult::kEnd);
-  ::close(fd);
+  platform::Close(fd);
 }
 
 TEST(LineReader, ReportsALineThatDoesNotFitWhereALoneCrEndsTheBlock) {
@@ -106,7 +107,7 @@ TEST(LineReader, ReportsALineThatDoesNotFitWhereALoneCrEndsTheBlock) {
   ASSERT_EQ(reader.ReadLine(line, room), ReadResult::kLine);
   EXPECT_STREQ(line, "next\n");
   EXPECT_EQ(reader.ReadLine(line, room), ReadResult::kEnd);
-  ::close(fd);
+  platform::Close(fd);
 }
 
 TEST(LineReader, ReadsBytesInMemoryAsItReadsAFileAndRewindsThem) {
@@ -134,14 +135,14 @@ TEST(LineReader, RewindsFilesButNotPipes) {
   ASSERT_TRUE(reader.Rewind());
   EXPECT_EQ(reader.ReadLine(line, 7), ReadResult::kLine);
   EXPECT_STREQ(line, "a\n");
-  ::close(fd);
+  platform::Close(fd);
 
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_TRUE(testing::MakePipe(fds));
   reader.Attach(fds[0]);
   EXPECT_FALSE(reader.Rewind());
-  ::close(fds[0]);
-  ::close(fds[1]);
+  platform::Close(fds[0]);
+  platform::Close(fds[1]);
 }
 
 }  // namespace

@@ -9,17 +9,47 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <random>
+
+#include "base/platform.h"
+
+#if defined(_WIN32)
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace lintora::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lintora-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = std::filesystem::temp_directory_path() / ("lintora-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path_)) return;
+  }
+  throw std::runtime_error("no temporary folder");
+}
+
+std::FILE* TempStream() {
+  const int fd = platform::TemporaryFile();
+  if (fd < 0) throw std::runtime_error("no temporary file");
+#if defined(_WIN32)
+  return ::_fdopen(fd, "w+b");
+#else
+  return ::fdopen(fd, "w+b");
+#endif
+}
+
+bool MakePipe(int fds[2]) {
+#if defined(_WIN32)
+  return ::_pipe(fds, 65536, _O_BINARY) == 0;
+#else
+  return ::pipe(fds) == 0;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -58,27 +88,115 @@ std::string Drain(std::FILE* stream) {
 }
 
 int OpenBytes(const std::string& bytes) {
-  int fd = ::memfd_create("lintora-input", 0);
-  if (fd < 0) throw std::runtime_error("memfd_create failed");
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    throw std::runtime_error("write failed");
-  }
-  ::lseek(fd, 0, SEEK_SET);
+  const int fd = platform::TemporaryFile();
+  if (fd < 0) throw std::runtime_error("no temporary file");
+  if (!platform::WriteAll(fd, bytes.data(), bytes.size())) throw std::runtime_error("write failed");
+  platform::Rewind(fd);
   return fd;
 }
 
+std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+#if defined(_WIN32)
+namespace {
+
+// One word of a command line as the C runtime splits it again.
+std::wstring Quoted(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+    } else {
+      out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+      backslashes = 0;
+      out += c;
+    }
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+HANDLE Inheritable(HANDLE handle) {
+  ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return handle;
+}
+
+HANDLE CreateFor(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return ::CreateFileW(platform::Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     Stdin mode, const std::string& input) {
+  const std::string out_path = (dir / ".stdout").string();
+  const std::string err_path = (dir / ".stderr").string();
+  const std::string in_path = (dir / ".stdin").string();
+  if (mode == Stdin::kFile) WriteFile(in_path, input);
+  HANDLE in = INVALID_HANDLE_VALUE, pipe_write = INVALID_HANDLE_VALUE;
+  if (mode == Stdin::kPipe) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (!::CreatePipe(&in, &pipe_write, &sa, 0)) throw std::runtime_error("pipe failed");
+    ::SetHandleInformation(pipe_write, HANDLE_FLAG_INHERIT, 0);
+  } else {
+    in = CreateFor(mode == Stdin::kFile ? in_path : "NUL", false);
+  }
+  HANDLE out = CreateFor(out_path, true), err = CreateFor(err_path, true);
+  std::wstring command = Quoted(platform::Wide(binary));
+  for (const auto& a : args) command += L" " + Quoted(platform::Wide(a));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = Inheritable(in);
+  si.hStdOutput = Inheritable(out);
+  si.hStdError = Inheritable(err);
+  PROCESS_INFORMATION pi{};
+  const std::wstring cwd = platform::Wide(dir.string());
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &si, &pi)) {
+    throw std::runtime_error("CreateProcess failed");
+  }
+  ::CloseHandle(in);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (mode == Stdin::kPipe) {
+    DWORD written = 0;
+    if (!input.empty()) ::WriteFile(pipe_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    ::CloseHandle(pipe_write);
+  }
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hProcess);
+  ::CloseHandle(pi.hThread);
+  RunResult result;
+  result.status = static_cast<int>(code);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  std::filesystem::remove(in_path);
+  return result;
+}
+#else
 RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdin mode, const std::string& input) {
   const std::string out_path = (dir / ".stdout").string();
@@ -126,18 +244,19 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   std::filesystem::remove(in_path);
   return result;
 }
+#endif
 
 std::string Convert(const std::string& input, const Settings& settings) {
   auto run = std::make_unique<Run>();
   run->settings = settings;
-  std::FILE* announcements = std::tmpfile();
+  std::FILE* announcements = TempStream();
   Announce(*run, announcements);
   std::fclose(announcements);
   const int fd = OpenBytes(input);
   run->source.in.Attach(fd);
-  run->warnings = std::tmpfile();
+  run->warnings = TempStream();
   std::string result = FatalMessage([&] { RunPasses(*run); });
-  ::close(fd);
+  platform::Close(fd);
   const std::string warnings = Drain(run->warnings);
   if (result == "(no error)") {
     result.clear();

@@ -11,6 +11,26 @@
 
 namespace lintora::testing {
 
+/// True when the tests run on Windows (under Wine in CI).
+#if defined(_WIN32)
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+/// The system's null device, as a path.
+#if defined(_WIN32)
+inline constexpr const char* kNullDevice = "NUL";
+#else
+inline constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+/// A new temporary stream for reading back what is written to it.
+std::FILE* TempStream();
+
+/// A pipe: fds[0] reads what fds[1] writes; false when none can be made.
+bool MakePipe(int fds[2]);
+
 /// The message of the FatalError that `action` ends with, or "(no error)".
 template <typename Action>
 std::string FatalMessage(Action&& action) {
@@ -56,6 +76,9 @@ std::string Drain(std::FILE* stream);
 
 /// A seekable descriptor whose contents are `bytes`, read from the start.
 int OpenBytes(const std::string& bytes);
+
+/// A UTF-8 path as the system's path (on Windows not through the ANSI code page).
+std::filesystem::path Utf8Path(const std::string& utf8);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

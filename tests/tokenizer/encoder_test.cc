@@ -18,7 +18,7 @@ using testing::Unhex;
 // Encodes a statement text given as spaced hex; warnings land in `warnings`.
 std::string Encode(const std::string& text, std::string* warnings = nullptr, int line = 7) {
   std::array<unsigned char, kOutBufSize> outbuf{};
-  std::FILE* sink = std::tmpfile();
+  std::FILE* sink = testing::TempStream();
   int n = EncodeStatement(text.c_str(), line, outbuf, sink);
   if (warnings != nullptr) {
     std::rewind(sink);
