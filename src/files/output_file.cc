@@ -1,5 +1,31 @@
 #include "files/output_file.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "base/escape.h"
+#include "base/fatal.h"
+
+namespace lintora {
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::CannotOpen(int error) const {
+  if (program_ == nullptr) Fatal("Couldn't open output file.\n");
+  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+}
+
+void OutputFile::CannotWrite(int error) const {
+  if (program_ == nullptr) Fatal("Couldn't write output file.\n");
+  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
+}
+
+}  // namespace lintora
+
 // The POSIX way; output_file_windows.cc has the Windows one.
 #if !defined(_WIN32)
 
@@ -115,18 +141,6 @@ std::string TemporaryName(const std::string& dir, unsigned attempt) {
 
 }  // namespace
 
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::CannotOpen(int error) const {
-  if (program_ == nullptr) Fatal("Couldn't open output file.\n");
-  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
-}
-
-void OutputFile::CannotWrite(int error) const {
-  if (program_ == nullptr) Fatal("Couldn't write output file.\n");
-  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
-}
-
 bool OutputFile::OpenTemporary(const std::string& dir, unsigned mode) {
   int fd = -1;
 #if defined(O_TMPFILE)
@@ -203,10 +217,6 @@ void OutputFile::Open(const std::string& path) {
     Discard();
     CannotOpen(error);
   }
-}
-
-void OutputFile::Write(const void* data, std::size_t size) {
-  if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
 }
 
 void OutputFile::Commit() {

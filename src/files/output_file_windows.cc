@@ -51,18 +51,6 @@ int ErrnoOf(DWORD error) {
 
 }  // namespace
 
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::CannotOpen(int error) const {
-  if (program_ == nullptr) Fatal("Couldn't open output file.\n");
-  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
-}
-
-void OutputFile::CannotWrite(int error) const {
-  if (program_ == nullptr) Fatal("Couldn't write output file.\n");
-  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
-}
-
 bool OutputFile::OpenTemporary(const std::string& dir, unsigned) {
   static std::atomic<unsigned> counter{0};
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -117,10 +105,6 @@ void OutputFile::Open(const std::string& path) {
   if (OpenTemporary(dir, 0)) return;
   Discard();
   CannotOpen(ErrnoOf(::GetLastError()));
-}
-
-void OutputFile::Write(const void* data, std::size_t size) {
-  if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
 }
 
 void OutputFile::Commit() {
