@@ -454,9 +454,7 @@ void Checker::CollectReferences(const Line& line) {
     j = skip(j);
     if (j >= line.end || !IsDigit(m[j])) return false;
     int value = 0;
-    const int start = j;
     while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), 99999);
-    (void)start;
     const SourcePosition p = line.At(at);
     references_.push_back({value, p.input_line, p.column, Spelled(code, machine_)});
     return true;

@@ -20,6 +20,18 @@ void OutputFile::CannotWrite(int error) const {
   Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
 }
 
+bool OutputFile::OpenStandardOutputOrRefuse(const std::string& path) {
+  if (path == "-") {
+    target_ = "standard output";
+    is_stdout_ = true;
+    stream_ = stdout;
+    return true;
+  }
+  target_ = path;
+  if (path.empty()) CannotOpen(ENOENT);
+  return false;
+}
+
 void OutputFile::Write(const void* data, std::size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
 }
@@ -192,14 +204,7 @@ bool OutputFile::NameTemporary() {
 }
 
 void OutputFile::Open(const std::string& path) {
-  if (path == "-") {
-    target_ = "standard output";
-    is_stdout_ = true;
-    stream_ = stdout;
-    return;
-  }
-  target_ = path;
-  if (path.empty()) CannotOpen(ENOENT);
+  if (OpenStandardOutputOrRefuse(path)) return;
   if (!FollowLinks(target_)) CannotOpen(errno);
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;

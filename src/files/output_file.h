@@ -47,6 +47,8 @@ class OutputFile {
   [[noreturn]] void CannotOpen(int error) const;
   [[noreturn]] void CannotWrite(int error) const;
   void Discard();
+  // Takes "-" as standard output (true) and refuses an empty path; else notes the target.
+  bool OpenStandardOutputOrRefuse(const std::string& path);
   bool OpenTemporary(const std::string& dir, unsigned mode);
   bool NameTemporary();
 

@@ -82,14 +82,7 @@ bool OutputFile::OpenTemporary(const std::string& dir, unsigned) {
 bool OutputFile::NameTemporary() { return true; }
 
 void OutputFile::Open(const std::string& path) {
-  if (path == "-") {
-    target_ = "standard output";
-    is_stdout_ = true;
-    stream_ = stdout;
-    return;
-  }
-  target_ = path;
-  if (path.empty()) CannotOpen(ENOENT);
+  if (OpenStandardOutputOrRefuse(path)) return;
   const std::wstring wide = platform::Wide(path);
   if (IsDevice(path)) {
     stream_ = ::_wfopen(wide.c_str(), L"wb");

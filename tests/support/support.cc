@@ -111,6 +111,20 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+// What the finished program wrote; its files are removed.
+void CollectOutput(RunResult& result, const std::string& out_path, const std::string& err_path,
+                   const std::string& in_path) {
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  std::filesystem::remove(in_path);
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 namespace {
 
@@ -189,11 +203,7 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   ::CloseHandle(pi.hThread);
   RunResult result;
   result.status = static_cast<int>(code);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  std::filesystem::remove(in_path);
+  CollectOutput(result, out_path, err_path, in_path);
   return result;
 }
 #else
@@ -237,11 +247,7 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   ::waitpid(child, &wstatus, 0);
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  std::filesystem::remove(in_path);
+  CollectOutput(result, out_path, err_path, in_path);
   return result;
 }
 #endif
