@@ -105,6 +105,28 @@ def dropped_lines(path, megabytes):
             out.write(block)
 
 
+def page_times(dense, lintora_seconds, reps):
+    """The page (built with emscripten into build-web/, its test packages
+    installed) converting the dense input, against lintora on the same input;
+    its start from the disk against the same. True when both meet their
+    targets, or when there is no page to measure."""
+    page = os.path.join(ROOT, "build-web", "web", "index.html")
+    if not (os.path.exists(page) and os.path.isdir(os.path.join(ROOT, "tests", "web", "node_modules"))):
+        print("page: not measured (build it with emscripten into build-web/ and run npm ci in tests/web/)")
+        return True
+    out = subprocess.run(["node", os.path.join(HERE, "page.mjs"), page, dense, str(reps)],
+                         check=True, capture_output=True, text=True).stdout.split()
+    ready, convert = float(out[0]) / 1000, float(out[1]) / 1000
+    ok = True
+    for name, seconds, target in (("5 page: convert case 1 input", convert, 5.0),
+                                  ("5 page: ready from the disk", ready, 300.0)):
+        ratio = seconds / lintora_seconds
+        ok &= ratio <= target
+        print(f"{name:32} {seconds * 1000:9.2f}ms {lintora_seconds * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
+              + ("" if ratio <= target else "  MISSED"))
+    return ok
+
+
 def main():
     reps = int(os.environ.get("BENCH_REPS", "21"))
     lintora, check = build()
@@ -143,6 +165,8 @@ def main():
             failed |= not ok
             print(f"{name:32} {mine * 1000:9.2f}ms {theirs * 1000:9.2f}ms {ratio:7.2f} {target:7.1f} {peak:9d}"
                   + ("" if ok else "  MISSED"))
+
+        failed |= not page_times(files["dense.bas"], measure(conv(files["dense.bas"]), reps), reps)
 
         small_peak = peak_kib(conv(files["small.bas"]))
         check_small_peak = peak_kib([check, files["small.bas"]])

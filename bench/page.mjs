@@ -1,0 +1,35 @@
+// The page's times, for bench/run.py: how long the page takes to get ready
+// from the disk, and the median time of converting one input in it.
+//   node bench/page.mjs PAGE INPUT REPS   prints: ready_ms convert_ms
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+
+const [pagePath, inputPath, reps] = process.argv.slice(2);
+const here = path.dirname(new URL(import.meta.url).pathname);
+const require = createRequire(path.join(here, "../tests/web/package.json"));
+const puppeteer = require("puppeteer-core");
+
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  headless: true, args: ["--no-sandbox"] });
+try {
+  const page = await browser.newPage();
+  const started = performance.now();
+  await page.goto("file://" + path.resolve(pagePath));
+  await page.waitForFunction(() => window.lintoraReady === true);
+  const ready = performance.now() - started;
+  const text = fs.readFileSync(inputPath, "latin1");
+  const convert = await page.evaluate((text, reps) => {
+    const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const times = [];
+    for (let i = 0; i < reps; ++i) {
+      const started = performance.now();
+      window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], bytes, "big");
+      times.push(performance.now() - started);
+    }
+    return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
+  }, text, Number(reps));
+  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)}`);
+} finally {
+  await browser.close();
+}
