@@ -12,4 +12,7 @@ inline constexpr int kMaxBodySize = 2039;    ///< longest line body, terminator 
 inline constexpr int kFileBufSize = 32768;   ///< size of `filebuf`; the image stays below it
 inline constexpr int kVzNameLength = 16;     ///< characters of the VZ name kept in the header
 
+/// A count of physical lines: an input may hold more than 2^31 of them.
+using LineCount = long long;
+
 }  // namespace lintora

@@ -28,11 +28,17 @@ long long ReadAt(int fd, void* into, std::size_t size, std::uint64_t offset);
 /// Writes all `size` bytes; false on an error.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
-/// Goes back to the start; false when the descriptor cannot seek (a pipe).
-bool Rewind(int fd);
+/// The descriptor's position, -1 when it cannot seek (a pipe, a terminal).
+long long Position(int fd);
+
+/// Goes back to `offset`; false when the descriptor cannot seek (a pipe).
+bool Rewind(int fd, std::uint64_t offset);
 
 /// True when both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
+
+/// True when `path` names the file that descriptor `fd` has open.
+bool SameFileAsDescriptor(const std::string& path, int fd);
 
 /// Closes a descriptor.
 void Close(int fd);

@@ -40,7 +40,9 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) != -1; }
+long long Position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+bool Rewind(int fd, std::uint64_t offset) { return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != -1; }
 
 void Close(int fd) { ::close(fd); }
 
@@ -48,6 +50,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+bool SameFileAsDescriptor(const std::string& path, int fd) {
+  struct stat sp, sd;
+  return ::stat(path.c_str(), &sp) == 0 && ::fstat(fd, &sd) == 0 && sp.st_dev == sd.st_dev &&
+         sp.st_ino == sd.st_ino;
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }

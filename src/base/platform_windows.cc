@@ -63,6 +63,14 @@ bool SameFile(const std::string& a, const std::string& b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+bool SameFileAsDescriptor(const std::string& path, int fd) {
+  BY_HANDLE_FILE_INFORMATION ip, id;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &id) != 0 &&
+         FileIdentity(path, ip) && ip.dwVolumeSerialNumber == id.dwVolumeSerialNumber &&
+         ip.nFileIndexHigh == id.nFileIndexHigh && ip.nFileIndexLow == id.nFileIndexLow;
+}
+
 long long Read(int fd, void* into, std::size_t size) {
   const unsigned chunk = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
   return ::_read(fd, into, chunk);
@@ -87,11 +95,20 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool Rewind(int fd) {
-  // A pipe or a console cannot be read again.
+namespace {
+
+// A pipe or a console cannot be read again.
+bool IsDisk(int fd) {
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) return false;
-  return ::_lseeki64(fd, 0, SEEK_SET) != -1;
+  return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+}  // namespace
+
+long long Position(int fd) { return IsDisk(fd) ? ::_lseeki64(fd, 0, SEEK_CUR) : -1; }
+
+bool Rewind(int fd, std::uint64_t offset) {
+  return IsDisk(fd) && ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) != -1;
 }
 
 void Close(int fd) { ::_close(fd); }

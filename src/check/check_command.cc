@@ -108,7 +108,7 @@ int OpenInput(const std::string& input, const std::string& shown) {
     if (n < 0) Bad("standard input: " + std::string(std::strerror(errno)));
     if (!platform::WriteAll(fd, block, static_cast<std::size_t>(n))) Bad("standard input: cannot copy it");
   }
-  platform::Rewind(fd);
+  platform::Rewind(fd, 0);
   return fd;
 }
 
@@ -225,7 +225,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
       continue;
     }
     left.push_back(&f);
-    std::fprintf(err, "%s:%d:%d: warning: %s [%s]\n", shown.c_str(), f.input_line, f.column,
+    std::fprintf(err, "%s:%lld:%d: warning: %s [%s]\n", shown.c_str(), f.input_line, f.column,
                  Printable(f.message).c_str(), std::string(KindName(f.kind)).c_str());
   }
   if (c.fix) {

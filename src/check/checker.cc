@@ -511,7 +511,7 @@ void Checker::Finish(const Conversion& conversion) {
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)]) {
     // One finding, at the line that first passed the smallest memory.
     std::string past, fits;
-    int at_line = 0;
+    LineCount at_line = 0;
     for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
       const MemorySize& memory = kMemorySizes[m];
       if (memory.machine != machine_) continue;

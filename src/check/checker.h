@@ -22,7 +22,7 @@ namespace lintora {
 /// One finding, at a byte of the source.
 struct Finding {
   Kind kind;
-  int input_line;  ///< physical line, from 1
+  LineCount input_line;  ///< physical line, from 1
   int column;      ///< byte of that line, from 1
   std::string message;
   bool fixable = false;  ///< an edit of the source mends it
@@ -74,13 +74,13 @@ class Checker : public LineObserver {
 
   struct Reference {
     int number;
-    int input_line;
+    LineCount input_line;
     int column;
     std::string word;
   };
   struct Name {
     std::string name;
-    int input_line;
+    LineCount input_line;
     int column;
   };
 
@@ -95,7 +95,7 @@ class Checker : public LineObserver {
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
   std::map<std::string, std::vector<Name>> names_;  ///< by what the machine sees of a name
-  std::array<int, 4> past_top_{};                   ///< physical line where the program first passed each memory top
+  std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
   std::unique_ptr<Line> line_;                      ///< the line in hand
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image

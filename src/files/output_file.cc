@@ -46,6 +46,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,11 +61,32 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The descriptor of this process that `path` names (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N and the like), or -1.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    std::string("/proc/thread-self/fd/"), own}) {
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) continue;
+    const std::string number = path.substr(folder.size());
+    if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(number);
+  }
+  return -1;
+}
+
 // The path a chain of symbolic links ends at; `path` itself when it is none.
-// False for a loop or a chain too long to follow.
+// It stops at a path that names a descriptor of the process, whose link
+// leads to what the descriptor has open (a file opened for appending, a
+// pipe), not to what a new open would give. False for a loop or a chain too
+// long to follow.
 bool FollowLinks(std::string& path) {
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat st;
+    if (DescriptorNamed(path) >= 0) return true;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     std::error_code error;
     std::filesystem::path target = std::filesystem::read_symlink(path, error);
@@ -211,11 +233,29 @@ void OutputFile::Open(const std::string& path) {
   if (!exists && errno != ENOENT) CannotOpen(errno);
   WatchSignals();
   watching_ = true;
+  const int descriptor = DescriptorNamed(target_);
+  if (descriptor >= 0) {
+    // Written through the descriptor itself, so that appends append and
+    // pipes work.
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    stream_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      Discard();
+      CannotOpen(error);
+    }
+    return;
+  }
   if (!exists || S_ISREG(st.st_mode)) {
+    // A regular file is only ever replaced whole, never written in place.
     const std::string dir = std::filesystem::path(target_).parent_path().string();
     if (OpenTemporary(dir.empty() ? std::string(".") : dir, exists ? (st.st_mode & 07777) : NewFileMode())) return;
+    const int error = errno;
+    Discard();
+    CannotOpen(error);
   }
-  // A device, a FIFO, or a folder where no temporary file can be made.
+  // A device or a FIFO.
   stream_ = std::fopen(target_.c_str(), "wb");
   if (stream_ == nullptr) {
     const int error = errno;

@@ -10,8 +10,10 @@ namespace lintora {
 
 /// One output in the making. A named regular file (or one that does not exist
 /// yet) is written to an unnamed temporary file in its folder (a hidden named
-/// one where the system has none), which Commit names and renames over it;
-/// devices, FIFOs and standard output ("-") are written directly. Destroying
+/// one where the system has none), which Commit names and renames over it,
+/// and is never written in place; devices, FIFOs, standard output ("-") and
+/// a descriptor of the process named as a path (/dev/stdout, /dev/fd/N) are
+/// written directly, the last through the descriptor itself. Destroying
 /// an output that was not committed removes its temporary file. While the
 /// output is open, SIGINT, SIGTERM and SIGHUP remove a named temporary file
 /// before the program dies (a signal ignored at the start stays ignored), and

@@ -97,6 +97,11 @@ void RunPasses(Run& run) {
 }
 
 void Finish(Run& run, std::FILE* err) {
+  // The .vz file never replaces the source it was made of, whatever path
+  // names it (standard input redirected from it included).
+  if (run.settings.sOutFile != "-" && platform::SameFileAsDescriptor(run.settings.sOutFile, run.source.in.fd())) {
+    Fatal("Couldn't open output file.\n");
+  }
   if (run.source.in.fd() != platform::kStandardInput) platform::Close(run.source.in.fd());
   OutputFile output;
   output.Open(run.settings.sOutFile);

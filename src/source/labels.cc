@@ -50,9 +50,9 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   const std::uint32_t hash = HashName(name, length);
   table.label_hashes[static_cast<std::size_t>(slot)] = hash;
   ++table.labelend;
-  if (table.labelend > kMaxLabels) Fatal("line %d: too many labels\n", src.input_line);
+  if (table.labelend > kMaxLabels) Fatal("line %lld: too many labels\n", src.input_line);
   if (FindName(table, name, length, hash) >= 0) {
-    Fatal("line %d: attempt to redefine label\n", src.input_line);
+    Fatal("line %lld: attempt to redefine label\n", src.input_line);
   }
   IndexName(table, slot, hash);
 }
@@ -73,14 +73,14 @@ char* WriteDecimal(char* out, int value) {
 
 char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* text, int pass) {
   if (IsDigit(static_cast<unsigned char>(*text))) {
-    Fatal("line %d: line number used in labels mode\n", src.input_line);
+    Fatal("line %lld: line number used in labels mode\n", src.input_line);
   }
   if (*text == '@') {
     char* name = text + 1;
     char* colon = std::strchr(name, ':');
-    if (colon == nullptr) Fatal("line %d: incomplete label definition\n", src.input_line);
+    if (colon == nullptr) Fatal("line %lld: incomplete label definition\n", src.input_line);
     const auto length = static_cast<std::size_t>(colon - name);
-    if (length > kMaxLabelLength) Fatal("line %d: label too long\n", src.input_line);
+    if (length > kMaxLabelLength) Fatal("line %lld: label too long\n", src.input_line);
     if (pass == 1) DefineLabel(table, src, name, length);
     text = colon + 1;
     while (IsBlank(static_cast<unsigned char>(*text))) ++text;
@@ -109,7 +109,7 @@ int FindReference(const LabelTable& table, const char* name) {
   return best;
 }
 
-char* ResolveLabels(const LabelTable& table, int input_line, const char* text, const char* comment,
+char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
                     std::array<char, kResolvedSize>& resolved) {
   char* out = resolved.data();
   const char* p = text;
@@ -126,7 +126,7 @@ char* ResolveLabels(const LabelTable& table, int input_line, const char* text, c
       continue;
     }
     const int slot = FindReference(table, p + 1);
-    if (slot < 0) Fatal("line %d: undefined label\n", input_line);
+    if (slot < 0) Fatal("line %lld: undefined label\n", input_line);
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
     p += 1 + table.label_lengths[static_cast<std::size_t>(slot)];
   }

@@ -50,7 +50,7 @@ int FindReference(const LabelTable& table, const char* name);
 /// the comment keyword replaced by its line number, and the comment keyword's
 /// bytes and text after it. Returns the new comment position in `resolved`
 /// (nullptr for none). Ends the run on an undefined label.
-char* ResolveLabels(const LabelTable& table, int input_line, const char* text, const char* comment,
+char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
                     std::array<char, kResolvedSize>& resolved);
 
 }  // namespace lintora

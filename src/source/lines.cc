@@ -18,7 +18,7 @@ int StripLineFeed(char* text) {
 }
 
 [[noreturn]] void LineTooBig(const Source& src) {
-  Fatal("line %d: line too big for input buffer\n", src.input_line);
+  Fatal("line %lld: line too big for input buffer\n", src.input_line);
 }
 
 char* SkipBlanks(char* p) {
@@ -91,7 +91,7 @@ char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
   }
 
   char* p = SkipBlanks(src.buf.data());
-  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %d: missing line number\n", src.input_line);
+  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
   int number = 0;
   for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
     int digit = *p - '0';
@@ -99,9 +99,9 @@ char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
     number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
   }
   if (number <= src.line_number) {
-    Fatal("line %d: line no. not greater than previous one\n", src.input_line);
+    Fatal("line %lld: line no. not greater than previous one\n", src.input_line);
   }
-  if (number > kMaxLineNumber) Fatal("line %d: line no. out of range\n", src.input_line);
+  if (number > kMaxLineNumber) Fatal("line %lld: line no. out of range\n", src.input_line);
   src.line_number = number;
   return SkipBlanks(p);
 }

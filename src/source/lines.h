@@ -14,7 +14,7 @@ namespace lintora {
 /// Where one physical line's text begins in `buf`.
 struct LinePiece {
   int at;                ///< position in `buf`
-  int input_line;        ///< its physical line, counted from 1
+  LineCount input_line;        ///< its physical line, counted from 1
   std::uint64_t offset;  ///< input offset of the physical line's first byte
 };
 
@@ -24,7 +24,7 @@ inline constexpr int kMaxLinePieces = kBufSize;
 /// The input and the line in hand.
 struct Source {
   LineReader in;           ///< text-mode reader over the input stream
-  int input_line = 0;      ///< physical lines read in this pass
+  LineCount input_line = 0;      ///< physical lines read in this pass
   int line_number = 0;     ///< current BASIC line number
   std::array<char, kBufSize> buf{' '};  ///< byte 0 is the guard space, text from byte 1
   std::array<LinePiece, kMaxLinePieces> pieces;  ///< the physical lines that hold its text, `at` rising
@@ -33,7 +33,7 @@ struct Source {
 
 /// Where a byte of the logical line stands in the input.
 struct SourcePosition {
-  int input_line;        ///< physical line, from 1
+  LineCount input_line;        ///< physical line, from 1
   int column;            ///< byte of that line, from 1
   std::uint64_t offset;  ///< input offset
 };

@@ -21,6 +21,9 @@ void LineReader::Attach(int fd) {
   bytes_ = nullptr;
   pos_ = len_ = 0;
   base_ = 0;
+  // Standard input may start inside a file, after what a shell read of it.
+  const long long position = fd >= 0 ? platform::Position(fd) : -1;
+  start_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
   ended_ = false;
 }
 
@@ -129,7 +132,7 @@ void LineReader::SkipLine() {
 bool LineReader::Rewind() {
   if (bytes_ != nullptr) {
     bytes_pos_ = 0;
-  } else if (!platform::Rewind(fd_)) {
+  } else if (!platform::Rewind(fd_, start_)) {
     return false;
   }
   pos_ = len_ = 0;

@@ -46,7 +46,8 @@ class LineReader {
   /// Passes over the rest of the current physical line, its LF included.
   void SkipLine();
 
-  /// Goes back to the first byte of the input; false when it cannot be repositioned.
+  /// Goes back to the first byte of the input (where the descriptor stood at
+  /// Attach); false when it cannot be repositioned.
   bool Rewind();
 
  private:
@@ -60,6 +61,7 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   std::uint64_t base_ = 0;  // input offset of block_[0]
+  std::uint64_t start_ = 0;  // the descriptor's position at Attach: the input's first byte
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
   std::array<unsigned char, kReadBlockSize> block_{};
 };

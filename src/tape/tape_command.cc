@@ -1,5 +1,7 @@
 #include "tape/tape_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,12 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
         c.name = value;
         c.have_name = true;
         break;
-      default: c.output = value; break;
+      default:
+        // An empty name is a file that cannot be opened, as for lintora,
+        // not the name made from the input's.
+        if (value.empty()) Fatal("%s: : cannot open: %s\n", kProgram, std::strerror(ENOENT));
+        c.output = value;
+        break;
     }
   }
   if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kTapeUsage);
@@ -103,9 +110,12 @@ void ChooseOutput(Choices& c) {
     if (c.input.empty()) Fatal("%s: reading standard input: name the output with -o\n", kProgram);
     c.output = Stem(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
   }
-  if (!c.input.empty() && c.output != "-" && (c.output == c.input || platform::SameFile(c.output, c.input))) {
+  const bool replaces_input =
+      c.output != "-" && (c.input.empty() ? platform::SameFileAsDescriptor(c.output, platform::kStandardInput)
+                                          : c.output == c.input || platform::SameFile(c.output, c.input));
+  if (replaces_input) {
     Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
-          Printable(c.input).c_str());
+          c.input.empty() ? "standard input" : Printable(c.input).c_str());
   }
 }
 

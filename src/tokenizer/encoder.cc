@@ -14,7 +14,7 @@ bool StartsBlockGraphic(unsigned char c) {
 
 }  // namespace
 
-unsigned char BlockGraphic(const char* backslash, int input_line) {
+unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
   // A text that ends after the first character has its NUL as the second.
   if (backslash[1] != '\0') {
     for (int i = 0; i < 16; ++i) {
@@ -23,7 +23,7 @@ unsigned char BlockGraphic(const char* backslash, int input_line) {
       }
     }
   }
-  Fatal("line %d: invalid block graphics escape\n", input_line);
+  Fatal("line %lld: invalid block graphics escape\n", input_line);
 }
 
 namespace {
@@ -58,7 +58,7 @@ constexpr Encoded kEncoded;
 
 }  // namespace
 
-int EncodeStatement(const char* text, int input_line, std::array<unsigned char, kOutBufSize>& outbuf,
+int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& outbuf,
                     std::FILE* warnings) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   bool in_string = false;
@@ -66,7 +66,7 @@ int EncodeStatement(const char* text, int input_line, std::array<unsigned char, 
   int n = 0;
   std::size_t i = 0;
   for (unsigned char b; (b = t[i]) != 0;) {
-    if (n > kMaxBodySize - 1) Fatal("line %d: line too big\n", input_line);
+    if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
     std::size_t consumed = 1;  // bytes of the text this step takes
     unsigned char out = b;
     switch (kKinds[b]) {
@@ -116,7 +116,7 @@ int EncodeStatement(const char* text, int input_line, std::array<unsigned char, 
           consumed = 2;
         } else {
           if (warnings != nullptr) {
-            std::fprintf(warnings, "line %d: warning: unknown escape `%c', inserting literally\n",
+            std::fprintf(warnings, "line %lld: warning: unknown escape `%c', inserting literally\n",
                          input_line, next);
           }
           out = next;
@@ -129,7 +129,7 @@ int EncodeStatement(const char* text, int input_line, std::array<unsigned char, 
     i += consumed;
     // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
     if (t[i - 1] == kExtendedPrefix && IsExtendedSecond(t[i])) {
-      if (n > kMaxBodySize - 1) Fatal("line %d: line too big\n", input_line);
+      if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
       outbuf[static_cast<std::size_t>(n++)] = t[i++];
     }
   }

@@ -56,13 +56,13 @@ constexpr unsigned char ASCIIToChar(unsigned char c, bool in_string) {
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
 /// ends the run when they are no pair of `lookup`.
-unsigned char BlockGraphic(const char* backslash, int input_line);
+unsigned char BlockGraphic(const char* backslash, LineCount input_line);
 
 /// Encodes the statement text into `outbuf` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
 /// block-graphic escape.
-int EncodeStatement(const char* text, int input_line, std::array<unsigned char, kOutBufSize>& outbuf,
+int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& outbuf,
                     std::FILE* warnings);
 
 }  // namespace lintora

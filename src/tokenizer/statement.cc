@@ -5,7 +5,7 @@
 
 namespace lintora {
 
-int ConvertStatement(char* text, Machine machine, const LabelTable* labels, int input_line,
+int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
                      StatementBuffers& buffers, std::FILE* warnings) {
   char* comment = MarkKeywords(text, machine);
   if (labels != nullptr) {

@@ -25,7 +25,7 @@ struct StatementBuffers {
 /// With `labels` the label references are replaced by their line numbers.
 /// Warnings go to `warnings` (nullptr: none). Ends the run on an undefined
 /// label, a bad escape or a body that is too long, naming `input_line`.
-int ConvertStatement(char* text, Machine machine, const LabelTable* labels, int input_line,
+int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
                      StatementBuffers& buffers, std::FILE* warnings);
 
 }  // namespace lintora

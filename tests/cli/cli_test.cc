@@ -21,6 +21,7 @@ using testing::LaserPreamble;
 using testing::ReadFile;
 using testing::RunLintora;
 using testing::Stdin;
+using testing::Tail;
 using testing::TempDir;
 using testing::Unhex;
 using testing::WriteFile;
@@ -233,17 +234,96 @@ TEST(Cli, KeepsItsMemoryFlatOverAGigabyteOfDroppedLines) {
 #endif
 }
 
-TEST(Cli, ReplacesTheInputOnlyWhenTheRunSucceeds) {
+TEST(Cli, NeverReplacesItsOwnSource) {
+  // Run through a shell, so that standard input can come from the output file itself.
+  const struct {
+    const char* name;
+    const char* command;
+    const char* source;
+  } kCases[] = {
+      {"the same path", "exec \"$0\" -o p.bas p.bas", "10 PRINT 1\n"},
+      {"the same path, labels mode", "exec \"$0\" -l -o p.bas p.bas", "PRINT 1\n"},
+      {"another path to the same file", "exec \"$0\" -o ./link.bas p.bas", "10 PRINT 1\n"},
+      {"standard input redirected from it", "exec \"$0\" -o p.bas '' < p.bas", "10 PRINT 1\n"},
+      {"standard input, labels mode", "exec \"$0\" -l -o link.bas '' < p.bas", "PRINT 1\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: a shell and symbolic links";
+#else
+    TempDir dir;
+    const std::string source = c.source;
+    WriteFile(dir.File("p.bas"), source);
+    fs::create_symlink("p.bas", dir.path() / "link.bas");
+    auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", c.command, LINTORA_BINARY});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Tail(r.err, 27), "Couldn't open output file.\n");
+    EXPECT_EQ(ReadFile(dir.File("p.bas")), source);
+#endif
+  }
+}
+
+TEST(Cli, WritesADescriptorNamedAsAPathThroughTheDescriptor) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: /dev/stdout and a shell";
+#else
+  const struct {
+    const char* name;
+    const char* command;
+    const char* log;  // what log.txt holds afterwards, beside the .vz bytes
+  } kCases[] = {
+      {"/dev/stdout appended to", "echo before > log.txt; \"$0\" -o /dev/stdout p.bas >> log.txt 2>/dev/null", "before\n"},
+      {"/dev/fd/1 appended to", "echo before > log.txt; \"$0\" -o /dev/fd/1 p.bas >> log.txt 2>/dev/null", "before\n"},
+      {"/dev/stderr appended to", "echo before > log.txt; \"$0\" -o /dev/stderr p.bas 2>>log.txt", "before\n"},
+      {"/dev/stdout into a pipe", "\"$0\" -o /dev/stdout p.bas 2>/dev/null | cat > log.txt", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), kExample);
+    auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", c.command, LINTORA_BINARY});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = ReadFile(dir.File("log.txt"));
+    const std::string vz = LaserFile(Unhex(kExampleRecord));
+    EXPECT_EQ(log.substr(0, std::string(c.log).size()), c.log);
+    EXPECT_NE(log.find(vz), std::string::npos) << "the .vz bytes follow what was there";
+    EXPECT_EQ(testing::EntriesIn(dir.path()), 2) << "p.bas and log.txt, nothing else";
+  }
+#endif
+}
+
+TEST(Cli, RefusesAnExistingFileItCannotReplaceWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: folder permissions";
+#else
+  if (::geteuid() == 0) {
+    // Root writes in a folder without write permission: a user is needed.
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), kExample);
+    WriteFile(dir.File("out.vz"), "old");
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    fs::permissions(dir.File("out.vz"), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    fs::permissions(dir.File("p.bas"), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    const std::string script = "chmod 555 .; exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" -o out.vz p.bas";
+    auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", script, LINTORA_BINARY});
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    if (r.err.find("setpriv") != std::string::npos) GTEST_SKIP() << "no setpriv: " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Tail(r.err, 27), "Couldn't open output file.\n");
+    EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
+    return;
+  }
   TempDir dir;
-  const std::string bad = "10 A\n20 B\n30 C\n5 D\n";
-  WriteFile(dir.File("p.bas"), bad);
-  auto r = RunLintora(dir.path(), {"-o", "p.bas", "p.bas"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(ReadFile(dir.File("p.bas")), bad);
   WriteFile(dir.File("p.bas"), kExample);
-  r = RunLintora(dir.path(), {"-o", "p.bas", "p.bas"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFile(dir.File("p.bas")), LaserFile(Unhex(kExampleRecord)));
+  WriteFile(dir.File("out.vz"), "old");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = RunLintora(dir.path(), {"-o", "out.vz", "p.bas"});
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Tail(r.err, 27), "Couldn't open output file.\n");
+  EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
+#endif
 }
 
 TEST(Cli, ReportsOutputThatCannotBeOpenedOrWritten) {
@@ -288,9 +368,7 @@ TEST(Cli, ReportsAWriteErrorUnderAFileSizeLimitAndLeavesNothing) {
   const std::string script = "{ (ulimit -f 0; exec \"$0\" -o out.vz p.bas) 2>&1; echo \"status $?\"; } | cat";
   auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", script, LINTORA_BINARY});
   EXPECT_EQ(r.out, LaserPreamble() + "Couldn't write output file.\nstatus 1\n");
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1) << "no output and no temporary file";
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 1) << "no output and no temporary file";
 #endif
 }
 

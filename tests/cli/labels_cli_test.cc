@@ -34,6 +34,20 @@ TEST(LabelsCli, ConvertsAFileAndRedirectedStandardInput) {
   EXPECT_EQ(r.out, LaserFile(Unhex(kImage)));
 }
 
+TEST(LabelsCli, RewindsStandardInputToWhereItStarted) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a shell";
+#else
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), std::string("goto @nowhere\n") + kProgram);
+  // The shell has read the first line of the file before lintora starts.
+  auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", "{ read -r x; exec \"$0\" -l -o - ''; } < p.bas",
+                                                      LINTORA_BINARY});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, LaserFile(Unhex(kImage)));
+#endif
+}
+
 TEST(LabelsCli, NeedsARewindableInput) {
   TempDir dir;
   auto r = RunLintora(dir.path(), {"-l", ""}, Stdin::kPipe, kProgram);

@@ -76,6 +76,7 @@ TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {
        "lintora-tape: long.vz: the output would replace the input: give another name with -o\n"},
       {{"-o", "./long.vz", "long.vz"},
        "lintora-tape: long.vz: the output would replace the input: give another name with -o\n"},
+      {{"-o", "", "long.vz"}, "lintora-tape: : cannot open: No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.err);
@@ -141,6 +142,21 @@ TEST(TapeCli, NeverReplacesItsInputAndWarnsWhenTheMachineContradictsTheFile) {
             "lintora-tape: game.vz: warning: load address 0x5801 is the Colour Genie's; written for the Laser "
             "100/200 as -t asks\n"
             "laser.cas: cas tape for the Laser 100/200 written; load it with CLOAD\n");
+}
+
+TEST(TapeCli, NeverReplacesTheFileStandardInputReads) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a shell";
+#else
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "v.vz", "p.bas"}).status, 0);
+  const std::string original = ReadFile(dir.File("v.vz"));
+  auto r = testing::RunProgram("/bin/sh", dir.path(), {"-c", "exec \"$0\" -f vz -o v.vz - < v.vz", LINTORA_TAPE_BINARY});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-tape: standard input: the output would replace the input: give another name with -o\n");
+  EXPECT_EQ(ReadFile(dir.File("v.vz")), original);
+#endif
 }
 
 TEST(TapeCli, EndsInAWriteErrorWhenStandardOutputIsClosedOrFull) {

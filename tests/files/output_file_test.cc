@@ -18,18 +18,13 @@
 namespace lintora {
 namespace {
 
+using testing::EntriesIn;
 using testing::FatalMessage;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
 namespace fs = std::filesystem;
-
-[[maybe_unused]] int EntriesIn(const fs::path& dir) {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++n;
-  return n;
-}
 
 TEST(OutputFile, ReplacesAFileOnlyWhenCommitted) {
 #if defined(_WIN32)

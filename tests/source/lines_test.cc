@@ -134,6 +134,14 @@ TEST(NumberLine, RefusesBadNumbers) {
   }
 }
 
+TEST(NumberLine, CountsPhysicalLinesPastTwoToTheThirtyFirst) {
+  SourceOver src("#\nx\n");
+  src->input_line = 2147483646;  // as after that many dropped lines
+  ASSERT_TRUE(ReadLogicalLine(*src));
+  EXPECT_EQ(src->input_line, 2147483648LL);
+  EXPECT_EQ(FatalMessage([&] { NumberLine(*src, false, 2); }), "line 2147483648: missing line number\n");
+}
+
 TEST(NumberLine, GeneratesNumbersInLabelsMode) {
   Settings settings;
   settings.UseLabels = -1;

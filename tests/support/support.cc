@@ -91,12 +91,18 @@ int OpenBytes(const std::string& bytes) {
   const int fd = platform::TemporaryFile();
   if (fd < 0) throw std::runtime_error("no temporary file");
   if (!platform::WriteAll(fd, bytes.data(), bytes.size())) throw std::runtime_error("write failed");
-  platform::Rewind(fd);
+  platform::Rewind(fd, 0);
   return fd;
 }
 
 std::filesystem::path Utf8Path(const std::string& utf8) {
   return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+int EntriesIn(const std::filesystem::path& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -80,6 +80,9 @@ int OpenBytes(const std::string& bytes);
 /// A UTF-8 path as the system's path (on Windows not through the ANSI code page).
 std::filesystem::path Utf8Path(const std::string& utf8);
 
+/// How many files and folders `dir` holds.
+int EntriesIn(const std::filesystem::path& dir);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
