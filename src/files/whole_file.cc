@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/escape.h"
 #include "base/fatal.h"
 #include "base/platform.h"
 
@@ -12,7 +13,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* pr
   int fd = platform::kStandardInput;
   if (!path.empty() && path != "-") {
     fd = platform::OpenForReading(path);
-    if (fd < 0) Fatal("%s: %s: %s\n", program, path.c_str(), std::strerror(errno));
+    if (fd < 0) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), std::strerror(errno));
   }
   std::vector<unsigned char> bytes;
   unsigned char block[65536];
@@ -22,12 +23,12 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* pr
     if (n < 0) {
       const int error = errno;
       if (fd != platform::kStandardInput) platform::Close(fd);
-      Fatal("%s: %s: %s\n", program, fd == platform::kStandardInput ? "standard input" : path.c_str(), std::strerror(error));
+      Fatal("%s: %s: %s\n", program, fd == platform::kStandardInput ? "standard input" : Printable(path).c_str(), std::strerror(error));
     }
     bytes.insert(bytes.end(), block, block + n);
     if (bytes.size() > kMaxVzFileSize) {
       if (fd != platform::kStandardInput) platform::Close(fd);
-      Fatal("%s: %s: larger than 16 MiB: no .vz file\n", program, fd == platform::kStandardInput ? "standard input" : path.c_str());
+      Fatal("%s: %s: larger than 16 MiB: no .vz file\n", program, fd == platform::kStandardInput ? "standard input" : Printable(path).c_str());
     }
   }
   if (fd != platform::kStandardInput) platform::Close(fd);

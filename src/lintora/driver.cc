@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/escape.h"
 #include "base/fatal.h"
 #include "base/platform.h"
 #include "files/output_file.h"
@@ -43,6 +44,12 @@ const char* Utf8Of(unsigned char c) {
   }
 }
 
+// A name as it is written to `err`: its control bytes escaped when that is a
+// terminal, which would act on them; unchanged for a file or a pipe.
+std::string ShownOn(std::FILE* err, const std::string& name) {
+  return err == stderr && platform::IsTerminal(platform::kStandardError) ? Printable(name) : name;
+}
+
 }  // namespace
 
 void PrintBanner(std::FILE* err, bool utf8) {
@@ -75,7 +82,7 @@ void Announce(Run& run, std::FILE* err) {
   const bool laser = MachineOf(run.settings) == Machine::kLaser;
   std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
   std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
-               run.settings.Vz_filename.data());
+               ShownOn(err, run.settings.Vz_filename.data()).c_str());
 }
 
 void OpenInput(Run& run) {
@@ -109,7 +116,7 @@ void Finish(Run& run, std::FILE* err) {
     Fatal("Couldn't write output file.\n");
   }
   output.Commit();
-  std::fprintf(err, "%s: Success!\n", run.settings.sOutFile.c_str());
+  std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.sOutFile).c_str());
 }
 
 int RunLintora(int argc, const char* const* argv) {

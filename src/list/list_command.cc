@@ -30,7 +30,7 @@ const char* const kListUsage =
     "  -h, --help  show this help\n"
     "  --  ends the options\n";
 
-void PrintSummary(std::FILE* out, const VzProgram& program) {
+void PrintSummary(std::FILE* out, const VzProgram& program, bool terminal) {
   const VzHeader& h = program.header;
   // A chain that breaks still has its good part: up to the last good line.
   std::size_t end_offset = program.end_offset;
@@ -42,7 +42,7 @@ void PrintSummary(std::FILE* out, const VzProgram& program) {
   const int size = static_cast<int>(end_offset - kVzHeaderSize);
   const int end = h.load_address + size;
   std::fprintf(out, "machine:      %s\n", MachineName(h.machine));
-  std::fprintf(out, "name:         %s\n", Printable(h.name).c_str());
+  std::fprintf(out, "name:         %s\n", Printable(h.name, terminal).c_str());
   std::fprintf(out, "load address: 0x%04X\n", h.load_address);
   std::fprintf(out, "program size: %d bytes%s\n", size, program.error.empty() ? "" : " (up to the break)");
   std::fprintf(out, "end address:  0x%04X\n", end);
@@ -120,7 +120,7 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
              std::FILE* err) {
   const VzProgram program = ReadBasicFile(file, shown, err);
-  if (form.summary) PrintSummary(out, program);
+  if (form.summary) PrintSummary(out, program, form.terminal);
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   const bool terminal = form.terminal;
   const PersonStyle style{terminal};
@@ -154,7 +154,8 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
       std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
                    kProgram, shown.c_str(), line.number, listed.reason.c_str());
     } else if (listed.escaped) {
-      std::fprintf(err, "%s: %s: line %d: control bytes shown as {XX}; written to a file, the listing keeps them\n",
+      std::fprintf(err, "%s: %s: line %d: control bytes and bytes above 0x7F shown as {XX}; written to a file, the "
+                   "listing keeps them\n",
                    kProgram, shown.c_str(), line.number);
     }
     if (const char* problem = NumberProblem(line.number, previous)) {

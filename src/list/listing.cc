@@ -50,7 +50,7 @@ const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char b = body[i];
     if (b == 0x00) return "a 0x00 byte inside the line";
-    if (CannotBeWritten(b)) return "a line feed, carriage return or Ctrl-Z byte, which no source line can hold";
+    if (CannotBeWritten(b)) return "a line feed or Ctrl-Z byte, which no source line can hold";
     if (b == '"') in_string = !in_string;
     if (b == kRemCode && !in_comment) {
       if (i > 0 && body[i - 1] == kExtendedPrefix) return nullptr;  // a comment or not: only a try tells
@@ -69,15 +69,18 @@ const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
 }
 
 // The text with a visible stand-in, {XX}, for every byte no line can hold and,
-// for a terminal, for every other control byte but the tab; `escaped` tells
-// whether a byte that converts back was replaced.
+// for a terminal, for every other control byte but the tab and every byte
+// above 0x7F (which a terminal may take for a control); `escaped` tells
+// whether a byte that converts back was replaced. A last CR, written to a
+// file, gets a backslash and an empty continuation line after it, so that
+// the line end does not take it.
 std::string WithStandIns(const std::string& text, bool terminal, bool& escaped) {
   std::string out;
   escaped = false;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     const bool unwritable = CannotBeWritten(c);
-    if (unwritable || (terminal && IsControl(c) && c != '\t')) {
+    if (unwritable || (terminal && ((IsControl(c) && c != '\t') || c > 0x7F))) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "{%02X}", c);
       out += hex;
@@ -86,6 +89,7 @@ std::string WithStandIns(const std::string& text, bool terminal, bool& escaped) 
       out += ch;
     }
   }
+  if (!out.empty() && out.back() == '\r') out += "\\\n";
   return out;
 }
 

@@ -11,17 +11,21 @@ namespace lintora {
 
 /// The source text for one line body.
 struct ListedLine {
-  std::string text;      ///< the statement text, without the line number
+  /// The statement text, without the line number; a last CR is followed by
+  /// a backslash and a line feed, which with the listing's own line feed
+  /// make the empty continuation line that keeps it.
+  std::string text;
   bool exact = false;    ///< converts back to the same bytes
-  bool escaped = false;  ///< control bytes that convert back are shown as {XX} (for a terminal)
+  bool escaped = false;  ///< bytes that convert back are shown as {XX} (for a terminal)
   std::string reason;    ///< when not exact: what does not come back
 };
 
 /// Source text for the body that lintora converts back to the same bytes when
 /// any exists (checked by converting it); otherwise the closest text found.
 /// `room` is the longest statement text the line can carry. Bytes that no
-/// line can hold (LF, CR, 0x00, Ctrl-Z) are shown as {XX}, and so is every
-/// other control byte but the tab for a `terminal`.
+/// line can hold (LF, 0x00, Ctrl-Z) are shown as {XX}, and so, for a
+/// `terminal`, is every other control byte but the tab and every byte above
+/// 0x7F.
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
                     bool terminal = false);
 

@@ -9,7 +9,7 @@
 
 namespace lintora {
 
-bool CannotBeWritten(unsigned char c) { return c == '\n' || c == '\r' || c == '\0' || c == kEndOfText; }
+bool CannotBeWritten(unsigned char c) { return c == '\n' || c == '\0' || c == kEndOfText; }
 
 bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i) {
   return body[i] == kExtendedPrefix && i + 1 < size && IsExtendedSecond(body[i + 1]);
@@ -121,9 +121,9 @@ class Detokenizer {
       }
     }
     std::string text = out_.text();
-    // A last backslash would join the next line, and a last CR would vanish
-    // with the line end; a tab after them is dropped everywhere.
-    if (!text.empty() && (text.back() == '\\' || text.back() == '\r')) text += '\t';
+    // A last backslash would join the next line; a tab after it is dropped
+    // everywhere. (A last CR is kept by the listing's continuation line.)
+    if (!text.empty() && text.back() == '\\') text += '\t';
     return text;
   }
 

@@ -24,9 +24,9 @@ struct Form {
 /// `machine`.
 std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form);
 
-/// True for the bytes that no source line can hold: a line feed or a carriage
-/// return would end or change the line, a 0x00 ends its text, a Ctrl-Z the
-/// whole input.
+/// True for the bytes that no source line can hold: a line feed would end
+/// the line, a 0x00 ends its text, a Ctrl-Z the whole input. (A carriage
+/// return stays a character of the line unless a line feed follows it.)
 bool CannotBeWritten(unsigned char c);
 
 /// True when body[i] and body[i + 1] are an extended keyword's 0xFF and second byte.

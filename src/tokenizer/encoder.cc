@@ -1,8 +1,11 @@
 #include "tokenizer/encoder.h"
 
 #include <cstring>
+#include <string>
 
+#include "base/escape.h"
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "tokenizer/marking.h"
 
 namespace lintora {
@@ -116,8 +119,12 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
           consumed = 2;
         } else {
           if (warnings != nullptr) {
-            std::fprintf(warnings, "line %lld: warning: unknown escape `%c', inserting literally\n",
-                         input_line, next);
+            // A terminal sees a control byte escaped, never the byte itself.
+            const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
+            const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(next)), true)
+                                               : std::string(1, static_cast<char>(next));
+            std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line,
+                         shown.c_str());
           }
           out = next;
           consumed = 2;

@@ -399,6 +399,27 @@ TEST(Cli, DoesNotReportSuccessWhenStandardOutputIsClosed) {
 #endif
 }
 
+TEST(Cli, ShowsNoRawControlByteFromItsArgumentsOrInputOnATerminal) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a terminal";
+#else
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 PRINT \"\\\x1B\"\n");
+  auto r = testing::RunOnTerminal(LINTORA_BINARY, dir.path(), {"-n", "N\x1B[2J", "-o", "o\x1B]0;x\x07.vz", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Laser VZ name set to N\\x1B[2J\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line 1: warning: unknown escape `\\x1B', inserting literally\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("o\\x1B]0;x\\x07.vz: Success!\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.File("o\x1B]0;x\x07.vz")).substr(4, 4), "N\x1B[2") << "the file keeps the name as given";
+
+  // Into a file the messages stay byte for byte as they are.
+  r = RunLintora(dir.path(), {"-n", "N\x1B", "p.bas"});
+  EXPECT_NE(r.err.find("Laser VZ name set to N\x1B\n"), std::string::npos);
+  EXPECT_NE(r.err.find("unknown escape `\x1B'"), std::string::npos);
+#endif
+}
+
 TEST(Cli, ShowsTheUsageOnStandardOutput) {
   TempDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-h"}, {"a", "b"}, {"-l", "-h", "p"}}) {

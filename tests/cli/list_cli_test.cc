@@ -176,11 +176,11 @@ TEST(ListCli, SaysWhatDoesNotComeBackAndPrintsAStandInForBytesNoLineHolds) {
     const char* err;
   } kCases[] = {
       {"line feed in a string", "F4 7A 0A 00 B2 22 41 0A 42 22 00 00 00", "10 PRINT \"A{0A}B\"\n",
-       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed, carriage return or "
-       "Ctrl-Z byte, which no source line can hold); printed the closest\n"},
+       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed or Ctrl-Z "
+       "byte, which no source line can hold); printed the closest\n"},
       {"ctrl-z in a comment", "F1 7A 0A 00 93 41 1A 00 00 00", "10 REM A{1A}\n",
-       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed, carriage return or "
-       "Ctrl-Z byte, which no source line can hold); printed the closest\n"},
+       "lintora-list: p.vz: line 10: no source text converts back to these bytes (a line feed or Ctrl-Z "
+       "byte, which no source line can hold); printed the closest\n"},
       {"line 0", "EF 7A 00 00 80 00 00 00", "0 END\n",
        "lintora-list: p.vz: line 0: line 0 cannot be written in numbered source\n"},
       {"above 9999", "EF 7A 10 27 80 00 00 00", "10000 END\n",
@@ -196,6 +196,35 @@ TEST(ListCli, SaysWhatDoesNotComeBackAndPrintsAStandInForBytesNoLineHolds) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+TEST(ListCli, ShowsBytesATerminalWouldActOnAsStandIns) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a terminal";
+#else
+  TempDir dir;
+  // The name holds 0x9B (a terminal's control sequence introducer) and the
+  // string 0x9B and an ESC, which convert back written to a file.
+  WriteFile(dir.File("p.vz"), Unhex("55 5A 46 30 47 9B 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 E9 7A "
+                                    "F3 7A 0A 00 B2 22 9B 1B 22 00 00 00"));
+  auto r = testing::RunOnTerminal(LINTORA_LIST_BINARY, dir.path(), {"-v", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("name:         G\\x9BA\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("10 PRINT \"{9B}\\{1B}\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lintora-list: p.vz: line 10: control bytes and bytes above 0x7F shown as {XX}; written to a "
+                       "file, the listing keeps them\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find('\x9B'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+
+  r = RunList(dir, {"p.vz"});
+  EXPECT_EQ(r.out, "10 PRINT \"\x9B\\\x1B\"\n") << "into a file, the bytes themselves";
+  EXPECT_EQ(r.err, "");
+
+  r = testing::RunOnTerminal(LINTORA_LIST_BINARY, dir.path(), {"missing\x1B.vz"});
+  EXPECT_EQ(r.out, "lintora-list: missing\\x1B.vz: No such file or directory\n");
+#endif
 }
 
 TEST(ListCli, SaysWhereTheLasersListStopsALine) {

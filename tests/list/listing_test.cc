@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,33 @@ TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
   }
   EXPECT_GT(lines, 30000);
   EXPECT_LE(inexact * 1000, lines) << inexact << " of " << lines << " lines";
+}
+
+TEST(ListBody, ConvertsCarriageReturnsBackWhereverTheyStand) {
+  // A lone CR stays a character of the line; one before the line end is kept
+  // by a backslash and an empty continuation line.
+  const struct {
+    const char* name;
+    const char* source;
+  } kCases[] = {
+      {"inside a string", "10 PRINT \"A\rB\"\n"},
+      {"last in an open string", "10 PRINT \"A\r\\\n\n"},
+      {"last in a comment", "10 REM A\r\\\n\n"},
+      {"outside a string", "10 A=1\r:B=2\n"},
+      {"a line of its own after it", "10 PRINT \"\r\\\n\n20 END\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (int machinetag : {1, 2}) {
+      const auto file = Converted(c.source, machinetag);
+      ASSERT_FALSE(file.empty());
+      ASSERT_NE(std::find(file.begin(), file.end(), '\r'), file.end()) << "the CR is in the program";
+      int inexact = 0;
+      const std::string listing = Listing(file, &inexact);
+      EXPECT_EQ(inexact, 0) << listing;
+      EXPECT_EQ(Converted(listing, machinetag), file) << listing;
+    }
+  }
 }
 
 TEST(ListBody, ConvertsBackToTheSameFileForTheExamples) {

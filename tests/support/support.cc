@@ -2,6 +2,7 @@
 
 #include "lintora/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -254,6 +256,46 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   RunResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   CollectOutput(result, out_path, err_path, in_path);
+  return result;
+}
+
+RunResult RunOnTerminal(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no terminal");
+  const std::string slave_path = ::ptsname(master);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(slave_path.c_str(), O_RDWR);
+    if (slave < 0 || ::chdir(dir.c_str()) != 0) _exit(126);
+    struct termios raw;
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);  // the bytes as the program writes them, no CR added
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(slave);
+    ::close(master);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary, argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO once the program and its terminal are gone
+    result.out.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(master);
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
 }
 #endif

@@ -106,6 +106,13 @@ struct RunResult {
 RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdin mode = Stdin::kNone, const std::string& input = "");
 
+#if !defined(_WIN32)
+/// Runs a built program in `dir` with its standard output and error on one
+/// new terminal (raw, so the bytes come as written); `out` holds what the
+/// terminal got.
+RunResult RunOnTerminal(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args);
+#endif
+
 /// Runs the built lintora, as RunProgram does.
 inline RunResult RunLintora(const std::filesystem::path& dir, const std::vector<std::string>& args,
                             Stdin mode = Stdin::kNone, const std::string& input = "") {
