@@ -54,6 +54,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/paths.h"
 
 namespace lintora {
 namespace {
@@ -249,8 +250,7 @@ void OutputFile::Open(const std::string& path) {
   }
   if (!exists || S_ISREG(st.st_mode)) {
     // A regular file is only ever replaced whole, never written in place.
-    const std::string dir = std::filesystem::path(target_).parent_path().string();
-    if (OpenTemporary(dir.empty() ? std::string(".") : dir, exists ? (st.st_mode & 07777) : NewFileMode())) return;
+    if (OpenTemporary(FolderOf(target_), exists ? (st.st_mode & 07777) : NewFileMode())) return;
     const int error = errno;
     Discard();
     CannotOpen(error);

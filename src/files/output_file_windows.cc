@@ -14,6 +14,7 @@
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/paths.h"
 #include "base/platform.h"
 
 namespace lintora {
@@ -25,7 +26,7 @@ std::atomic<bool> have_pending{false};
 // A device such as NUL or COM1, or a \\.\ path: written directly.
 bool IsDevice(const std::string& path) {
   if (path.rfind("\\\\.\\", 0) == 0) return true;
-  std::string base = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
+  std::string base = NameOf(path);
   base = base.substr(0, base.find('.'));
   for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
@@ -93,9 +94,7 @@ void OutputFile::Open(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
   ::SetConsoleCtrlHandler(RemovePending, TRUE);
   watching_ = true;
-  const std::size_t slash = path.find_last_of("\\/");
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  if (OpenTemporary(dir, 0)) return;
+  if (OpenTemporary(FolderOf(path), 0)) return;
   Discard();
   CannotOpen(ErrnoOf(::GetLastError()));
 }

@@ -8,6 +8,7 @@
 #include "base/chars.h"
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/paths.h"
 #include "base/platform.h"
 #include "cli/arguments.h"
 #include "files/output_file.h"
@@ -36,23 +37,14 @@ const char* const kTapeUsage =
     "  -h, --help  show this help\n"
     "  --  ends the options\n";
 
+// The extension of the file name, in lower case.
 std::string Extension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
+  std::string ext = ExtensionOf(path);
   for (char& c : ext) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
   return ext;
 }
 
 bool IsFormat(const std::string& name) { return name == "cas" || name == "wav" || name == "vz"; }
-
-std::string Stem(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return has_ext ? path.substr(0, dot) : path;
-}
 
 struct Choices {
   bool help = false;
@@ -108,7 +100,7 @@ void ChooseOutput(Choices& c) {
   if (c.format.empty()) c.format = "cas";
   if (c.output.empty()) {
     if (c.input.empty()) Fatal("%s: reading standard input: name the output with -o\n", kProgram);
-    c.output = Stem(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
+    c.output = StemOf(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
   }
   const bool replaces_input =
       c.output != "-" && (c.input.empty() ? platform::SameFileAsDescriptor(c.output, platform::kStandardInput)

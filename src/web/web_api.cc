@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/fatal.h"
+#include "base/paths.h"
 #include "check/check_command.h"
 #include "files/vz_file.h"
 #include "lintora/driver.h"
@@ -91,9 +92,7 @@ int MakeTapeFile(const std::vector<std::string>& options, const std::string& inp
   const Tape tape = MakeTape(std::vector<unsigned char>(input.begin(), input.end()), name, format, machine,
                             have_name ? &tape_name : nullptr, err);
   result.file = tape.bytes;
-  const std::size_t dot = name.find_last_of('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  ReportTape(tape, format, stem + (format == "vz" ? "-vzf0.vz" : "." + format), err);
+  ReportTape(tape, format, StemOf(name) + (format == "vz" ? "-vzf0.vz" : "." + format), err);
   return 0;
 }
 

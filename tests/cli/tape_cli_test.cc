@@ -51,6 +51,13 @@ TEST(TapeCli, ChoosesTheFormatAndTheOutputName) {
   auto r = RunTape(dir, {"-f", "cas", "-o", "-", ""}, Stdin::kFile, ReadFile(dir.File("game.vz")));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ReadFile(dir.File("game.cas"))) << "standard input to standard output";
+  // The name is made in the input's own folder, whose name may hold a dot;
+  // on Windows a backslash separates it.
+  std::filesystem::create_directory(dir.path() / "my.dir");
+  WriteFile(dir.File("my.dir/prog"), ReadFile(dir.File("game.vz")));
+  r = RunTape(dir, {testing::kWindows ? "my.dir\\prog" : "my.dir/prog"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.File("my.dir/prog.cas")), ReadFile(dir.File("game.cas")));
 }
 
 TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {

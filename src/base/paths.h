@@ -1,0 +1,67 @@
+// Paths: splits a path into its folder, its file name, and the name's stem
+// and extension, with the separators of the system (on Windows `\` and a
+// drive letter as well as `/`).
+#pragma once
+
+#include <string>
+
+namespace lintora {
+
+/// The separators a path is split at.
+enum class PathStyle {
+  kPosix,    ///< `/` alone
+  kWindows,  ///< `/`, `\` and the colon of a drive letter (`C:name`)
+#if defined(_WIN32)
+  kNative = kWindows,
+#else
+  kNative = kPosix,
+#endif
+};
+
+/// Where the file name starts in `path`: just past its last separator.
+inline std::size_t NameStart(const std::string& path, PathStyle style = PathStyle::kNative) {
+  const std::size_t slash =
+      style == PathStyle::kWindows ? path.find_last_of("/\\") : path.find_last_of('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const bool drive = style == PathStyle::kWindows && path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive && start < 2) start = 2;
+  return start;
+}
+
+/// The folder that holds the file: the path before its name, without the
+/// last separator; "." when there is none, the root or the drive itself when
+/// the file is at its top ("/", "C:\", "C:").
+inline std::string FolderOf(const std::string& path, PathStyle style = PathStyle::kNative) {
+  const std::size_t start = NameStart(path, style);
+  if (start == 0) return ".";
+  std::string folder = path.substr(0, start - 1);
+  const bool drive_only = style == PathStyle::kWindows && start == 2 && path[1] == ':';
+  if (drive_only) return path.substr(0, 2);
+  const bool at_top = folder.empty() || (style == PathStyle::kWindows && folder.size() == 2 && folder[1] == ':');
+  return at_top ? path.substr(0, start) : folder;
+}
+
+/// The file name: the path after its folder.
+inline std::string NameOf(const std::string& path, PathStyle style = PathStyle::kNative) {
+  return path.substr(NameStart(path, style));
+}
+
+/// Where the extension's dot stands in `path`, or npos when the name has none.
+inline std::size_t ExtensionDot(const std::string& path, PathStyle style = PathStyle::kNative) {
+  const std::size_t dot = path.find_last_of('.');
+  return dot == std::string::npos || dot < NameStart(path, style) ? std::string::npos : dot;
+}
+
+/// The extension of the file name, without its dot; empty when it has none.
+inline std::string ExtensionOf(const std::string& path, PathStyle style = PathStyle::kNative) {
+  const std::size_t dot = ExtensionDot(path, style);
+  return dot == std::string::npos ? "" : path.substr(dot + 1);
+}
+
+/// The path without the extension of its file name.
+inline std::string StemOf(const std::string& path, PathStyle style = PathStyle::kNative) {
+  return path.substr(0, ExtensionDot(path, style));
+}
+
+}  // namespace lintora

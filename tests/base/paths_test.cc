@@ -1,0 +1,40 @@
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+
+namespace lintora {
+namespace {
+
+TEST(Paths, SplitsAPathAtTheSystemsSeparators) {
+  const struct {
+    const char* path;
+    PathStyle style;
+    const char* folder;
+    const char* name;
+    const char* stem;
+    const char* extension;
+  } kCases[] = {
+      {"prog.vz", PathStyle::kPosix, ".", "prog.vz", "prog", "vz"},
+      {"games/prog.vz", PathStyle::kPosix, "games", "prog.vz", "games/prog", "vz"},
+      {"/prog.vz", PathStyle::kPosix, "/", "prog.vz", "/prog", "vz"},
+      {"my.dir/prog", PathStyle::kPosix, "my.dir", "prog", "my.dir/prog", ""},
+      {"my.dir\\prog", PathStyle::kPosix, ".", "my.dir\\prog", "my", "dir\\prog"},
+      {"my.dir\\prog", PathStyle::kWindows, "my.dir", "prog", "my.dir\\prog", ""},
+      {"my.dir/prog", PathStyle::kWindows, "my.dir", "prog", "my.dir/prog", ""},
+      {"C:\\games\\prog.vz", PathStyle::kWindows, "C:\\games", "prog.vz", "C:\\games\\prog", "vz"},
+      {"C:\\prog.vz", PathStyle::kWindows, "C:\\", "prog.vz", "C:\\prog", "vz"},
+      {"c:prog.vz", PathStyle::kWindows, "c:", "prog.vz", "c:prog", "vz"},
+      {"c:prog.vz", PathStyle::kPosix, ".", "c:prog.vz", "c:prog", "vz"},
+      {"archive.tar.gz", PathStyle::kPosix, ".", "archive.tar.gz", "archive.tar", "gz"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.path) + (c.style == PathStyle::kWindows ? " (Windows)" : " (POSIX)"));
+    EXPECT_EQ(FolderOf(c.path, c.style), c.folder);
+    EXPECT_EQ(NameOf(c.path, c.style), c.name);
+    EXPECT_EQ(StemOf(c.path, c.style), c.stem);
+    EXPECT_EQ(ExtensionOf(c.path, c.style), c.extension);
+  }
+}
+
+}  // namespace
+}  // namespace lintora
