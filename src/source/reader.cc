@@ -25,7 +25,22 @@ void LineReader::Attach(int fd) {
   const long long position = fd >= 0 ? platform::Position(fd) : -1;
   start_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
   ended_ = false;
+  at_start_ = true;
 }
+
+namespace {
+
+// The length of the UTF-8 byte-order mark that Windows editors put at the
+// start of a text file, or 0; ends the run for UTF-16 text, which no line
+// of BASIC can be read from.
+std::size_t ByteOrderMark(const unsigned char* block, std::size_t size) {
+  if (size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) {
+    Fatal("line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  }
+  return size >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF ? 3 : 0;
+}
+
+}  // namespace
 
 bool LineReader::Fill() {
   if (ended_) return false;
@@ -40,6 +55,8 @@ bool LineReader::Fill() {
     }
     if (n > 0) {
       base_ += len_;
+      const std::size_t mark = at_start_ ? ByteOrderMark(block_.data(), static_cast<std::size_t>(n)) : 0;
+      at_start_ = false;
       const void* stop = std::memchr(block_.data(), kEndOfText, static_cast<std::size_t>(n));
       if (stop != nullptr) {
         // Everything from the 0x1A on is never seen, in any pass.
@@ -47,8 +64,9 @@ bool LineReader::Fill() {
         ended_ = true;
         if (n == 0) return false;
       }
-      pos_ = 0;
+      pos_ = mark;
       len_ = static_cast<std::size_t>(n);
+      if (pos_ == len_) return Fill();
       return true;
     }
     if (n == 0) {
@@ -138,6 +156,7 @@ bool LineReader::Rewind() {
   pos_ = len_ = 0;
   base_ = 0;
   ended_ = false;
+  at_start_ = true;
   return true;
 }
 

@@ -18,7 +18,8 @@ enum class ReadResult {
   kTooLong,  ///< the line's text did not fit; the reader stands inside the line
 };
 
-/// A buffered text-mode reader over one file descriptor.
+/// A buffered text-mode reader over one file descriptor. A UTF-8 byte-order
+/// mark at the start of the input is passed over; UTF-16 text ends the run.
 class LineReader {
  public:
   /// Starts reading from `fd` (not owned) at its current position.
@@ -63,6 +64,7 @@ class LineReader {
   std::uint64_t base_ = 0;  // input offset of block_[0]
   std::uint64_t start_ = 0;  // the descriptor's position at Attach: the input's first byte
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
+  bool at_start_ = true;  // the next block read is the input's first: it may start with a byte-order mark
   std::array<unsigned char, kReadBlockSize> block_{};
 };
 

@@ -67,6 +67,24 @@ TEST(Cli, ConvertsCrLfInputLikeLfInput) {
   EXPECT_EQ(ReadFile(dir.File("crlf.vz")), ReadFile(dir.File("lf.vz")));
 }
 
+TEST(Cli, ReadsAFileAsAWindowsEditorSavesIt) {
+  // UTF-8 with a byte-order mark, CR LF line ends; in labels mode too.
+  TempDir dir;
+  WriteFile(dir.File("bom.bas"), "\xEF\xBB\xBF" "10 print \"hi\":goto 10\r\n");
+  WriteFile(dir.File("labels.bas"), "\xEF\xBB\xBF" "@top: print \"hi\":goto @top\r\n");
+  auto r = RunLintora(dir.path(), {"-o", "-", "bom.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, LaserFile(Unhex(kExampleRecord)));
+  r = RunLintora(dir.path(), {"-l", "-o", "-", "labels.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, LaserFile(Unhex(kExampleRecord)));
+
+  WriteFile(dir.File("utf16.bas"), std::string("\xFF\xFE" "1\0" "0\0 \0E\0N\0D\0\r\0\n\0", 20));
+  r = RunLintora(dir.path(), {"-o", "-", "utf16.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, LaserPreamble() + "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+}
+
 TEST(Cli, ChoosesTheColourGenie) {
   TempDir dir;
   WriteFile(dir.File("p.bas"), "10\n");

@@ -41,6 +41,9 @@ TEST(LineReader, ReadsLikeATextStream) {
       {"ctrl-z at the start", "\x1A" "a\n", ""},
       {"nul ends the text of its line", std::string("ab\0cd\nef\n", 9), "ab|ef\n|"},
       {"empty input", "", ""},
+      {"a UTF-8 byte-order mark is passed over", "\xEF\xBB\xBF" "a\n", "a\n|"},
+      {"only at the start", "a\n\xEF\xBB\xBF" "b\n", "a\n|\xEF\xBB\xBF" "b\n|"},
+      {"a mark and nothing else", "\xEF\xBB\xBF", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +111,27 @@ TEST(LineReader, ReportsALineThatDoesNotFitWhereALoneCrEndsTheBlock) {
   EXPECT_STREQ(line, "next\n");
   EXPECT_EQ(reader.ReadLine(line, room), ReadResult::kEnd);
   platform::Close(fd);
+}
+
+TEST(LineReader, PassesOverAByteOrderMarkInEveryPassAndRefusesUtf16) {
+  const std::string input = "\xEF\xBB\xBF" "ab\n";
+  LineReader reader;
+  reader.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    char line[16];
+    ASSERT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+    EXPECT_STREQ(line, "ab\n");
+    EXPECT_EQ(reader.offset(), input.size()) << "offsets count the mark";
+    ASSERT_TRUE(reader.Rewind());
+  }
+  for (const char* utf16 : {"\xFF\xFE" "1\0" "0\0", "\xFE\xFF\0" "1\0" "0"}) {
+    SCOPED_TRACE(testing::Hex(std::string(utf16, 6)));
+    reader.AttachBytes(reinterpret_cast<const unsigned char*>(utf16), 6);
+    char line[16];
+    EXPECT_EQ(testing::FatalMessage([&] { reader.ReadLine(line, 15); }),
+              "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  }
 }
 
 TEST(LineReader, ReadsBytesInMemoryAsItReadsAFileAndRewindsThem) {
