@@ -57,8 +57,15 @@ bool TerminalShowsUtf8(int fd);
 /// A descriptor of a new temporary file, removed when closed; -1 on an error.
 int TemporaryFile();
 
-/// Standard input, output and error carry bytes unchanged (no CR added on Windows).
+/// Standard input, output and error carry bytes unchanged (no CR added on
+/// Windows). On Windows, text for a console then goes to it through the
+/// console's wide-character call, so that UTF-8 shows as itself whatever the
+/// console's code page; files and pipes keep their bytes.
 void UseBinaryStandardStreams();
+
+/// Writes out what is still on its way to a console; the standard output
+/// and error are then closed. Called once, at the end of the program.
+void FinishStandardStreams();
 
 /// The program's arguments in UTF-8 (on Windows from the wide command line).
 std::vector<std::string> Arguments(int argc, char** argv);

@@ -79,6 +79,8 @@ int TemporaryFile() {
 
 void UseBinaryStandardStreams() {}
 
+void FinishStandardStreams() {}
+
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 }  // namespace lintora::platform

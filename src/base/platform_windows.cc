@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace lintora::platform {
 
@@ -113,13 +114,104 @@ bool Rewind(int fd, std::uint64_t offset) {
 
 void Close(int fd) { ::_close(fd); }
 
-bool IsTerminal(int fd) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+namespace {
+
+bool IsConsole(HANDLE handle) {
   DWORD mode;
   return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-bool TerminalShowsUtf8(int fd) { return IsTerminal(fd) && ::GetConsoleOutputCP() == CP_UTF8; }
+// Standard output and error, when they are a console, write into one pipe
+// (so that their order holds), whose bytes a thread shows on the console as
+// UTF-8 text through WriteConsoleW.
+struct ConsoleRelay {
+  HANDLE console = INVALID_HANDLE_VALUE;  // the program's own handle to the console
+  HANDLE pipe = INVALID_HANDLE_VALUE;     // the read end
+  HANDLE thread = nullptr;
+  bool relayed[3] = {false, false, false};  // by descriptor
+};
+ConsoleRelay relay;
+
+void ShowOnConsole(const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  const std::wstring wide = Wide(std::string(bytes, size));
+  DWORD written = 0;
+  ::WriteConsoleW(relay.console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that is not
+// complete yet.
+std::size_t IncompleteTail(const unsigned char* bytes, std::size_t size) {
+  std::size_t back = 0;
+  while (back < 3 && back < size && (bytes[size - 1 - back] & 0xC0) == 0x80) ++back;
+  if (back == size) return 0;
+  const unsigned char lead = bytes[size - 1 - back];
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > back + 1 ? back + 1 : 0;
+}
+
+DWORD WINAPI RelayToConsole(void*) {
+  char bytes[4096 + 4];
+  std::size_t kept = 0;
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(relay.pipe, bytes + kept, 4096, &n, nullptr) || n == 0) break;
+    const std::size_t size = kept + n;
+    kept = IncompleteTail(reinterpret_cast<const unsigned char*>(bytes), size);
+    ShowOnConsole(bytes, size - kept);
+    std::memmove(bytes, bytes + size - kept, kept);
+  }
+  ShowOnConsole(bytes, kept);
+  return 0;
+}
+
+void StartConsoleRelay() {
+  const HANDLE out = reinterpret_cast<HANDLE>(::_get_osfhandle(kStandardOutput));
+  const HANDLE err = reinterpret_cast<HANDLE>(::_get_osfhandle(kStandardError));
+  const bool out_console = IsConsole(out);
+  const bool err_console = IsConsole(err);
+  if (!out_console && !err_console) return;
+  HANDLE read_end, write_end;
+  if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) return;
+  HANDLE console = INVALID_HANDLE_VALUE;
+  ::DuplicateHandle(::GetCurrentProcess(), out_console ? out : err, ::GetCurrentProcess(), &console, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  const int write_fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_BINARY | _O_WRONLY);
+  if (console == INVALID_HANDLE_VALUE || write_fd < 0) {
+    ::CloseHandle(read_end);
+    if (write_fd < 0) ::CloseHandle(write_end); else ::_close(write_fd);
+    if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+    return;
+  }
+  relay.console = console;
+  relay.pipe = read_end;
+  relay.thread = ::CreateThread(nullptr, 0, RelayToConsole, nullptr, 0, nullptr);
+  if (relay.thread == nullptr) {
+    ::_close(write_fd);
+    ::CloseHandle(read_end);
+    ::CloseHandle(console);
+    relay = ConsoleRelay{};
+    return;
+  }
+  for (int fd : {kStandardOutput, kStandardError}) {
+    if (!(fd == kStandardOutput ? out_console : err_console)) continue;
+    relay.relayed[fd] = ::_dup2(write_fd, fd) == 0;
+    ::_setmode(fd, _O_BINARY);
+  }
+  ::_close(write_fd);
+}
+
+}  // namespace
+
+bool IsTerminal(int fd) {
+  if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;
+  return IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+}
+
+bool TerminalShowsUtf8(int fd) {
+  if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;  // the relay takes UTF-8
+  return IsTerminal(fd) && ::GetConsoleOutputCP() == CP_UTF8;
+}
 
 int TemporaryFile() {
   wchar_t dir[MAX_PATH + 1];
@@ -135,6 +227,23 @@ void UseBinaryStandardStreams() {
   ::_setmode(kStandardInput, _O_BINARY);
   ::_setmode(kStandardOutput, _O_BINARY);
   ::_setmode(kStandardError, _O_BINARY);  // messages end in LF, as elsewhere
+  StartConsoleRelay();
+}
+
+void FinishStandardStreams() {
+  if (relay.thread == nullptr) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The thread ends when the pipe's last write end is closed.
+  for (int fd : {kStandardOutput, kStandardError}) {
+    if (relay.relayed[fd]) ::_close(fd);
+    relay.relayed[fd] = false;
+  }
+  ::WaitForSingleObject(relay.thread, INFINITE);
+  ::CloseHandle(relay.thread);
+  ::CloseHandle(relay.pipe);
+  ::CloseHandle(relay.console);
+  relay = ConsoleRelay{};
 }
 
 std::vector<std::string> Arguments(int, char**) {

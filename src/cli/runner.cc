@@ -32,6 +32,14 @@ void HoldClosedDescriptors() {
 #endif
 }
 
+// Writes out what is on its way to a console when the program ends, however it ends.
+struct StandardStreamsFinished {
+  StandardStreamsFinished() = default;
+  StandardStreamsFinished(const StandardStreamsFinished&) = delete;
+  StandardStreamsFinished& operator=(const StandardStreamsFinished&) = delete;
+  ~StandardStreamsFinished() { platform::FinishStandardStreams(); }
+};
+
 }  // namespace
 
 void CheckOutput(const char* program, std::FILE* out) {
@@ -43,6 +51,7 @@ void CheckOutput(const char* program, std::FILE* out) {
 int RunMain(const char* program, ProgramBody body, int argc, char** argv) {
   HoldClosedDescriptors();
   platform::UseBinaryStandardStreams();
+  const StandardStreamsFinished finished;
 #if !defined(_WIN32)
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);  // a file size limit gives a write error, not a silent death
