@@ -215,6 +215,20 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   return result;
 }
 #else
+namespace {
+
+// Runs the binary in place of this (child) process; exits 127 when it cannot.
+[[noreturn]] void Exec(const char* binary, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(binary, argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
 RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
                      Stdin mode, const std::string& input) {
   const std::string out_path = (dir / ".stdout").string();
@@ -234,12 +248,7 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
     if (mode == Stdin::kPipe) ::close(pipe_fds[1]);
     ::dup2(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary, argv.data());
-    _exit(127);
+    Exec(binary, args);
   }
   if (mode == Stdin::kPipe) {
     ::close(pipe_fds[0]);
@@ -277,12 +286,7 @@ RunResult RunOnTerminal(const char* binary, const std::filesystem::path& dir, co
     ::dup2(slave, 2);
     ::close(slave);
     ::close(master);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary, argv.data());
-    _exit(127);
+    Exec(binary, args);
   }
   RunResult result;
   char block[4096];
