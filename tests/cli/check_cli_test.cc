@@ -251,5 +251,15 @@ TEST(CheckCli, FixChangesNothingButWhatItMustByteForByte) {
   EXPECT_EQ(ReadFile(dir.File("p.bas")), expected) << "the input can be its own output";
 }
 
+TEST(CheckCli, ReadsAndFixesAFileWithAByteOrderMark) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "\xEF\xBB\xBF" "10 ? 1\r\n");
+  RunResult r = RunCheck(dir, {"--fix", "p.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBF" "10 PRINT 1\r\n") << "the mark is kept, the column counted after it";
+  r = RunCheck(dir, {"p.bas"});
+  EXPECT_EQ(r.err.substr(0, 12), "p.bas:1:4: w");
+}
+
 }  // namespace
 }  // namespace lintora
