@@ -79,7 +79,8 @@ TEST(Cli, ReadsAFileAsAWindowsEditorSavesIt) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, LaserFile(Unhex(kExampleRecord)));
 
-  WriteFile(dir.File("utf16.bas"), std::string("\xFF\xFE" "1\0" "0\0 \0E\0N\0D\0\r\0\n\0", 20));
+  const char utf16[] = "\xFF\xFE" "1\0" "0\0 \0E\0N\0D\0\r\0\n\0";
+  WriteFile(dir.File("utf16.bas"), std::string(utf16, sizeof utf16 - 1));
   r = RunLintora(dir.path(), {"-o", "-", "utf16.bas"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, LaserPreamble() + "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
