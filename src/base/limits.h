@@ -7,6 +7,7 @@ namespace lintora {
 inline constexpr int kBufSize = 1024;        ///< size of `buf`, guard space included
 inline constexpr int kMaxLineLength = 989;   ///< longest logical line text
 inline constexpr int kMaxLineNumber = 9999;  ///< highest BASIC line number
+inline constexpr int kMaxTypedLineNumber = 65529;  ///< highest line number the machines take typed in
 inline constexpr int kOutBufSize = 2048;     ///< size of `outbuf`
 inline constexpr int kMaxBodySize = 2039;    ///< longest line body, terminator not counted
 inline constexpr int kFileBufSize = 32768;   ///< size of `filebuf`; the image stays below it

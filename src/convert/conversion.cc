@@ -11,27 +11,84 @@ void StartPass(Conversion& c) {
   c.source.input_line = 0;
 }
 
+// A record's bytes in the image: link, line number, body and its 0x00.
+int RecordSize(int body_size) { return 4 + body_size; }
+
+// Puts a typed line where typing puts it: replacing a line of its number,
+// or in its place among the lines before; a line number alone deletes that
+// line. Typing does each silently; in a file it is more often a mistake, so
+// each is told.
+void TypeLine(Conversion& c, const unsigned char* body, int size) {
+  const int number = c.source.line_number;
+  const auto found = c.typed_program.find(number);
+  const bool exists = found != c.typed_program.end();
+  if (size == 1) {
+    if (c.warnings != nullptr) {
+      std::fprintf(c.warnings, "line %lld: warning: line %d holds only its number; typed in, it deletes line %d%s\n",
+                   c.source.input_line, number, number, exists ? "" : ", which is not there");
+    }
+    if (exists) {
+      c.typed_size -= RecordSize(static_cast<int>(found->second.size()));
+      c.typed_program.erase(found);
+    }
+    return;
+  }
+  if (c.warnings != nullptr && exists) {
+    std::fprintf(c.warnings, "line %lld: warning: line %d again; typed in, it replaces the line %d before it\n",
+                 c.source.input_line, number, number);
+  } else if (c.warnings != nullptr && !c.typed_program.empty() && number < c.typed_program.rbegin()->first) {
+    std::fprintf(c.warnings, "line %lld: warning: line %d after line %d; typed in, it goes in its place\n",
+                 c.source.input_line, number, c.typed_program.rbegin()->first);
+  }
+  const int old_size = exists ? RecordSize(static_cast<int>(found->second.size())) : 0;
+  // The same limit as the image's, reached as the machine runs out of memory: at the line.
+  if (c.image.length + c.typed_size - old_size + RecordSize(size) >= kFileBufSize) Fatal("program too big!\n");
+  c.typed_size += RecordSize(size) - old_size;
+  c.typed_program[number].assign(body, body + size);
+}
+
+// The image of the typed program, its lines in order.
+void MakeTypedImage(Conversion& c) {
+  for (const auto& [number, body] : c.typed_program) {
+    AppendLineRecord(c.image, number, body.data(), static_cast<int>(body.size()));
+  }
+}
+
 }  // namespace
 
 void ConvertLine(Conversion& c) {
-  char* text = NumberLine(c.source, c.rules.labels, c.rules.step);
+  const bool numbered_as_typed = c.rules.as_typed && !c.rules.labels;
+  char* text = numbered_as_typed ? NumberTypedLine(c.source) : NumberLine(c.source, c.rules.labels, c.rules.step);
   if (c.rules.labels) {
     text = TakeLabelDefinition(c.labels, c.source, c.rules.step, text, c.pass);
     if (text == nullptr) return;  // label-only line, or the first pass
+    if (c.rules.as_typed && *text == '\0') {
+      // A line of blanks would be a line number alone: it is dropped, and
+      // gives its number to the next line.
+      GiveBackLineNumber(c.source, c.rules.step);
+      return;
+    }
   }
   if (c.observer != nullptr) c.observer->Before(c, text);
   const int n = ConvertStatement(text, c.rules.machine, c.rules.labels ? &c.labels : nullptr, c.source.input_line,
-                                 c.statement, c.warnings);
+                                 c.statement, c.warnings, c.rules.as_typed);
   if (c.observer != nullptr) c.observer->After(c, text, c.statement.outbuf.data(), n);
-  AppendLineRecord(c.image, c.source.line_number, c.statement.outbuf.data(), n);
+  if (c.rules.as_typed) {
+    TypeLine(c, c.statement.outbuf.data(), n);
+  } else {
+    AppendLineRecord(c.image, c.source.line_number, c.statement.outbuf.data(), n);
+  }
 }
 
 void RunPasses(Conversion& c) {
   const int passes = c.rules.labels ? 2 : 1;
+  c.typed_program.clear();
+  c.typed_size = 0;
   for (c.pass = 1; c.pass <= passes; ++c.pass) {
     StartPass(c);
     while (ReadLogicalLine(c.source)) ConvertLine(c);
   }
+  if (c.rules.as_typed) MakeTypedImage(c);
 }
 
 }  // namespace lintora

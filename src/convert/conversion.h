@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "base/machine.h"
 #include "files/vz_file.h"
@@ -19,6 +21,7 @@ struct ConversionRules {
   bool labels = false;  ///< labels mode: line numbers are generated
   int first_line = 10;  ///< labels mode: the first line number
   int step = 2;         ///< labels mode: the step between line numbers
+  bool as_typed = false;  ///< each line stored as the machine stores it typed in, placed by its number
 };
 
 struct Conversion;
@@ -44,6 +47,10 @@ struct Conversion {
   std::FILE* warnings = stderr;  ///< where the encoder's warnings go (nullptr: nowhere)
   StatementBuffers statement;    ///< written before it is read, so left unset
   LineObserver* observer = nullptr;
+  /// As typed: the program by line number (the bodies with their 0x00), as
+  /// typing the lines so far has left it; the image is made of it at the end.
+  std::map<int, std::vector<unsigned char>> typed_program;
+  int typed_size = 0;  ///< bytes the records of `typed_program` take in the image
 };
 
 /// Sends the line in `buf` through the stages after its reading.

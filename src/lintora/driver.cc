@@ -95,7 +95,7 @@ void OpenInput(Run& run) {
 }
 
 ConversionRules RulesOf(const Settings& settings) {
-  return {MachineOf(settings), settings.UseLabels != 0, settings.iStartLineNum, settings.iLineInc};
+  return {MachineOf(settings), settings.UseLabels != 0, settings.iStartLineNum, settings.iLineInc, settings.as_typed};
 }
 
 void RunPasses(Run& run) {

@@ -82,7 +82,15 @@ void ShowUsage(std::FILE* out) {
 
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out) {
   OptionScanner scanner;
-  for (int c; (c = getopt(scanner, argc, argv, kOptionString)) != -1;) {
+  for (;;) {
+    // The one long option, a word of its own among the letters.
+    if (scanner.optpos == 1 && scanner.optind < argc && std::strcmp(argv[scanner.optind], kAsTypedOption) == 0) {
+      settings.as_typed = true;
+      ++scanner.optind;
+      continue;
+    }
+    const int c = getopt(scanner, argc, argv, kOptionString);
+    if (c == -1) break;
     switch (c) {
       case 'a':
       case 'r':

@@ -17,6 +17,7 @@ struct OptionScanner {
 };
 
 inline constexpr const char* kOptionString = "a:hi:ln:o:rs:t:";
+inline constexpr const char* kAsTypedOption = "--as-typed";  ///< store each line as the machine stores it typed in
 
 /// Scans one option: its letter, -1 when the options have ended, '?' for a
 /// character that is no option letter, ':' for an argument missing at the end.

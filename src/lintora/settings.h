@@ -19,6 +19,7 @@ struct Settings {
   int UseLabels = 0;         ///< labels mode when non-zero; -l stores -1
   int iStartLineNum = 10;    ///< first generated line number, 0 to 9999
   int iLineInc = 2;          ///< step between generated line numbers, 1 to 9990
+  bool as_typed = false;     ///< --as-typed: each line stored as the machine stores it typed in
 };
 
 /// The machine the settings choose.

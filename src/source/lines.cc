@@ -106,6 +106,19 @@ char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
   return SkipBlanks(p);
 }
 
+char* NumberTypedLine(Source& src) {
+  char* p = SkipBlanks(src.buf.data());
+  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
+  int number = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
+    const int digit = *p - '0';
+    number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
+  }
+  if (number > kMaxTypedLineNumber) Fatal("line %lld: line no. out of range\n", src.input_line);
+  src.line_number = number;
+  return SkipBlanks(p);
+}
+
 void GiveBackLineNumber(Source& src, int iLineInc) {
   src.line_number -= iLineInc;
 }

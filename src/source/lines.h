@@ -52,6 +52,12 @@ bool ReadLogicalLine(Source& src);
 /// check fails.
 char* NumberLine(Source& src, bool UseLabels, int iLineInc);
 
+/// Reads the line number of the line in `buf` as the machine does when the
+/// line is typed in: 0 to 65529, in any order; returns the first non-blank
+/// character of the statement text. Ends the run on a missing number or one
+/// out of that range.
+char* NumberTypedLine(Source& src);
+
 /// Takes back the number of a label-only line, so the next line receives it.
 void GiveBackLineNumber(Source& src, int iLineInc);
 

@@ -9,14 +9,6 @@
 #include "tokenizer/marking.h"
 
 namespace lintora {
-namespace {
-
-bool StartsBlockGraphic(unsigned char c) {
-  return c == ' ' || c == '!' || c == '\'' || c == '.' || c == ':';
-}
-
-}  // namespace
-
 unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
   // A text that ends after the first character has its NUL as the second.
   if (backslash[1] != '\0') {

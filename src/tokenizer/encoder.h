@@ -54,6 +54,11 @@ constexpr unsigned char ASCIIToChar(unsigned char c, bool in_string) {
   return code != 0 ? code : c;
 }
 
+/// True for a character that starts a block-graphic pair after a backslash.
+constexpr bool StartsBlockGraphic(unsigned char c) {
+  return c == ' ' || c == '!' || c == '\'' || c == '.' || c == ':';
+}
+
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
 /// ends the run when they are no pair of `lookup`.
 unsigned char BlockGraphic(const char* backslash, LineCount input_line);

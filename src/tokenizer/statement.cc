@@ -2,11 +2,33 @@
 
 #include "tokenizer/encoder.h"
 #include "tokenizer/marking.h"
+#include "tokenizer/typing.h"
 
 namespace lintora {
 
+namespace {
+
+// The statement as typed: label references before the comment replaced,
+// then what the machine stores for the text.
+int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
+                   StatementBuffers& buffers, std::FILE* warnings) {
+  if (labels != nullptr) {
+    // The comment's first byte stands in for its keyword while the references are replaced.
+    char* comment = const_cast<char*>(TypedComment(text, machine));
+    const char first = comment != nullptr ? *comment : '\0';
+    if (comment != nullptr) *comment = '\0';
+    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved);
+    if (comment != nullptr) *comment = *moved = first;
+    text = buffers.resolved.data();
+  }
+  return TypeStatement(text, machine, input_line, buffers.outbuf, warnings);
+}
+
+}  // namespace
+
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings) {
+                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed) {
+  if (as_typed) return TypedStatement(text, machine, labels, input_line, buffers, warnings);
   char* comment = MarkKeywords(text, machine);
   if (labels != nullptr) {
     comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved);

@@ -23,9 +23,11 @@ struct StatementBuffers {
 /// byte before it, as the guard space of `buf` stands before a line) for `machine`
 /// into `buffers.outbuf`; returns the bytes of the body, terminator included.
 /// With `labels` the label references are replaced by their line numbers.
-/// Warnings go to `warnings` (nullptr: none). Ends the run on an undefined
-/// label, a bad escape or a body that is too long, naming `input_line`.
+/// `as_typed` stores the text as the machine's ROM stores it typed in
+/// (TypeStatement), else by lintora's own rules. Warnings go to `warnings`
+/// (nullptr: none). Ends the run on an undefined label, a bad escape or a
+/// body that is too long, naming `input_line`.
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings);
+                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed = false);
 
 }  // namespace lintora

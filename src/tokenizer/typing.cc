@@ -1,0 +1,146 @@
+#include "tokenizer/typing.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/chars.h"
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "base/platform.h"
+#include "tokenizer/encoder.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+#include "tokenizer/machine_tokenizer.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kDataCode = CodeOf("data");
+constexpr unsigned char kColon = ':';
+
+// The length of the escape at text[i] (a backslash), 1 for a last backslash.
+std::size_t EscapeLength(const char* text, std::size_t i) {
+  const auto next = static_cast<unsigned char>(text[i + 1]);
+  if (next == 0) return 1;
+  return StartsBlockGraphic(next) ? 3 : 2;
+}
+
+// The text as the machine's tokenizer reads it, position for position: each
+// escape's bytes are 0x01, which nothing is made of, and on the Colour Genie
+// `^` is the `[` its up-arrow key types.
+std::string ScanCopy(const char* text, Machine machine) {
+  std::string scan(text);
+  for (std::size_t i = 0; i < scan.size();) {
+    if (scan[i] == '\\' && scan[i + 1] != '\0') {
+      const std::size_t length = std::min(EscapeLength(text, i), scan.size() - i);
+      scan.replace(i, length, length, '\x01');
+      i += length;
+      continue;
+    }
+    if (machine == Machine::kGenie && scan[i] == '^') scan[i] = '[';
+    ++i;
+  }
+  return scan;
+}
+
+// The byte an escape stands for.
+unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, std::FILE* warnings) {
+  const auto next = static_cast<unsigned char>(text[i + 1]);
+  if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line);
+  if (next == '"') return kInverseAt;
+  if (next == '\\') return '\\';
+  if (warnings != nullptr) {
+    // A terminal sees a control byte escaped, never the byte itself.
+    const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
+    const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(next)), true)
+                                       : std::string(1, static_cast<char>(next));
+    std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line,
+                 shown.c_str());
+  }
+  return next;
+}
+
+// Where the text stands: what the machine stores there as typed.
+struct Region {
+  bool string = false;   // inside a string of the statement
+  bool comment = false;  // after REM or '
+  bool data = false;     // after DATA, up to the next ':' outside quotes
+  bool quoted = false;   // inside quotes in a comment or DATA text
+};
+
+unsigned char TypedChar(unsigned char c, Machine machine, const Region& at) {
+  if (!IsLower(c)) return c;
+  const bool in_quotes = at.string || at.quoted;
+  if (machine == Machine::kGenie) return in_quotes || at.comment || at.data ? c : ToUpper(c);
+  return in_quotes ? InverseLetter(c) : ToUpper(c);
+}
+
+}  // namespace
+
+const char* TypedComment(const char* text, Machine machine) {
+  const std::string scan = ScanCopy(text, machine);
+  std::vector<MachineToken> tokens;
+  MachineTokens(scan.c_str(), machine, tokens);
+  for (const MachineToken& token : tokens) {
+    if (token.sequence == kRemCode || token.sequence == kApostropheCode) return text + token.at;
+  }
+  return nullptr;
+}
+
+int TypeStatement(const char* text, Machine machine, LineCount input_line,
+                  std::array<unsigned char, kOutBufSize>& outbuf, std::FILE* warnings) {
+  const std::string scan = ScanCopy(text, machine);
+  std::vector<MachineToken> tokens;
+  MachineTokens(scan.c_str(), machine, tokens);
+  int n = 0;
+  auto put = [&](unsigned char b) {
+    if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
+    outbuf[static_cast<std::size_t>(n++)] = b;
+  };
+  Region at;
+  std::size_t next_token = 0;
+  for (std::size_t i = 0; i < scan.size();) {
+    if (next_token < tokens.size() && static_cast<std::size_t>(tokens[next_token].at) == i) {
+      const MachineToken& token = tokens[next_token++];
+      if (token.sequence >= kFirstExtended) {
+        put(kExtendedPrefix);
+        put(ExtendedSecond(token.sequence));
+      } else if (token.sequence == kElseCode) {
+        put(kColon);  // the ROM puts one before ELSE, whatever stands there
+        put(kElseCode);
+      } else if (token.sequence == kApostropheCode) {
+        put(kColon);
+        put(kRemCode);
+        put(kApostropheCode);
+      } else {
+        put(static_cast<unsigned char>(token.sequence));
+      }
+      at.comment = at.comment || token.sequence == kRemCode || token.sequence == kApostropheCode;
+      at.data = token.sequence == kDataCode;
+      i += static_cast<std::size_t>(token.length);
+      continue;
+    }
+    if (text[i] == '\\' && text[i + 1] != '\0') {
+      put(EscapedByte(text, i, input_line, warnings));
+      i += EscapeLength(text, i);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(scan[i]);
+    if (c == '"') {
+      if (at.comment || at.data) {
+        at.quoted = !at.quoted;
+      } else {
+        at.string = !at.string;
+      }
+    } else if (at.data && !at.quoted && c == kColon) {
+      at.data = false;
+    }
+    put(TypedChar(c, machine, at));
+    ++i;
+  }
+  put(0);
+  return n;
+}
+
+}  // namespace lintora

@@ -1,0 +1,34 @@
+// Typing: stores a statement as the machine's own ROM stores the same text
+// typed in at READY, for the as-typed mode.
+#pragma once
+
+#include <array>
+#include <cstdio>
+
+#include "base/limits.h"
+#include "base/machine.h"
+
+namespace lintora {
+
+/// Encodes the statement text into `outbuf` as the line body the machine
+/// stores for it typed in, and its 0x00; returns the bytes written,
+/// terminator included. The machine's tokenizer finds the keywords
+/// (MachineTokens); blanks stay; `?` is PRINT, ELSE gets the colon the ROM
+/// puts before it, `'` is stored as :REM'; REM text, DATA text up to the next
+/// ':' and strings are stored as typed. Lower case outside them is upper
+/// case. In them the Colour Genie keeps it; the Laser, whose keyboard types
+/// capitals only, stores a lower-case letter inside quotes as the inverse
+/// capital (what its INVERSE key types) and elsewhere as the capital. On the
+/// Colour Genie `^` is its up-arrow key, which types `[`. Escapes: `\` and a block-graphic
+/// pair, `\"` the inverse @, `\\` a backslash, `\` and any other character
+/// that character as it stands (never part of a keyword), with the unknown
+/// escape warning on `warnings` (nullptr: none). Ends the run on a body over
+/// 2039 bytes or a bad block-graphic escape, naming `input_line`.
+int TypeStatement(const char* text, Machine machine, LineCount input_line,
+                  std::array<unsigned char, kOutBufSize>& outbuf, std::FILE* warnings);
+
+/// Where the machine's tokenizer starts a comment (REM or ') in `text`, or
+/// nullptr when the line has none.
+const char* TypedComment(const char* text, Machine machine);
+
+}  // namespace lintora
