@@ -1,0 +1,92 @@
+// End to end: lintora --as-typed against the bytes the machines' ROMs stored
+// for the same programs typed in at READY (tests/fixtures/typed/, measured in
+// an emulator running each machine's own ROM).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::Hex;
+using testing::LaserPreamble;
+using testing::ReadFile;
+using testing::RunLintora;
+using testing::TempDir;
+using testing::Unhex;
+using testing::WriteFile;
+
+const std::string kFixtures = std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/";
+
+// The program image of a NAME.typed.hex file: its hex bytes, comment lines left out.
+std::string TypedImage(const std::string& name) {
+  std::istringstream lines(ReadFile(kFixtures + name + ".typed.hex"));
+  std::string hex;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#') hex += line + " ";
+  }
+  return Unhex(hex);
+}
+
+TEST(AsTyped, StoresEachFixtureAsTheMachinesRomStoredItTypedIn) {
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
+    if (entry.path().extension() != ".bas") continue;
+    const std::string name = entry.path().stem().string();
+    const bool genie = name.rfind("cg_", 0) == 0;
+    SCOPED_TRACE(name);
+    ++fixtures;
+    TempDir dir;
+    auto r = RunLintora(dir.path(), {"--as-typed", "-t", genie ? "2" : "1", "-o", "-", entry.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The file holds the image up to its 00 00 end link, and the end marker's last 0x00.
+    ASSERT_GT(r.out.size(), 24u);
+    EXPECT_EQ(Hex(r.out.substr(24)), Hex(TypedImage(name) + std::string(1, '\0')));
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fixtures, 10);
+}
+
+TEST(AsTyped, PlacesLinesAsTypingPlacesThemAndSaysSo) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "20 PRINT 2\n10 PRINT 1\n20 END\n30 STOP\n30\n40\n0 CLS\n65529 END\n");
+  auto r = RunLintora(dir.path(), {"--as-typed", "-o", "p.vz", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, LaserPreamble() +
+                       "line 2: warning: line 10 after line 20; typed in, it goes in its place\n"
+                       "line 3: warning: line 20 again; typed in, it replaces the line 20 before it\n"
+                       "line 5: warning: line 30 holds only its number; typed in, it deletes line 30\n"
+                       "line 6: warning: line 40 holds only its number; typed in, it deletes line 40, which is "
+                       "not there\n"
+                       "line 7: warning: line 0 after line 20; typed in, it goes in its place\n"
+                       "p.vz: Success!\n");
+  // 0 CLS, 10 PRINT 1, 20 END, 65529 END, linked in that order from 0x7AE9.
+  EXPECT_EQ(Hex(ReadFile(dir.File("p.vz")).substr(24)),
+            "EF 7A 00 00 84 00 F7 7A 0A 00 B2 20 31 00 FD 7A 14 00 80 00 03 7B F9 FF 80 00 00 00 00");
+
+  WriteFile(dir.File("big.bas"), "65530 END\n");
+  r = RunLintora(dir.path(), {"--as-typed", "big.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, LaserPreamble() + "line 1: line no. out of range\n");
+}
+
+TEST(AsTyped, WorksInLabelsModeAndAnywhereOnTheCommandLine) {
+  TempDir dir;
+  // A line of blanks is dropped; the labels and the numbers are those of the default mode.
+  WriteFile(dir.File("p.bas"), "@top: ?\"HI\" ' LOOP\n   \ngo to @top\n");
+  auto r = RunLintora(dir.path(), {"-l", "--as-typed", "-o", "-", "p.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(r.out.substr(24)),
+            "FC 7A 0A 00 B2 22 48 49 22 20 3A 93 FB 20 4C 4F 4F 50 00 05 7B 0C 00 8D 20 31 30 00 00 00 00");
+  r = RunLintora(dir.path(), {"-l", "-o", "-", "p.bas", "--as-typed"});
+  EXPECT_EQ(r.status, 1) << "after the operand it is a second operand: the usage";
+  r = RunLintora(dir.path(), {"-h"});
+  EXPECT_EQ(r.out.find("as-typed"), std::string::npos) << "the usage text is unchanged";
+}
+
+}  // namespace
+}  // namespace lintora
