@@ -21,9 +21,11 @@ namespace {
 constexpr const char* kProgram = "lintora-list";
 
 const char* const kListUsage =
-    "usage: lintora-list [-u] [-v] [FILE]\n"
+    "usage: lintora-list [-u] [-v] [--as-typed] [FILE]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
+    "  --as-typed  print text that lintora --as-typed converts back: blanks\n"
+    "      where they are stored, any line number, keywords as typed\n"
     "  -u  print as the machine's LIST shows it: its keywords, its blanks,\n"
     "      block graphics as Unicode, inverse characters shown as such\n"
     "  -v  print a summary of the file before the listing\n"
@@ -68,19 +70,34 @@ const char* NumberProblem(int number, int previous) {
   return nullptr;
 }
 
+// Why text for lintora --as-typed cannot carry this line number after the
+// numbers before it; nullptr when it can.
+const char* TypedNumberProblem(int number, int previous) {
+  if (number > kMaxTypedLineNumber) return "a line number above 65529, which typing refuses";
+  if (number == previous) return "a line number twice: typed in, the second line replaces the first";
+  if (number < previous) return "line numbers out of order: typed in, the line goes in its place";
+  return nullptr;
+}
+
 struct Choices {
   bool help = false;
   bool for_person = false;
   bool summary = false;
+  bool as_typed = false;
   std::string path;
 };
 
 Choices ParseListArguments(int argc, const char* const* argv) {
-  const Arguments args =
-      ScanArguments(kProgram, argc, argv, {{'u'}, {'v'}, {'h', "help"}});
+  const Arguments args = ScanArguments(kProgram, argc, argv,
+                                       {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true}});
   Choices choices;
   for (const FoundOption& option : args.options) {
-    (option.letter == 'h' ? choices.help : option.letter == 'u' ? choices.for_person : choices.summary) = true;
+    switch (option.letter) {
+      case 'h': choices.help = true; break;
+      case 'u': choices.for_person = true; break;
+      case 'v': choices.summary = true; break;
+      default: choices.as_typed = true; break;
+    }
   }
   if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kListUsage);
   if (!args.operands.empty()) choices.path = args.operands[0];
@@ -114,7 +131,8 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
-  return ListFile(file, shown, {choices.for_person, choices.summary, out == stdout && platform::IsTerminal(platform::kStandardOutput)}, out, err);
+  const bool terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
+  return ListFile(file, shown, {choices.for_person, choices.summary, terminal, choices.as_typed}, out, err);
 }
 
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
@@ -142,7 +160,8 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(kMaxLineLength - digits - 1);
-    const ListedLine listed = ListBody(body, line.body_size, machine, room, terminal);
+    const ListedLine listed = form.as_typed ? ListTypedBody(body, line.body_size, machine, room, terminal)
+                                            : ListBody(body, line.body_size, machine, room, terminal);
     std::fputs(number, out);
     if (!listed.text.empty()) {
       std::fputc(' ', out);
@@ -158,7 +177,9 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
                    "listing keeps them\n",
                    kProgram, shown.c_str(), line.number);
     }
-    if (const char* problem = NumberProblem(line.number, previous)) {
+    const char* problem =
+        form.as_typed ? TypedNumberProblem(line.number, previous) : NumberProblem(line.number, previous);
+    if (problem != nullptr) {
       std::fprintf(err, "%s: %s: line %d: %s\n", kProgram, shown.c_str(), line.number, problem);
     }
     previous = line.number;

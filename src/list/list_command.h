@@ -17,6 +17,7 @@ struct ListForm {
   bool for_person = false;  ///< -u: as the machine's LIST shows it
   bool summary = false;     ///< -v: the summary first
   bool terminal = false;    ///< the output is a terminal
+  bool as_typed = false;    ///< --as-typed: text that lintora --as-typed converts back
 };
 
 /// Lists the .vz file's bytes, naming it `shown` in messages, as

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/chars.h"
@@ -15,6 +16,8 @@
 #include "tokenizer/keywords.h"
 #include "tokenizer/marking.h"
 #include "tokenizer/statement.h"
+#include "tokenizer/machine_rules.h"
+#include "tokenizer/typing.h"
 
 namespace lintora {
 namespace {
@@ -149,6 +152,214 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   for (std::size_t i : choices) other_way[i] = body[i] == kInverseAt || body[i] == kInverseQuote;
   if (search(0, 2)) return Listed(found, true, nullptr, terminal);
   return Listed(readable, false, readable.size() > room ? "the text is longer than a line may be" : nullptr, terminal);
+}
+
+namespace {
+
+// One body byte's, or one keyword's, piece of the typed text.
+struct TypedPiece {
+  std::size_t body_at;  // the first body byte it gives
+  std::string text;
+  bool escapable;       // a single character that an escape can take literally
+  bool keyword = false;  // a keyword spelled out
+};
+
+// True when lintora --as-typed stores `text` as the body; else the first
+// body position where it differs.
+bool TypesBackTo(const std::string& text, const unsigned char* body, std::size_t size, Machine machine,
+                 std::size_t room, std::size_t* differs) {
+  *differs = 0;
+  if (text.size() > room) return false;
+  for (unsigned char c : text) {
+    if (CannotBeWritten(c)) return false;
+  }
+  std::array<unsigned char, kOutBufSize> outbuf;
+  int n = 0;
+  try {
+    n = TypeStatement(text.c_str(), machine, 0, outbuf, nullptr);
+  } catch (const FatalError&) {
+    return false;
+  }
+  const std::size_t got = static_cast<std::size_t>(n - 1);
+  std::size_t k = 0;
+  while (k < got && k < size && outbuf[k] == body[k]) ++k;
+  *differs = k;
+  return got == size && k == size;
+}
+
+// The bytes a typist cannot give as themselves at this place, which an
+// escape gives: outside strings, comments and DATA text every character the
+// tokenizer would take for a keyword or change.
+bool NeedsEscapeOutside(unsigned char b, Machine machine) {
+  if (IsLower(b) || b == '?' || b == '\\' || SelfCodedOperator(b) != 0) return true;
+  if (b == '^') return true;
+  return b == '[' && machine == Machine::kGenie;
+}
+
+// The typed text of a body, piece by piece, following what typing does at
+// each place.
+std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine) {
+  std::vector<TypedPiece> pieces;
+  bool in_string = false, comment = false, data = false, quoted = false;
+  const bool genie = machine == Machine::kGenie;
+  auto plain = [&](std::size_t at, unsigned char b, bool escapable) {
+    pieces.push_back({at, std::string(1, static_cast<char>(b)), escapable});
+  };
+  auto escaped = [&](std::size_t at, unsigned char b) {
+    pieces.push_back({at, std::string("\\") + static_cast<char>(b), false});
+  };
+  // A byte no line can hold as itself, or that typing would change whatever
+  // stands around it, by its value.
+  auto by_value = [&](std::size_t at, unsigned char b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\{%02X}", b);
+    pieces.push_back({at, text, false});
+  };
+  auto unwritable = [&](std::size_t at, unsigned char b) {
+    // A blank first would be passed over; a CR or backslash last would go with the line end.
+    return CannotBeWritten(b) || (at == 0 && IsBlank(b)) || (at + 1 == size && (b == '\r' || b == '\\'));
+  };
+  // A character inside quotes, a comment or DATA text: what gives it typed.
+  auto literal_text = [&](std::size_t at, unsigned char b, bool quotes) {
+    if (b == '\\') return escaped(at, b);
+    if (!genie && quotes && IsInverseLetter(b)) {
+      return plain(at, static_cast<unsigned char>('a' + (b - InverseLetter('A'))), false);
+    }
+    if (!genie && quotes && b >= kFirstBlockGraphic && b < kFirstBlockGraphic + 16) {
+      return pieces.push_back({at, std::string("\\") + lookup[b - kFirstBlockGraphic], false});
+    }
+    if (b == kInverseAt) return pieces.push_back({at, "\\\"", false});
+    // Lower case is a capital (Laser) or, in quotes, an inverse one; the up arrow is '['.
+    if ((!genie && IsLower(b)) || (genie && b == '^')) return escaped(at, b);
+    plain(at, b, false);  // nothing is made of it here
+  };
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char b = body[i];
+    if (unwritable(i, b)) {
+      by_value(i, b);
+      continue;
+    }
+    if (comment) {
+      if (b == '"') quoted = !quoted;
+      literal_text(i, b, quoted);
+      continue;
+    }
+    if (data) {
+      if (b == '"') quoted = !quoted;
+      if (b == ':' && !quoted) {
+        // Typed, this colon ends the DATA text; an ELSE or ' written after it
+        // would add a colon of its own, so their codes follow as bytes.
+        data = false;
+        plain(i, b, false);
+        continue;
+      } else {
+        literal_text(i, b, quoted);
+        continue;
+      }
+    }
+    if (in_string) {
+      if (b == '"') {
+        in_string = false;
+        plain(i, b, false);
+      } else {
+        literal_text(i, b, true);
+      }
+      continue;
+    }
+    if (b == ':' && i + 1 < size && body[i + 1] == kElseCode) {
+      pieces.push_back({i, "ELSE", false});  // typing puts the colon before it
+      ++i;
+      continue;
+    }
+    if (b == ':' && i + 2 < size && body[i + 1] == kRemCode && body[i + 2] == kApostropheCode) {
+      pieces.push_back({i, "'", false});
+      i += 2;
+      comment = true;
+      quoted = false;
+      continue;
+    }
+    if (genie && IsExtendedPair(body, size, i)) {
+      pieces.push_back({i, Spelling(ExtendedSequence(body[i + 1]), machine), false, true});
+      ++i;
+      continue;
+    }
+    const bool keyword = b >= kFirstCode && b <= kLastCode && b != kElseCode && b != kApostropheCode &&
+                         MachineSpelling(b, machine)[0] != '\0' &&
+                         (genie || LaserBlanked(b) == nullptr);
+    if (keyword) {
+      pieces.push_back({i, Spelling(b, machine), false, true});
+      comment = b == kRemCode;
+      data = b == CodeOf("data");
+      quoted = false;
+      continue;
+    }
+    if (b == '"') {
+      in_string = true;
+      plain(i, b, false);
+    } else if (b == '\'') {
+      by_value(i, b);  // typed, it would begin a comment
+    } else if (b < kFirstCode && NeedsEscapeOutside(b, machine)) {
+      escaped(i, b);
+    } else {
+      plain(i, b, IsUpper(b));  // a letter may be taken into a keyword typed
+    }
+  }
+  return pieces;
+}
+
+std::string Joined(const std::vector<TypedPiece>& pieces) {
+  std::string text;
+  for (const TypedPiece& p : pieces) text += p.text;
+  return text;
+}
+
+// Why no typed text gives the body, when it shows; nullptr when only a try tells.
+const char* UntypableReason(std::size_t size) {
+  return size == 0 ? "an empty line: a line number alone deletes the line typed in" : nullptr;
+}
+
+}  // namespace
+
+ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
+                         bool terminal) {
+  std::vector<TypedPiece> pieces = TypedPieces(body, size, machine);
+  if (const char* reason = UntypableReason(size)) return Listed(Joined(pieces), false, reason, terminal);
+  // Typing may read a keyword where letters are stored (TOP as TO P): the
+  // letter that starts it is then taken literally by an escape. Or it reads
+  // a stored keyword longer (INP and U as INPUT, DEF and INT as DEFINT): the
+  // letter after it is taken literally, or else the keyword written as its
+  // code's value.
+  for (int tries = 0; tries < 64; ++tries) {
+    const std::string text = Joined(pieces);
+    std::size_t differs = 0;
+    if (TypesBackTo(text, body, size, machine, room, &differs)) return Listed(text, true, nullptr, terminal);
+    if (text.size() > room) return Listed(text, false, "the text is longer than a line may be", terminal);
+    std::size_t k = 0;  // the piece that gives the first wrong byte
+    while (k + 1 < pieces.size() && pieces[k + 1].body_at <= differs) ++k;
+    TypedPiece* change = nullptr;
+    if (pieces[k].keyword) {
+      if (k + 1 < pieces.size() && pieces[k + 1].escapable) {
+        change = &pieces[k + 1];
+      } else {
+        const std::size_t end = k + 1 < pieces.size() ? pieces[k + 1].body_at : size;
+        pieces[k].text.clear();
+        for (std::size_t at = pieces[k].body_at; at < end; ++at) {
+          char value[8];
+          std::snprintf(value, sizeof value, "\\{%02X}", body[at]);
+          pieces[k].text += value;
+        }
+        pieces[k].keyword = false;
+        continue;
+      }
+    }
+    for (std::size_t back = 0; change == nullptr && back < 8 && back <= k; ++back) {
+      if (pieces[k - back].escapable) change = &pieces[k - back];
+    }
+    if (change == nullptr) return Listed(text, false, nullptr, terminal);
+    change->text = "\\" + change->text;
+    change->escapable = false;
+  }
+  return Listed(Joined(pieces), false, nullptr, terminal);
 }
 
 }  // namespace lintora

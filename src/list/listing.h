@@ -29,4 +29,12 @@ struct ListedLine {
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
                     bool terminal = false);
 
+/// Source text for the body that lintora --as-typed converts back to the
+/// same bytes when any exists (checked by converting it): blanks where they
+/// are stored, keywords as the machine spells them, a backslash escape only
+/// where typing would change a byte; otherwise the closest text found, with
+/// the reason. Stand-ins as for ListBody.
+ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
+                         bool terminal = false);
+
 }  // namespace lintora

@@ -19,10 +19,24 @@ namespace {
 constexpr int kDataCode = CodeOf("data");
 constexpr unsigned char kColon = ':';
 
+// The value of a hex digit, or -1.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// True for the byte escape \{XX} at text[i].
+bool IsByteEscape(const char* text, std::size_t i) {
+  return text[i + 1] == '{' && HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0 && text[i + 4] == '}';
+}
+
 // The length of the escape at text[i] (a backslash), 1 for a last backslash.
 std::size_t EscapeLength(const char* text, std::size_t i) {
   const auto next = static_cast<unsigned char>(text[i + 1]);
   if (next == 0) return 1;
+  if (IsByteEscape(text, i)) return 5;
   return StartsBlockGraphic(next) ? 3 : 2;
 }
 
@@ -47,6 +61,7 @@ std::string ScanCopy(const char* text, Machine machine) {
 // The byte an escape stands for.
 unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, std::FILE* warnings) {
   const auto next = static_cast<unsigned char>(text[i + 1]);
+  if (IsByteEscape(text, i)) return static_cast<unsigned char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
   if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line);
   if (next == '"') return kInverseAt;
   if (next == '\\') return '\\';

@@ -20,7 +20,8 @@ namespace lintora {
 /// capitals only, stores a lower-case letter inside quotes as the inverse
 /// capital (what its INVERSE key types) and elsewhere as the capital. On the
 /// Colour Genie `^` is its up-arrow key, which types `[`. Escapes: `\` and a block-graphic
-/// pair, `\"` the inverse @, `\\` a backslash, `\` and any other character
+/// pair, `\"` the inverse @, `\\` a backslash, `\{XX}` the byte of hex value XX
+/// (any byte, a line feed or a quote too), `\` and any other character
 /// that character as it stands (never part of a keyword), with the unknown
 /// escape warning on `warnings` (nullptr: none). Ends the run on a body over
 /// 2039 bytes or a bad block-graphic escape, naming `input_line`.

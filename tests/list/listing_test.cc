@@ -1,12 +1,14 @@
 #include "list/listing.h"
 #include "list/machine_view.h"
 #include "tokenizer/encoder.h"
+#include "tokenizer/typing.h"
 
 #include <gtest/gtest.h>
 
 #include "base/platform.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <algorithm>
 #include <random>
@@ -26,10 +28,12 @@ using testing::OpenBytes;
 using testing::Unhex;
 
 // The .vz file lintora writes for `source`, or empty when it refuses it.
-std::vector<unsigned char> Converted(const std::string& source, int machinetag, int use_labels = 0) {
+std::vector<unsigned char> Converted(const std::string& source, int machinetag, int use_labels = 0,
+                                     bool as_typed = false) {
   auto run = std::make_unique<Run>();
   run->settings.machinetag = machinetag;
   run->settings.UseLabels = use_labels;
+  run->settings.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->warnings = silent;
   Announce(*run, silent);
@@ -46,17 +50,29 @@ std::vector<unsigned char> Converted(const std::string& source, int machinetag, 
   return file;
 }
 
-// The listing of a .vz file as numbered source text; `inexact` counts lines
-// that have no exact text.
-std::string Listing(const std::vector<unsigned char>& file, int* inexact = nullptr) {
+// The listing of a .vz file as numbered source text, for lintora or with
+// `as_typed` for lintora --as-typed; `inexact` counts lines that have no
+// exact text.
+std::string Listing(const std::vector<unsigned char>& file, int* inexact = nullptr, bool as_typed = false) {
   const VzProgram program = ReadVzProgram(file);
   EXPECT_EQ(program.error, "");
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   std::string text;
   for (const VzLine& line : program.lines) {
     const std::string number = std::to_string(line.number);
-    const ListedLine listed = ListBody(file.data() + line.body, line.body_size, machine, 989 - number.size() - 1);
+    const std::size_t room = 989 - number.size() - 1;
+    const ListedLine listed = as_typed ? ListTypedBody(file.data() + line.body, line.body_size, machine, room)
+                                       : ListBody(file.data() + line.body, line.body_size, machine, room);
     if (!listed.exact && inexact != nullptr) ++*inexact;
+    if (!listed.exact && as_typed) {
+      // What typing the text stores, beside the body, to show where they part.
+      std::array<unsigned char, kOutBufSize> typed{};
+      int n = 0;
+      const std::string message = FatalMessage([&] { n = TypeStatement(listed.text.c_str(), machine, 0, typed, nullptr); });
+      ADD_FAILURE() << "line " << number << " (" << listed.reason << "): " << listed.text << "\n  body  "
+                    << testing::Hex(file.data() + line.body, line.body_size) << "\n  typed "
+                    << (n > 0 ? testing::Hex(typed.data(), static_cast<std::size_t>(n - 1)) : message);
+    }
     text += number + (listed.text.empty() ? "" : " " + listed.text) + "\n";
   }
   return text;
@@ -156,6 +172,127 @@ TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
   }
   EXPECT_GT(lines, 30000);
   EXPECT_LE(inexact * 1000, lines) << inexact << " of " << lines << " lines";
+}
+
+// Random programs for lintora --as-typed: typed sources of every kind of
+// piece, with blanks, numbered from 0 up to 65529, converted as typed; and
+// line bodies of random bytes (all but 0x00, LF and Ctrl-Z, the bytes no
+// line can hold), as a machine may hold them.
+std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int count) {
+  std::mt19937 rng(65529);
+  std::vector<std::pair<int, std::vector<unsigned char>>> files;
+  for (int round = 0; round < count; ++round) {
+    const int machinetag = round % 2 == 0 ? 1 : 2;
+    const int lines = 1 + static_cast<int>(rng() % 20);
+    std::vector<int> numbers;
+    for (int i = 0; i < lines; ++i) numbers.push_back(static_cast<int>(rng() % 65530));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (round % 4 < 2) {
+      static const char* const kTyped[] = {"else", " ELSE ", "' a Note", "data big apple, -3", ":data x:",
+                                           "go to 10", "?", "  ", "top=1", "score", "a%=50%", "%"};
+      std::string source;
+      for (int number : numbers) {
+        std::string statement = RandomStatement(rng, machinetag != 1, true);
+        if (rng() % 2) statement += kTyped[rng() % std::size(kTyped)];
+        if (rng() % 3 == 0) statement += RandomStatement(rng, machinetag != 1, true);
+        source += std::to_string(number) + " " + statement + "\n";
+      }
+      auto file = Converted(source, machinetag, 0, true);
+      if (!file.empty()) files.emplace_back(machinetag, std::move(file));
+      continue;
+    }
+    auto run = std::make_unique<Run>();
+    const int load = machinetag == 1 ? 0x7AE9 : 0x5801;
+    StartImage(run->image, load);
+    for (int number : numbers) {
+      std::vector<unsigned char> body;
+      const int size = 1 + static_cast<int>(rng() % 60);
+      for (int i = 0; i < size; ++i) {
+        unsigned char b;
+        do {
+          b = static_cast<unsigned char>(rng() % 4 == 0 ? "\":\"'AB?E^[ "[rng() % 10] : rng() % 256);
+        } while (b == 0x00 || b == '\n' || b == 0x1A || (i == 0 && b == ' '));
+        body.push_back(b);
+      }
+      body.push_back(0);
+      AppendLineRecord(run->image, number, body.data(), static_cast<int>(body.size()));
+    }
+    std::FILE* out = testing::TempStream();
+    WriteVzFile(out, run->image, "out.vz");
+    const std::string bytes = testing::Drain(out);
+    files.emplace_back(machinetag, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  }
+  return files;
+}
+
+TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
+  const auto files = GeneratedTypedFiles(2000);
+  EXPECT_GT(files.size(), 1900u);
+  for (const auto& [machinetag, file] : files) {
+    int inexact = 0;
+    const std::string listing = Listing(file, &inexact, true);
+    SCOPED_TRACE(listing);
+    EXPECT_EQ(inexact, 0);
+    const auto back = Converted(listing, machinetag, 0, true);
+    EXPECT_EQ(testing::Hex(back.data(), back.size()), testing::Hex(file.data(), file.size()));
+    static int dumped = 0;
+    if (back != file && dumped++ < 3) { testing::WriteFile("/tmp/t21/failing" + std::to_string(dumped) + ".vz", std::string(file.begin(), file.end())); }
+  }
+}
+
+TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
+  std::vector<std::pair<std::string, int>> sources;
+  for (const char* name : {"hello.bas", "genie.bas"}) {
+    for (int machinetag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machinetag);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
+    if (entry.path().extension() == ".bas") {
+      sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
+    }
+  }
+  for (const auto& [path, machinetag] : sources) {
+    for (bool as_typed : {false, true}) {
+      SCOPED_TRACE(path + " machine " + std::to_string(machinetag) + (as_typed ? " as typed" : ""));
+      const auto file = Converted(testing::ReadFile(path), machinetag, 0, as_typed);
+      ASSERT_FALSE(file.empty());
+      int inexact = 0;
+      EXPECT_EQ(Converted(Listing(file, &inexact, true), machinetag, 0, true), file);
+      EXPECT_EQ(inexact, 0);
+    }
+  }
+}
+
+TEST(ListTypedBody, WritesBytesTypingWouldChangeByTheirValue) {
+  const struct {
+    const char* body;
+    Machine machine;
+    const char* text;
+  } kCases[] = {
+      {"20 B2", Machine::kLaser, "\\{20}PRINT"},
+      {"B2 22 0A 00 1A 22", Machine::kLaser, "PRINT\"\\{0A}\\{00}\\{1A}\""},
+      {"41 27 42", Machine::kLaser, "A\\{27}B"},
+      {"B2 22 0D", Machine::kLaser, "PRINT\"\\{0D}"},
+      {"B2 22 0D 41", Machine::kLaser, "PRINT\"\rA"},
+      {"B2 22 5C", Machine::kLaser, "PRINT\"\\{5C}"},
+      {"54 4F 50", Machine::kLaser, "\\TOP"},
+      {"53 43 4F 52 45", Machine::kLaser, "SC\\ORE"},
+      {"DB 55 54", Machine::kLaser, "INP\\UT"},
+      {"B0 D8", Machine::kGenie, "\\{B0}INT"},
+      {"B0 D8", Machine::kLaser, "\xB0INT"},
+      {"88 20 41 3A 95 42", Machine::kLaser, "DATA A:\x95" "B"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body);
+    const std::string bytes = Unhex(c.body);
+    const ListedLine listed =
+        ListTypedBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.machine, 980);
+    EXPECT_TRUE(listed.exact) << listed.reason;
+    EXPECT_EQ(listed.text, c.text);
+  }
+  const ListedLine empty = ListTypedBody(nullptr, 0, Machine::kLaser, 980);
+  EXPECT_FALSE(empty.exact);
+  EXPECT_EQ(empty.reason, "an empty line: a line number alone deletes the line typed in");
 }
 
 TEST(ListBody, ConvertsCarriageReturnsBackWhereverTheyStand) {
