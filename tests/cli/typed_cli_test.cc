@@ -51,6 +51,43 @@ TEST(AsTyped, StoresEachFixtureAsTheMachinesRomStoredItTypedIn) {
   EXPECT_EQ(fixtures, 10);
 }
 
+TEST(AsTyped, ListsEachFixtureAsTextThatConvertsBackUnchanged) {
+  for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
+    if (entry.path().extension() != ".bas") continue;
+    const std::string name = entry.path().stem().string();
+    const char* machine = name.rfind("cg_", 0) == 0 ? "2" : "1";
+    SCOPED_TRACE(name);
+    TempDir dir;
+    // The image the ROM stored, as a .vz file.
+    const std::string header = Unhex(std::string("55 5A 46 30 4F 55 54 2E 56 5A 00 00 00 00 00 00 00 00 00 00 00 F0 ") +
+                                     (machine[0] == '2' ? "01 58" : "E9 7A"));
+    WriteFile(dir.File("typed.vz"), header + TypedImage(name) + std::string(1, '\0'));
+    auto listed = testing::RunProgram(LINTORA_LIST_BINARY, dir.path(), {"--as-typed", "typed.vz"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "") << "every line comes back";
+    WriteFile(dir.File("again.bas"), listed.out);
+    auto r = RunLintora(dir.path(), {"--as-typed", "-t", machine, "-n", "OUT.VZ", "-o", "again.vz", "again.bas"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Hex(ReadFile(dir.File("again.vz"))), Hex(ReadFile(dir.File("typed.vz"))));
+  }
+}
+
+TEST(AsTyped, ListingFlagsOnlyWhatNoTextGivesBack) {
+  TempDir dir;
+  // Line 0, 65535 (above what typing takes), an empty line 20 after it, and 10 after that.
+  WriteFile(dir.File("p.vz"), Unhex("55 5A 46 30 4F 55 54 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 E9 7A "
+                                    "EF 7A 00 00 80 00 F5 7A FF FF B2 00 FA 7A 14 00 00 00 7B 0A 00 80 00 00 00 00"));
+  auto r = testing::RunProgram(LINTORA_LIST_BINARY, dir.path(), {"--as-typed", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0 END\n65535 PRINT\n20\n10 END\n");
+  EXPECT_EQ(r.err,
+            "lintora-list: p.vz: line 65535: a line number above 65529, which typing refuses\n"
+            "lintora-list: p.vz: line 20: no source text converts back to these bytes (an empty line: a line number "
+            "alone deletes the line typed in); printed the closest\n"
+            "lintora-list: p.vz: line 20: line numbers out of order: typed in, the line goes in its place\n"
+            "lintora-list: p.vz: line 10: line numbers out of order: typed in, the line goes in its place\n");
+}
+
 TEST(AsTyped, PlacesLinesAsTypingPlacesThemAndSaysSo) {
   TempDir dir;
   WriteFile(dir.File("p.bas"), "20 PRINT 2\n10 PRINT 1\n20 END\n30 STOP\n30\n40\n0 CLS\n65529 END\n");
