@@ -1,6 +1,6 @@
 // Fuzz target: the whole conversion, in-process, on arbitrary bytes. The
-// first four bytes choose the mode, the machine, the start line and the step;
-// the rest is the input text.
+// first four bytes choose the mode (labels, as typed), the machine, the start
+// line and the step; the rest is the input text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto run = std::make_unique<lintora::Run>();
   run->settings.UseLabels = (data[0] & 1) ? -1 : 0;
   run->settings.machinetag = (data[0] & 2) ? 2 : 1;
+  run->settings.as_typed = (data[0] & 4) != 0;
   run->settings.iStartLineNum = (data[1] | data[2] << 8) % 10000;
   run->settings.iLineInc = 1 + data[3] % 9990;
   if (data[3] >= 250) run->settings.iLineInc = 9990 - data[3] % 5;
