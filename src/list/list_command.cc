@@ -1,6 +1,8 @@
 #include "list/list_command.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/escape.h"
@@ -13,6 +15,7 @@
 #include "files/whole_file.h"
 #include "list/listing.h"
 #include "list/machine_view.h"
+#include "list/references.h"
 #include "list/text_form.h"
 
 namespace lintora {
@@ -21,11 +24,13 @@ namespace {
 constexpr const char* kProgram = "lintora-list";
 
 const char* const kListUsage =
-    "usage: lintora-list [-u] [-v] [--as-typed] [FILE]\n"
+    "usage: lintora-list [-u] [-v] [--as-typed] [--labels] [FILE]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
     "  --as-typed  print text that lintora --as-typed converts back: blanks\n"
     "      where they are stored, any line number, keywords as typed\n"
+    "  --labels  print labels-mode source (for lintora -l): each line that a\n"
+    "      GOTO, GOSUB, THEN, ... names gets a label, @l100, used in its place\n"
     "  -u  print as the machine's LIST shows it: its keywords, its blanks,\n"
     "      block graphics as Unicode, inverse characters shown as such\n"
     "  -v  print a summary of the file before the listing\n"
@@ -84,18 +89,21 @@ struct Choices {
   bool for_person = false;
   bool summary = false;
   bool as_typed = false;
+  bool labels = false;
   std::string path;
 };
 
 Choices ParseListArguments(int argc, const char* const* argv) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
-                                       {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true}});
+                                       {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true},
+                                        {'L', "labels", false, true}});
   Choices choices;
   for (const FoundOption& option : args.options) {
     switch (option.letter) {
       case 'h': choices.help = true; break;
       case 'u': choices.for_person = true; break;
       case 'v': choices.summary = true; break;
+      case 'L': choices.labels = true; break;
       default: choices.as_typed = true; break;
     }
   }
@@ -132,13 +140,118 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
   const bool terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
-  return ListFile(file, shown, {choices.for_person, choices.summary, terminal, choices.as_typed}, out, err);
+  return ListFile(file, shown, {choices.for_person, choices.summary, terminal, choices.as_typed, choices.labels}, out,
+                  err);
 }
+
+namespace {
+
+// A line number's label.
+std::string LabelOf(int number) { return "l" + std::to_string(number); }
+
+// Digits that stand in for reference k while its line is listed, then give
+// way to the label: longer than any line number, so found nowhere else.
+std::string StandIn(std::size_t k) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "860318297%05zu", k);
+  return digits;
+}
+
+// The program as labels-mode source: every line a reference names gets a
+// label from its number, and each such reference names the label.
+void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& program, Machine machine,
+                    const std::string& shown, const ListForm& form, std::FILE* out, std::FILE* err) {
+  std::set<int> numbers, named;
+  for (const VzLine& line : program.lines) numbers.insert(line.number);
+  std::vector<std::vector<LineReference>> references;
+  std::vector<std::vector<ComputedReference>> computed(program.lines.size());
+  for (std::size_t n = 0; n < program.lines.size(); ++n) {
+    const VzLine& line = program.lines[n];
+    references.push_back(LineReferences(file.data() + line.body, line.body_size, machine, computed[n]));
+    for (const LineReference& r : references.back()) {
+      if (numbers.count(r.target) != 0) named.insert(r.target);
+    }
+  }
+  for (std::size_t n = 0; n < program.lines.size(); ++n) {
+    const VzLine& line = program.lines[n];
+    const unsigned char* original = file.data() + line.body;
+    std::vector<unsigned char> body;
+    std::vector<std::pair<std::string, int>> stand_ins;  // stand-in digits and the line they name
+    std::size_t from = 0;
+    for (const LineReference& r : references[n]) {
+      body.insert(body.end(), original + from, original + r.at);
+      if (numbers.count(r.target) != 0) {
+        stand_ins.emplace_back(StandIn(stand_ins.size()), r.target);
+        body.insert(body.end(), stand_ins.back().first.begin(), stand_ins.back().first.end());
+      } else {
+        body.insert(body.end(), original + r.at, original + r.at + r.length);
+        std::fprintf(err, "%s: %s: line %d: %d names no line of the program: left as it is\n", kProgram,
+                     shown.c_str(), line.number, r.target);
+      }
+      from = r.at + r.length;
+    }
+    body.insert(body.end(), original + from, original + line.body_size);
+    for (const ComputedReference& c : computed[n]) {
+      std::fprintf(err, "%s: %s: line %d: %s takes no line number here (computed or missing): left as it is\n",
+                   kProgram, shown.c_str(), line.number, c.keyword.c_str());
+    }
+    const ListedLine listed = form.as_typed ? ListTypedBody(body.data(), body.size(), machine, kBufSize, form.terminal)
+                                            : ListBody(body.data(), body.size(), machine, kBufSize, form.terminal);
+    // In labels mode an @ begins a reference: one that stands for itself
+    // gets a backslash, and the inverse @ is written \" rather than %@.
+    std::string text;
+    for (std::size_t i = 0; i < listed.text.size(); ++i) {
+      const bool after_percent = !form.as_typed && i > 0 && listed.text[i - 1] == '%';
+      if (listed.text[i] == '@' && after_percent) {
+        text.back() = '\\';
+        text += '"';
+        continue;
+      }
+      if (listed.text[i] == '@' && (i == 0 || listed.text[i - 1] != '\\')) text += '\\';
+      text += listed.text[i];
+    }
+    for (const auto& [digits, target] : stand_ins) {
+      const std::size_t at = text.find(digits);
+      if (at == std::string::npos) continue;
+      // A name ends at a blank, a colon or the line's end; lintora drops
+      // the blank. (As typed, a name ends where a keyword begins too.)
+      const std::size_t after = at + digits.size();
+      const bool ended = form.as_typed || after == text.size() || text[after] == ' ' || text[after] == ':';
+      text.replace(at, digits.size(), "@" + LabelOf(target) + (ended ? "" : " "));
+    }
+    // A line that begins with a digit, or one a reference names, starts with its label.
+    const bool labelled =
+        named.count(line.number) != 0 || (!text.empty() && IsDigit(static_cast<unsigned char>(text[0])));
+    const std::string source = (labelled ? "@" + LabelOf(line.number) + ": " : std::string()) + text;
+    std::fwrite(source.data(), 1, source.size(), out);
+    std::fputc('\n', out);
+    CheckOutput(kProgram, out);
+    if (!listed.exact) {
+      std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
+                   kProgram, shown.c_str(), line.number, listed.reason.c_str());
+    } else if (source.size() > static_cast<std::size_t>(kMaxLineLength)) {
+      std::fprintf(err, "%s: %s: line %d: with its labels the line is longer than a line may be\n", kProgram,
+                   shown.c_str(), line.number);
+    } else if (text.empty()) {
+      std::fprintf(err, "%s: %s: line %d: an empty line, which labels mode does not keep\n", kProgram,
+                   shown.c_str(), line.number);
+    }
+  }
+}
+
+}  // namespace
 
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
              std::FILE* err) {
   const VzProgram program = ReadBasicFile(file, shown, err);
   if (form.summary) PrintSummary(out, program, form.terminal);
+  if (form.labels && !form.for_person) {
+    const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
+    ListWithLabels(file, program, machine, shown, form, out, err);
+    if (std::fflush(out) != 0) CheckOutput(kProgram, out);
+    if (!program.error.empty()) Fatal("%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
+    return 0;
+  }
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   const bool terminal = form.terminal;
   const PersonStyle style{terminal};

@@ -18,6 +18,7 @@ struct ListForm {
   bool summary = false;     ///< -v: the summary first
   bool terminal = false;    ///< the output is a terminal
   bool as_typed = false;    ///< --as-typed: text that lintora --as-typed converts back
+  bool labels = false;      ///< --labels: labels-mode source, each line a reference names labelled
 };
 
 /// Lists the .vz file's bytes, naming it `shown` in messages, as

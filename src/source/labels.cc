@@ -92,14 +92,14 @@ char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* te
   return pass == 1 ? nullptr : text;
 }
 
-int FindReference(const LabelTable& table, const char* name) {
+int FindReference(const LabelTable& table, const char* name, const bool* ends_at) {
   // A name may hold terminator bytes itself, so every prefix that a
   // terminator follows is a candidate; the earliest definition wins.
   int best = -1;
   std::uint32_t hash = kHashStart;
   for (std::size_t length = 0; length <= kMaxLabelLength; ++length) {
     const auto c = static_cast<unsigned char>(name[length]);
-    if (EndsName(c)) {
+    if (EndsName(c) || (ends_at != nullptr && length > 0 && ends_at[length])) {
       int slot = FindName(table, name, length, hash);
       if (slot >= 0 && (best < 0 || slot < best)) best = slot;
     }
@@ -110,7 +110,7 @@ int FindReference(const LabelTable& table, const char* name) {
 }
 
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved) {
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at) {
   char* out = resolved.data();
   const char* p = text;
   for (;;) {
@@ -125,7 +125,7 @@ char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* t
       *out++ = *p++;
       continue;
     }
-    const int slot = FindReference(table, p + 1);
+    const int slot = FindReference(table, p + 1, ends_at != nullptr ? ends_at + (p + 1 - text) : nullptr);
     if (slot < 0) Fatal("line %lld: undefined label\n", input_line);
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
     p += 1 + table.label_lengths[static_cast<std::size_t>(slot)];

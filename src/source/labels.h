@@ -43,14 +43,16 @@ struct LabelTable {
 char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* text, int pass);
 
 /// The slot of the first label, in the order of definition, that the reference
-/// after an '@' at `name` names; -1 when none does.
-int FindReference(const LabelTable& table, const char* name);
+/// after an '@' at `name` names; -1 when none does. With `ends_at`, a name
+/// may also end before each position k of `name` where ends_at[k] is true.
+int FindReference(const LabelTable& table, const char* name, const bool* ends_at = nullptr);
 
 /// Copies the statement text to `resolved` with every label reference before
 /// the comment keyword replaced by its line number, and the comment keyword's
 /// bytes and text after it. Returns the new comment position in `resolved`
-/// (nullptr for none). Ends the run on an undefined label.
+/// (nullptr for none). With `ends_at` (one flag per byte of `text`), a name
+/// may also end before each flagged byte. Ends the run on an undefined label.
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved);
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at = nullptr);
 
 }  // namespace lintora

@@ -1,5 +1,9 @@
 #include "tokenizer/statement.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "tokenizer/encoder.h"
 #include "tokenizer/marking.h"
 #include "tokenizer/typing.h"
@@ -13,11 +17,16 @@ namespace {
 int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
                    StatementBuffers& buffers, std::FILE* warnings) {
   if (labels != nullptr) {
+    // Nothing is marked in the text: a name ends where typing finds a
+    // keyword, or at a character no name of BASIC holds.
+    const std::vector<bool> ends = TypedNameEnds(text, machine);
+    const std::unique_ptr<bool[]> ends_at(new bool[ends.size()]);
+    std::copy(ends.begin(), ends.end(), ends_at.get());
     // The comment's first byte stands in for its keyword while the references are replaced.
     char* comment = const_cast<char*>(TypedComment(text, machine));
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved);
+    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get());
     if (comment != nullptr) *comment = *moved = first;
     text = buffers.resolved.data();
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/machine.h"
@@ -27,6 +28,11 @@ namespace lintora {
 /// 2039 bytes or a bad block-graphic escape, naming `input_line`.
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
                   std::array<unsigned char, kOutBufSize>& outbuf, std::FILE* warnings);
+
+/// One flag per byte of `text` and its 0x00: true where a label name may end
+/// in text stored as typed, at a keyword the machine's tokenizer finds there
+/// and at any character but a letter, a digit and '_'.
+std::vector<bool> TypedNameEnds(const char* text, Machine machine);
 
 /// Where the machine's tokenizer starts a comment (REM or ') in `text`, or
 /// nullptr when the line has none.

@@ -88,6 +88,25 @@ TEST(AsTyped, ListingFlagsOnlyWhatNoTextGivesBack) {
             "lintora-list: p.vz: line 10: line numbers out of order: typed in, the line goes in its place\n");
 }
 
+TEST(ListLabels, ListsAnOldProgramAsLabelsModeSourceAndSaysWhatStays) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 GOSUB 30:GOTO 10\n20 GOTO A*10\n30 IF A THEN 10 ELSE 99\n40 RETURN\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"--as-typed", "-o", "p.vz", "p.bas"}).status, 0);
+  auto r = testing::RunProgram(LINTORA_LIST_BINARY, dir.path(), {"--labels", "--as-typed", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@l10: GOSUB @l30:GOTO @l10\nGOTO A*10\n@l30: IF A THEN @l10 ELSE 99\nRETURN\n");
+  EXPECT_EQ(r.err,
+            "lintora-list: p.vz: line 20: GOTO takes no line number here (computed or missing): left as it is\n"
+            "lintora-list: p.vz: line 30: 99 names no line of the program: left as it is\n");
+  WriteFile(dir.File("l.bas"), r.out);
+  r = RunLintora(dir.path(), {"-l", "--as-typed", "-s", "100", "-i", "5", "-o", "-", "l.bas"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 100 GOSUB 110:GOTO 100, 105 GOTO A*10, 110 IF A THEN 100 ELSE 99, 115 RETURN.
+  EXPECT_EQ(Hex(r.out.substr(24)),
+            "F9 7A 64 00 91 20 31 31 30 3A 8D 20 31 30 30 00 04 7B 69 00 8D 20 41 CF 31 30 00 18 7B 6E 00 8F 20 41 "
+            "20 CA 20 31 30 30 20 3A 95 20 39 39 00 1E 7B 73 00 92 00 00 00 00");
+}
+
 TEST(AsTyped, PlacesLinesAsTypingPlacesThemAndSaysSo) {
   TempDir dir;
   WriteFile(dir.File("p.bas"), "20 PRINT 2\n10 PRINT 1\n20 END\n30 STOP\n30\n40\n0 CLS\n65529 END\n");

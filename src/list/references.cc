@@ -1,0 +1,127 @@
+#include "list/references.h"
+
+#include "base/chars.h"
+#include "list/text_form.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kDataCode = CodeOf("data");
+constexpr int kMinusCode = CodeOf("-");
+
+// How a keyword takes line numbers.
+enum class Takes {
+  kNothing,
+  kLineList,   // GOTO and GOSUB: a line, or a list of them (ON A GOTO 10,20)
+  kMaybeLine,  // a line if a number follows (THEN, ELSE, RESTORE, RUN, RESUME)
+  kRange,      // LIST, LLIST, DELETE: a line, a range n-m, -m or n-
+};
+
+// The keywords that take line numbers, and how, on `machine`.
+Takes TakesOf(unsigned char code, Machine machine) {
+  static constexpr struct {
+    const char* word;
+    Takes takes;
+    bool genie_only;  // the Laser has another word at this code
+  } kRows[] = {
+      {"goto", Takes::kLineList, false},  {"gosub", Takes::kLineList, false}, {"then", Takes::kMaybeLine, false},
+      {"else", Takes::kMaybeLine, false}, {"restore", Takes::kMaybeLine, false}, {"run", Takes::kMaybeLine, false},
+      {"resume", Takes::kMaybeLine, false}, {"list", Takes::kRange, false},  {"llist", Takes::kRange, false},
+      {"delete", Takes::kRange, false},   {"edit", Takes::kMaybeLine, true},
+  };
+  for (const auto& row : kRows) {
+    if (code != CodeOf(row.word)) continue;
+    if (row.genie_only && machine != Machine::kGenie) return Takes::kNothing;
+    if (machine != Machine::kGenie && LaserBlanked(code) != nullptr) return Takes::kNothing;
+    return row.takes;
+  }
+  return Takes::kNothing;
+}
+
+std::size_t SkipBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
+  while (i < size && body[i] == ' ') ++i;
+  return i;
+}
+
+// The line number at body[i], if digits stand there: appended, and the position after it.
+bool TakeNumber(const unsigned char* body, std::size_t size, std::size_t& i, std::vector<LineReference>& found) {
+  std::size_t end = i;
+  long value = 0;
+  while (end < size && IsDigit(body[end])) {
+    value = value * 10 + (body[end] - '0');
+    if (value > 65535) value = 65536;
+    ++end;
+  }
+  if (end == i) return false;
+  if (value <= 65535) found.push_back({i, end - i, static_cast<int>(value)});
+  i = end;
+  return true;
+}
+
+}  // namespace
+
+std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t size, Machine machine,
+                                          std::vector<ComputedReference>& computed) {
+  std::vector<LineReference> found;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char b = body[i];
+    if (b == '"') {
+      ++i;
+      while (i < size && body[i] != '"') ++i;
+      ++i;
+      continue;
+    }
+    if (b == kRemCode || b == kApostropheCode) break;  // the rest of the line is a comment
+    if (b == kDataCode) {
+      bool quoted = false;
+      while (i < size && (quoted || body[i] != ':')) {
+        if (body[i] == '"') quoted = !quoted;
+        ++i;
+      }
+      continue;
+    }
+    if (IsExtendedPair(body, size, i)) {
+      i += 2;
+      continue;
+    }
+    const Takes takes = b >= kFirstCode ? TakesOf(b, machine) : Takes::kNothing;
+    ++i;
+    if (takes == Takes::kNothing) continue;
+    std::size_t at = SkipBlanks(body, size, i);
+    switch (takes) {
+      case Takes::kLineList:
+        if (!TakeNumber(body, size, at, found)) {
+          computed.push_back({i - 1, Spelling(b, machine)});
+          break;
+        }
+        // A list after GOTO or GOSUB is ON's; without one it stops at RUN
+        // anyway, so labelling every number of it changes nothing.
+        for (;;) {
+          const std::size_t comma = SkipBlanks(body, size, at);
+          if (comma >= size || body[comma] != ',') break;
+          at = SkipBlanks(body, size, comma + 1);
+          if (!TakeNumber(body, size, at, found)) break;
+        }
+        break;
+      case Takes::kMaybeLine:
+        TakeNumber(body, size, at, found);
+        break;
+      case Takes::kRange:
+        TakeNumber(body, size, at, found);
+        at = SkipBlanks(body, size, at);
+        if (at < size && body[at] == kMinusCode) {
+          at = SkipBlanks(body, size, at + 1);
+          TakeNumber(body, size, at, found);
+        }
+        break;
+      case Takes::kNothing:
+        break;
+    }
+    i = at > i ? at : i;
+  }
+  return found;
+}
+
+}  // namespace lintora

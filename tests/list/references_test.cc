@@ -1,0 +1,218 @@
+#include "list/references.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/platform.h"
+#include "files/vz_file.h"
+#include "files/vz_reader.h"
+#include "lintora/driver.h"
+#include "list/list_command.h"
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using testing::Unhex;
+
+// The references of a body as "at:length:target" words; computed ones as "?KEYWORD".
+std::string References(const char* hex, Machine machine) {
+  const std::string body = Unhex(hex);
+  std::vector<ComputedReference> computed;
+  const auto found =
+      LineReferences(reinterpret_cast<const unsigned char*>(body.data()), body.size(), machine, computed);
+  std::string out;
+  for (const LineReference& r : found) {
+    out += (out.empty() ? "" : " ") + std::to_string(r.at) + ":" + std::to_string(r.length) + ":" +
+           std::to_string(r.target);
+  }
+  for (const ComputedReference& c : computed) out += (out.empty() ? "?" : " ?") + c.keyword;
+  return out;
+}
+
+TEST(LineReferences, FindsTheLineNumbersThatKeywordsTake) {
+  const struct {
+    const char* name;
+    const char* body;
+    Machine machine;
+    const char* references;
+  } kCases[] = {
+      {"GOTO", "8D 31 30", Machine::kLaser, "1:2:10"},
+      {"GOSUB with a blank", "91 20 32 30 30", Machine::kLaser, "2:3:200"},
+      {"THEN and ELSE", "8F 41 CA 31 30 3A 95 32 30", Machine::kLaser, "3:2:10 7:2:20"},
+      {"THEN a statement", "8F 41 CA B2 31", Machine::kLaser, ""},
+      {"ON GOTO list", "A1 41 8D 31 30 2C 20 32 30 2C 33 30", Machine::kGenie, "3:2:10 7:2:20 10:2:30"},
+      {"RESTORE, RUN, a bare RUN", "90 35 3A 8E 36 3A 8E", Machine::kLaser, "1:1:5 4:1:6"},
+      {"LIST range", "B4 31 30 CE 32 30", Machine::kLaser, "1:2:10 4:2:20"},
+      {"computed GOTO", "8D 41 CF 31 30", Machine::kLaser, "?GOTO"},
+      {"not in a string", "B2 22 8D 31 30 22 3A 8D 35", Machine::kLaser, "8:1:5"},
+      {"not in a comment", "3A 93 FB 8D 31 30", Machine::kLaser, ""},
+      {"not in DATA", "88 8D 31 30 3A 8D 32", Machine::kLaser, "6:1:2"},
+      {"EDIT is the Laser's MODE", "9D 31 30", Machine::kLaser, ""},
+      {"EDIT on the Colour Genie", "9D 31 30", Machine::kGenie, "1:2:10"},
+      {"a number too big for a line", "8D 39 39 39 39 39 39", Machine::kLaser, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(References(c.body, c.machine), c.references);
+  }
+}
+
+// A program's lines: number and body.
+struct Line {
+  int number;
+  std::vector<unsigned char> body;
+};
+
+std::vector<Line> LinesOf(const std::vector<unsigned char>& file) {
+  const VzProgram program = ReadVzProgram(file);
+  EXPECT_EQ(program.error, "");
+  std::vector<Line> lines;
+  for (const VzLine& line : program.lines) {
+    lines.push_back({line.number, std::vector<unsigned char>(file.begin() + static_cast<long>(line.body),
+                                                             file.begin() + static_cast<long>(line.body + line.body_size))});
+  }
+  return lines;
+}
+
+// Converts a source in-process; empty when lintora refuses it.
+std::vector<unsigned char> Converted(const std::string& source, int machinetag, bool labels, bool as_typed) {
+  auto run = std::make_unique<Run>();
+  run->settings.machinetag = machinetag;
+  run->settings.UseLabels = labels ? -1 : 0;
+  run->settings.as_typed = as_typed;
+  static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
+  run->warnings = silent;
+  Announce(*run, silent);
+  const int fd = testing::OpenBytes(source);
+  run->source.in.Attach(fd);
+  std::vector<unsigned char> file;
+  if (testing::FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
+    std::FILE* out = testing::TempStream();
+    WriteVzFile(out, run->image, "out.vz");
+    const std::string bytes = testing::Drain(out);
+    file.assign(bytes.begin(), bytes.end());
+  }
+  platform::Close(fd);
+  return file;
+}
+
+// Random programs that jump in every way, to lines that are there, to lines
+// that are not, and to computed ones.
+std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
+  const int lines = 2 + static_cast<int>(rng() % 20);
+  std::vector<int> numbers;
+  int number = static_cast<int>(rng() % 3) + (as_typed ? 0 : 1);  // typed in, line 0 is a line
+  for (int i = 0; i < lines; ++i) {
+    numbers.push_back(number);
+    number += 1 + static_cast<int>(rng() % (as_typed ? 3000 : 400));
+  }
+  auto target = [&] { return std::to_string(rng() % 8 == 0 ? 7 : numbers[rng() % numbers.size()]); };
+  std::string source;
+  for (int i = 0; i < lines; ++i) {
+    std::string statement;
+    switch (rng() % 10) {
+      case 0: statement = "GOTO " + target(); break;
+      case 1: statement = "gosub" + target() + ":PRINT \"GOTO 5\""; break;
+      case 2: statement = "IF A THEN " + target() + " ELSE " + target(); break;
+      case 3: statement = "IFA=1THEN" + target() + "ELSEPRINT\"X\""; break;
+      case 4: statement = "ON A GOTO " + target() + "," + target() + ", " + target(); break;
+      case 5: statement = "RESTORE " + target() + ":RUN " + target(); break;
+      case 6: statement = "LIST " + target() + "-" + target(); break;
+      case 7: statement = "GOTO A*10:REM GOTO 10"; break;
+      case 8: statement = "DATA 10,GOTO 20:PRINT @"; break;
+      default: statement = "PRINT \"HI @ THERE\";A"; break;
+    }
+    source += std::to_string(numbers[static_cast<std::size_t>(i)]) + " " + statement + "\n";
+  }
+  *lines_out = lines;
+  return source;
+}
+
+// Lists the program of `source` as labels-mode source, converts that back,
+// and checks line by line that each reference names the line with the same
+// body as before, renumbered, and that nothing else changed.
+void CheckRelabelled(const std::string& source, int machinetag, bool as_typed) {
+  const Machine machine = machinetag == 1 ? Machine::kLaser : Machine::kGenie;
+  SCOPED_TRACE(source);
+  const auto before = Converted(source, machinetag, false, as_typed);
+  ASSERT_FALSE(before.empty());
+  std::FILE* out = testing::TempStream();
+  std::FILE* err = testing::TempStream();
+  ListForm form;
+  form.as_typed = as_typed;
+  form.labels = true;
+  ListFile(before, "p.vz", form, out, err);
+  const std::string labelled = testing::Drain(out);
+  testing::Drain(err);
+  SCOPED_TRACE(labelled);
+  const auto after = Converted(labelled, machinetag, true, as_typed);
+  ASSERT_FALSE(after.empty());
+  const std::vector<Line> old_lines = LinesOf(before), new_lines = LinesOf(after);
+  ASSERT_EQ(old_lines.size(), new_lines.size());
+  // A body without the digits of its references.
+  auto rest = [](const Line& line, const std::vector<LineReference>& refs) {
+    std::string kept;
+    std::size_t from = 0;
+    for (const auto& r : refs) {
+      kept.append(line.body.begin() + static_cast<long>(from), line.body.begin() + static_cast<long>(r.at));
+      from = r.at + r.length;
+    }
+    kept.append(line.body.begin() + static_cast<long>(from), line.body.end());
+    return testing::Hex(kept);
+  };
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(old_lines[i].number));
+    std::vector<ComputedReference> computed;
+    const auto old_refs = LineReferences(old_lines[i].body.data(), old_lines[i].body.size(), machine, computed);
+    const auto new_refs = LineReferences(new_lines[i].body.data(), new_lines[i].body.size(), machine, computed);
+    ASSERT_EQ(old_refs.size(), new_refs.size());
+    for (std::size_t k = 0; k < old_refs.size(); ++k) {
+      std::size_t j = 0;
+      while (j < old_lines.size() && old_lines[j].number != old_refs[k].target) ++j;
+      if (j == old_lines.size()) {
+        EXPECT_EQ(new_refs[k].target, old_refs[k].target) << "a line that is not there stays as it is";
+      } else {
+        EXPECT_EQ(new_refs[k].target, new_lines[j].number) << "the reference names the same line";
+      }
+    }
+    EXPECT_EQ(rest(new_lines[i], new_refs), rest(old_lines[i], old_refs));
+  }
+}
+
+TEST(ListWithLabels, GivesAProgramWhoseReferencesNameTheSameLinesRenumbered) {
+  std::mt19937 rng(1985);
+  for (int round = 0; round < 400; ++round) {
+    int count = 0;
+    const bool as_typed = round % 4 >= 2;
+    CheckRelabelled(JumpingProgram(rng, as_typed, &count), round % 2 == 0 ? 1 : 2, as_typed);
+  }
+}
+
+TEST(ListWithLabels, RelabelsTheExamplesAndTheTypedPrograms) {
+  std::vector<std::pair<std::string, int>> sources;
+  for (const char* name : {"hello.bas", "genie.bas"}) {
+    for (int machinetag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machinetag);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
+    if (entry.path().extension() == ".bas") {
+      sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
+    }
+  }
+  for (const auto& [path, machinetag] : sources) {
+    for (bool as_typed : {false, true}) {
+      SCOPED_TRACE(path + (as_typed ? " as typed" : ""));
+      CheckRelabelled(testing::ReadFile(path), machinetag, as_typed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lintora
