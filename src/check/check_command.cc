@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/platform.h"
 #include "check/checker.h"
+#include "check/typed_checker.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "convert/conversion.h"
@@ -24,7 +25,7 @@ constexpr const char* kProgram = "lintora-check";
 constexpr int kBadInput = 2;
 
 const char* const kCheckUsage =
-    "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--fix] [-o output] FILE\n"
+    "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--as-typed] [--fix] [-o output] FILE\n"
     "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
     "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
     "  not run as it would the same text typed in.\n"
@@ -33,6 +34,9 @@ const char* const kCheckUsage =
     "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n"
     "      else apostrophe question data data-sign exponent glued lowercase\n"
     "      genie-word laser-word blanked undefined-line variables memory\n"
+    "      line-length order (these two with --as-typed)\n"
+    "  --as-typed  check for lintora --as-typed, which stores each line as\n"
+    "      typing stores it: what typing does that the writer may not mean\n"
     "  --fix  write the source with what can be fixed fixed, to -o (default\n"
     "      standard output); what cannot be fixed is still reported\n"
     "  -h, --help  show this help\n"
@@ -64,7 +68,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
                                        {{'t', nullptr, true}, {'l'}, {'s', nullptr, true}, {'i', nullptr, true},
                                         {'o', nullptr, true}, {'W', nullptr, true}, {'h', "help"},
-                                        {'F', "fix", false, true}},
+                                        {'F', "fix", false, true}, {'T', "as-typed", false, true}},
                                        kBadInput);
   Choices c;
   for (const FoundOption& option : args.options) {
@@ -72,6 +76,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
     switch (option.letter) {
       case 'h': c.help = true; break;
       case 'F': c.fix = true; break;
+      case 'T': c.rules.as_typed = true; break;
       case 'l': c.rules.labels = true; break;
       case 't': c.rules.machine = MachineOfTag(NumberIn(v, -2147483647, 2147483647, "-t")); break;
       case 's': c.rules.first_line = NumberIn(v, 0, 9999, "-s"); break;
@@ -200,8 +205,13 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
   StartImage(conversion->image, LoadAddress(c.rules.machine));
-  Checker checker(c.rules.machine, !c.rules.labels, c.kinds);
-  conversion->observer = &checker;
+  std::unique_ptr<ProgramChecker> checker;
+  if (c.rules.as_typed) {
+    checker = std::make_unique<TypedChecker>(c.rules.machine, !c.rules.labels, c.kinds);
+  } else {
+    checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.kinds);
+  }
+  conversion->observer = checker.get();
   if (input.bytes != nullptr) {
     conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.bytes->data()),
                                       input.bytes->size());
@@ -214,9 +224,9 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     // lintora's own message, for the file.
     throw FatalError(std::string(kProgram) + ": " + shown + ": " + error.what(), kBadInput);
   }
-  checker.Finish(*conversion);
+  checker->Finish(*conversion);
 
-  const std::vector<Finding> findings = checker.Findings();
+  const std::vector<Finding> findings = checker->Findings();
   std::vector<const Finding*> left;
   int fixed = 0;
   for (const Finding& f : findings) {
@@ -229,7 +239,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
                  Printable(f.message).c_str(), std::string(KindName(f.kind)).c_str());
   }
   if (c.fix) {
-    WriteFixed(input, checker.Edits(), c.output, out, shown);
+    WriteFixed(input, checker->Edits(), c.output, out, shown);
     std::fprintf(err, "%s: %d fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());

@@ -40,7 +40,22 @@ struct Edit {
 using KindSet = std::bitset<kKinds>;
 
 /// Watches a conversion's lines (as its observer) and then the whole program.
-class Checker : public LineObserver {
+class ProgramChecker : public LineObserver {
+ public:
+  /// The program-wide findings, once the conversion is complete.
+  virtual void Finish(const Conversion& conversion) = 0;
+
+  /// Every finding so far, in the order of the source.
+  virtual std::vector<Finding> Findings() const = 0;
+
+  /// The edits of every fixable finding, in the order of the source, none
+  /// overlapping another.
+  virtual std::vector<Edit> Edits() const = 0;
+};
+
+/// Finds where lintora's conversion stores a line otherwise than typing it
+/// in would, and the edits that make it store what typing stores.
+class Checker : public ProgramChecker {
  public:
   Checker(Machine machine, bool numbered, KindSet kinds);
   ~Checker() override;
@@ -49,16 +64,9 @@ class Checker : public LineObserver {
 
   void Before(const Conversion& conversion, const char* text) override;
   void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override;
-
-  /// The program-wide findings, once the conversion is complete.
-  void Finish(const Conversion& conversion);
-
-  /// Every finding so far, in the order of the source.
-  std::vector<Finding> Findings() const;
-
-  /// The edits of every fixable finding, in the order of the source, none
-  /// overlapping another.
-  std::vector<Edit> Edits() const;
+  void Finish(const Conversion& conversion) override;
+  std::vector<Finding> Findings() const override;
+  std::vector<Edit> Edits() const override;
 
  private:
   struct Line;

@@ -15,8 +15,8 @@
 #include "files/whole_file.h"
 #include "list/listing.h"
 #include "list/machine_view.h"
-#include "list/references.h"
 #include "list/text_form.h"
+#include "tokenizer/line_references.h"
 
 namespace lintora {
 namespace {

@@ -261,5 +261,72 @@ TEST(CheckCli, ReadsAndFixesAFileWithAByteOrderMark) {
   EXPECT_EQ(r.err.substr(0, 12), "p.bas:1:4: w");
 }
 
+TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
+  // Each as the machines showed it (machines.md, tests/fixtures/typed/):
+  // typing finds keywords in names, leaves the Laser's blanked words and the
+  // other machine's words letters, loses what passes the Laser's 64-character
+  // editor, and places lines by their numbers.
+  const struct {
+    const char* name;
+    const char* machine;
+    const char* source;
+    const char* finding;
+  } kCases[] = {
+      {"a name cut by a keyword", "1", "10 SCORE=1\n",
+       "p.bas:1:4: warning: typed in, the machine finds OR in SCORE, which it reads as SC OR E; a name that holds "
+       "no keyword keeps it a name [glued]\n"},
+      {"a keyword that begins no statement", "1", "10 A=1:TOP=2\n",
+       "p.bas:1:8: warning: typed in, the machine reads TOP as TO P, which begins no statement: ?SYNTAX ERROR; a "
+       "name that holds no keyword keeps it a name [glued]\n"},
+      {"the Laser's blanked ON", "1", "10 ON A GOTO 10\n",
+       "p.bas:1:4: warning: ON is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
+       "with ?SYNTAX ERROR where it stands [blanked]\n"},
+      {"a Colour Genie word on the Laser", "1", "10 COLOUR 1\n",
+       "p.bas:1:4: warning: COLOUR is a Colour Genie keyword: typed on the Laser it is letters, read as a name "
+       "[genie-word]\n"},
+      {"a Laser word on the Colour Genie", "2", "10 COLOR 1\n",
+       "p.bas:1:4: warning: COLOR is the Laser's word: the Colour Genie has another at its code, and typed in there "
+       "it is not this keyword [laser-word]\n"},
+      {"past the Laser's line editor", "1",
+       "10 PRINT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ ABCDEFGHIJKLMNOPQRSTUVWXYZ ABCDE\"\n",
+       "p.bas:1:65: warning: the line is 70 characters as typed; the Laser's line editor takes 64, and what is "
+       "typed beyond is lost [line-length]\n"},
+      {"a line again", "1", "10 END\n10 STOP\n",
+       "p.bas:2:4: warning: line 10 again: typed in, it replaces the line 10 before it [order]\n"},
+      {"a line out of order", "2", "20 END\n10 STOP\n",
+       "p.bas:2:4: warning: line 10 after line 20: typed in, it goes in its place [order]\n"},
+      {"a number alone", "1", "10 END\n10\n",
+       "p.bas:2:3: warning: line 10 holds only its number: typed in, it deletes line 10 [order]\n"},
+      {"a line that is not there", "1", "10 GOTO 20\n",
+       "p.bas:1:4: warning: line 10 names line 20: the program has no line 20; the machine stops with an "
+       "undefined-line error [undefined-line]\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), c.source);
+    RunResult r = RunCheck(dir, {"--as-typed", "-t", c.machine, "p.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.finding);
+    // No fix: the mode itself stores what typing stores.
+    r = RunCheck(dir, {"--as-typed", "-t", c.machine, "--fix", "p.bas"});
+    EXPECT_EQ(r.out, c.source);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(CheckCli, AsTypedFindsNothingInWhatTheMachinesTypeAsMeant) {
+  // The typed-in programs whose lines do what they say: lintora --as-typed
+  // stores them as the ROM did, and nothing is reported.
+  for (const char* name : {"cg_data", "cg_guess", "cg_powers", "data", "else", "guess", "moire", "powers"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const bool genie = std::string(name).rfind("cg_", 0) == 0;
+    RunResult r = RunCheck(dir, {"--as-typed", "-t", genie ? "2" : "1",
+                                 std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/" + name + ".bas"});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace lintora

@@ -1,7 +1,6 @@
-#include "list/references.h"
+#include "tokenizer/line_references.h"
 
 #include "base/chars.h"
-#include "list/text_form.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 
@@ -38,6 +37,13 @@ Takes TakesOf(unsigned char code, Machine machine) {
     return row.takes;
   }
   return Takes::kNothing;
+}
+
+// The word the machine lists for a code, in capitals.
+std::string Spelling(unsigned char code, Machine machine) {
+  std::string word = MachineSpelling(code, machine);
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
 }
 
 std::size_t SkipBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
@@ -82,7 +88,7 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
       }
       continue;
     }
-    if (IsExtendedPair(body, size, i)) {
+    if (b == kExtendedPrefix && i + 1 < size && IsExtendedSecond(body[i + 1])) {
       i += 2;
       continue;
     }

@@ -1,0 +1,265 @@
+#include "check/typed_checker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/chars.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/line_references.h"
+#include "tokenizer/machine_rules.h"
+#include "tokenizer/machine_tokenizer.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kDataCode = CodeOf("data");
+constexpr int kThenCode = CodeOf("then");
+constexpr int kFirstNonStatement = CodeOf("tab(");  // from here on no keyword begins a statement
+
+// The Laser's own words, whose codes are others on the Colour Genie.
+constexpr const char* kLaserOnlyWords[] = {"copy", "color", "crun", "mode", "point"};
+
+// The word the machine lists for a code, in capitals.
+std::string Spelling(int sequence, Machine machine) {
+  std::string word = MachineSpelling(sequence, machine);
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+std::string Upper(const char* text, int length) {
+  std::string word(text, static_cast<std::size_t>(length));
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+// True when `word` (upper case) is `spelling` (lower case) in any letter case.
+bool SameWord(const std::string& word, const char* spelling) {
+  if (word.size() != std::strlen(spelling)) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (ToLower(static_cast<unsigned char>(word[i])) != static_cast<unsigned char>(spelling[i])) return false;
+  }
+  return true;
+}
+
+// Where the text is code: not in strings, comments or DATA text, by what typing does.
+std::vector<bool> CodeZone(const char* text, const std::vector<MachineToken>& tokens) {
+  const int length = static_cast<int>(std::strlen(text));
+  std::vector<bool> code(static_cast<std::size_t>(length) + 1, true);
+  std::size_t next = 0;
+  bool in_string = false;
+  for (int i = 0; i < length; ++i) {
+    if (next < tokens.size() && tokens[next].at == i && !in_string) {
+      const MachineToken& t = tokens[next++];
+      if (t.sequence == kRemCode || t.sequence == kApostropheCode) {
+        std::fill(code.begin() + i + t.length, code.end(), false);
+        return code;
+      }
+      if (t.sequence == kDataCode) {
+        int j = i + t.length;
+        bool quoted = false;
+        for (; j < length && (quoted || text[j] != ':'); ++j) {
+          if (text[j] == '"') quoted = !quoted;
+          code[static_cast<std::size_t>(j)] = false;
+        }
+        while (next < tokens.size() && tokens[next].at < j) ++next;
+        i = j - 1;
+      }
+      continue;
+    }
+    if (text[i] == '"') in_string = !in_string;
+    if (in_string || text[i] == '"') code[static_cast<std::size_t>(i)] = false;
+  }
+  return code;
+}
+
+}  // namespace
+
+void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::string message) {
+  if (!kinds_[static_cast<std::size_t>(kind)]) return;
+  const SourcePosition p = PositionOf(conversion.source, text_at_ + at);
+  findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
+}
+
+void TypedChecker::Before(const Conversion& conversion, const char* text) {
+  text_at_ = static_cast<int>(text - conversion.source.buf.data());
+  lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
+  std::vector<MachineToken> tokens;
+  MachineTokens(text, machine_, tokens);
+  const std::vector<bool> code = CodeZone(text, tokens);
+  const int length = static_cast<int>(std::strlen(text));
+
+  // Names the machine's tokenizer reads as keywords.
+  int previous_end = -1;  // where the token before ended
+  int previous_code = 0;
+  for (const MachineToken& t : tokens) {
+    if (!code[static_cast<std::size_t>(t.at)] || !IsLetter(static_cast<unsigned char>(text[t.at]))) {
+      previous_end = t.at + t.length;
+      previous_code = t.sequence;
+      continue;
+    }
+    int from = t.at, to = t.at + t.length;
+    while (from > 0 && from > previous_end && IsLetter(static_cast<unsigned char>(text[from - 1]))) --from;
+    while (to < length && IsLetter(static_cast<unsigned char>(text[to]))) ++to;
+    const std::string word = Spelling(t.sequence, machine_);
+    if (from < t.at && to > t.at + t.length) {
+      // Letters on both sides that no keyword took: a name cut in two.
+      // (Letters before it alone are most often a variable: NTHEN.)
+      Report(Kind::kGlued, conversion, from,
+             "typed in, the machine finds " + word + " in " + Upper(text + from, to - from) +
+                 ", which it reads as " + Upper(text + from, t.at - from) + " " + word + " " +
+                 Upper(text + t.at + t.length, to - t.at - t.length) + "; a name that holds no keyword keeps it a name");
+    } else if (to > t.at + t.length && t.sequence >= kFirstNonStatement && t.sequence <= kLastCode) {
+      // A keyword that begins no statement, at the start of one, before letters: TOP=1.
+      int k = t.at;
+      while (k > 0 && text[k - 1] == ' ') --k;
+      const bool statement_start = k == 0 || text[k - 1] == ':' ||
+                                   (previous_end == k && (previous_code == kThenCode || previous_code == kElseCode));
+      if (statement_start) {
+        Report(Kind::kGlued, conversion, t.at,
+               "typed in, the machine reads " + Upper(text + t.at, to - t.at) + " as " + word + " " +
+                   Upper(text + t.at + t.length, to - t.at - t.length) +
+                   ", which begins no statement: ?SYNTAX ERROR; a name that holds no keyword keeps it a name");
+      }
+    }
+    previous_end = t.at + t.length;
+    previous_code = t.sequence;
+  }
+
+  // Whole words of the other machine, and the Laser's blanked words, which typing leaves letters.
+  for (int i = 0; i < length;) {
+    if (!code[static_cast<std::size_t>(i)] || !IsLetter(static_cast<unsigned char>(text[i])) ||
+        (i > 0 && IsLetter(static_cast<unsigned char>(text[i - 1])))) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < length && (IsLetter(static_cast<unsigned char>(text[j])) || text[j] == '$')) ++j;
+    const std::string word = Upper(text + i, j - i);
+    // A word this machine's tokenizer takes whole is its own keyword (the Laser's SOUND).
+    const bool own = std::any_of(tokens.begin(), tokens.end(),
+                                 [&](const MachineToken& t) { return t.at == i && t.length == j - i; });
+    if (own) {
+      i = j;
+      continue;
+    }
+    if (machine_ == Machine::kLaser) {
+      for (int n = 0; n < kExtendedNames; ++n) {
+        if (SameWord(word, MainSpelling(kFirstExtended + n))) {
+          Report(Kind::kGenieWord, conversion, i,
+                 word + " is a Colour Genie keyword: typed on the Laser it is letters, read as a name");
+        }
+      }
+      for (const BlankedCode& blanked : kLaserBlanked) {
+        if (SameWord(word, blanked.word)) {
+          Report(Kind::kBlanked, conversion, i,
+                 word + " is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
+                        "with ?SYNTAX ERROR where it stands");
+        }
+      }
+    } else {
+      for (const char* laser_word : kLaserOnlyWords) {
+        if (SameWord(word, laser_word)) {
+          Report(Kind::kLaserWord, conversion, i,
+                 word + " is the Laser's word: the Colour Genie has another at its code, and typed in there it is "
+                        "not this keyword");
+        }
+      }
+    }
+    i = j;
+  }
+
+  // The Laser's line editor takes 64 characters: the line as typed, its number first.
+  if (machine_ == Machine::kLaser) {
+    const int typed = numbered_ ? static_cast<int>(std::strlen(conversion.source.buf.data() + 1))
+                                : static_cast<int>(std::to_string(conversion.source.line_number).size()) + 1 + length;
+    if (typed > kLaserLineEditor) {
+      const int cut = numbered_ ? kLaserLineEditor + 1 - text_at_ : kLaserLineEditor - (typed - length);
+      Report(Kind::kLineLength, conversion, std::clamp(cut, 0, length - 1),
+             "the line is " + std::to_string(typed) + " characters as typed; the Laser's line editor takes " +
+                 std::to_string(kLaserLineEditor) + ", and what is typed beyond is lost");
+    }
+  }
+}
+
+void TypedChecker::After(const Conversion& conversion, const char*, const unsigned char*, int size) {
+  const int number = conversion.source.line_number;
+  const auto& program = conversion.typed_program;
+  const auto found = program.find(number);
+  if (size == 1) {
+    Report(Kind::kOrder, conversion, 0,
+           "line " + std::to_string(number) + " holds only its number: typed in, it deletes line " +
+               std::to_string(number) + (found == program.end() ? ", which is not there" : ""));
+  } else if (found != program.end()) {
+    Report(Kind::kOrder, conversion, 0,
+           "line " + std::to_string(number) + " again: typed in, it replaces the line " + std::to_string(number) +
+               " before it");
+  } else if (!program.empty() && number < program.rbegin()->first) {
+    Report(Kind::kOrder, conversion, 0,
+           "line " + std::to_string(number) + " after line " + std::to_string(program.rbegin()->first) +
+               ": typed in, it goes in its place");
+  }
+  // The program as typed so far, with this line, and its end link.
+  const int old_size = found != program.end() ? 4 + static_cast<int>(found->second.size()) : 0;
+  const int new_size = size == 1 ? 0 : 4 + size;
+  const int last_byte = LoadAddress(machine_) + conversion.typed_size - old_size + new_size + 2 - 1;
+  for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
+    if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
+      past_top_[m] = PositionOf(conversion.source, text_at_).input_line;
+    }
+  }
+}
+
+void TypedChecker::Finish(const Conversion& conversion) {
+  // References to lines that the program, as typed, does not hold.
+  if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) {
+    for (const Line& line : lines_) {
+      const auto found = conversion.typed_program.find(line.number);
+      if (found == conversion.typed_program.end()) continue;
+      std::vector<ComputedReference> computed;
+      const auto& body = found->second;
+      for (const LineReference& r : LineReferences(body.data(), body.size() - 1, machine_, computed)) {
+        if (conversion.typed_program.count(r.target) != 0) continue;
+        findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
+                             "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
+                                 ": the program has no line " + std::to_string(r.target) +
+                                 "; the machine stops with an undefined-line error",
+                             false});
+      }
+    }
+  }
+  if (kinds_[static_cast<std::size_t>(Kind::kMemory)]) {
+    const int last_byte = conversion.image.running_address + 2 - 1;
+    std::string past, fits;
+    LineCount at_line = 0;
+    for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
+      const MemorySize& memory = kMemorySizes[m];
+      if (memory.machine != machine_) continue;
+      char text[80];
+      std::snprintf(text, sizeof text, "a %s (RAM to 0x%04X)", memory.model, memory.top);
+      if (past_top_[m] != 0) {
+        past += (past.empty() ? "" : " and of ") + std::string(text);
+        if (at_line == 0) at_line = past_top_[m];
+      } else if (last_byte <= memory.top && fits.empty()) {
+        fits = memory.model;
+      }
+    }
+    if (at_line != 0) {
+      char end[16];
+      std::snprintf(end, sizeof end, "0x%04X", last_byte);
+      findings_.push_back({Kind::kMemory, at_line, 1,
+                           std::string("the program ends at ") + end + ", past the memory of " + past +
+                               (fits.empty() ? "" : "; it fits a " + fits),
+                           false});
+    }
+  }
+}
+
+std::vector<Finding> TypedChecker::Findings() const {
+  std::vector<Finding> sorted = findings_;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) {
+    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
+  });
+  return sorted;
+}
+
+}  // namespace lintora

@@ -1,0 +1,53 @@
+// The as-typed checker: what typing a program in does that its writer may
+// not mean, for sources converted with --as-typed, which stores every line
+// as typing stores it and so needs no fix.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/limits.h"
+#include "base/machine.h"
+#include "check/checker.h"
+#include "convert/conversion.h"
+
+namespace lintora {
+
+/// The number of characters the Laser's line editor takes; keys typed beyond are lost.
+inline constexpr int kLaserLineEditor = 64;
+
+/// Finds, line by line, names that typing reads as keywords (SCORE as SC OR
+/// E, TOP=1 as TO P=1), lines longer than the Laser's line editor takes, the
+/// other machine's words, the Laser's blanked words (letters when typed),
+/// lines that replace, delete or go before another, references to lines that
+/// are not there, and a program too big for a machine's memory. It makes no
+/// edits.
+class TypedChecker : public ProgramChecker {
+ public:
+  TypedChecker(Machine machine, bool numbered, KindSet kinds) : machine_(machine), numbered_(numbered), kinds_(kinds) {}
+
+  void Before(const Conversion& conversion, const char* text) override;
+  void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override;
+  void Finish(const Conversion& conversion) override;
+  std::vector<Finding> Findings() const override;
+  std::vector<Edit> Edits() const override { return {}; }
+
+ private:
+  void Report(Kind kind, const Conversion& conversion, int at, std::string message);
+
+  struct Line {
+    int number;
+    SourcePosition at;  ///< where its statement text begins
+  };
+
+  Machine machine_;
+  bool numbered_;
+  KindSet kinds_;
+  int text_at_ = 0;                ///< where the statement text begins in `buf`
+  std::vector<Finding> findings_;
+  std::vector<Line> lines_;        ///< where each line of the program was typed
+  std::array<LineCount, 4> past_top_{};  ///< physical line where the program first passed each memory top
+};
+
+}  // namespace lintora
