@@ -51,14 +51,18 @@ function textOf(bytes) {
   return Array.from(bytes, (b) => String.fromCharCode(b)).join("");
 }
 
+function typedOption() {
+  return $("as-typed").checked ? ["--as-typed"] : [];
+}
+
 function options() {
-  const words = ["-t", $("machine").value, "-n", $("name").value];
+  const words = ["-t", $("machine").value, "-n", $("name").value, ...typedOption()];
   if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
   return words;
 }
 
 function checkOptions() {
-  const words = ["-t", $("machine").value];
+  const words = ["-t", $("machine").value, ...typedOption()];
   if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
   return words;
 }
@@ -153,7 +157,7 @@ function offerTapes(vz, name) {
 
 function list(vz, name) {
   const machine = run(TOOL.list, ["-u"], vz, name);
-  const plain = run(TOOL.list, [], vz, name);
+  const plain = run(TOOL.list, typedOption(), vz, name);
   const summary = run(TOOL.list, ["-v"], vz, name);
   showMachineView($("machine-view"), machine.out);
   $("listing").textContent = plain.out;

@@ -75,6 +75,7 @@ int List(const std::vector<std::string>& options, const std::string& input, cons
   for (const auto& o : options) {
     if (o == "-u") form.for_person = true;
     if (o == "-v") form.summary = true;
+    if (o == "--as-typed") form.as_typed = true;
   }
   return ListFile(std::vector<unsigned char>(input.begin(), input.end()), name, form, out, err);
 }

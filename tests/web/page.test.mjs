@@ -36,17 +36,19 @@ function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
 }
 
-async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "out.vz" } = {}) {
-  await page.evaluate((text, machine, labels, start, step, name) => {
+async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "out.vz",
+                                 asTyped = false } = {}) {
+  await page.evaluate((text, machine, labels, start, step, name, asTyped) => {
     const set = (id, value) => { document.getElementById(id).value = value; };
     set("editor", text);
     set("machine", machine);
     document.getElementById("labels").checked = labels;
+    document.getElementById("as-typed").checked = asTyped;
     set("start", start);
     set("step", step);
     set("name", name);
     document.getElementById("editor").dispatchEvent(new Event("input"));
-  }, text, machine, labels, start, step, name);
+  }, text, machine, labels, start, step, name, asTyped);
 }
 
 const textOf = (id) => page.$eval(id, (e) => e.textContent);
@@ -210,6 +212,25 @@ test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTe
     assert.equal(await page.$eval("#editor", (e) => e.value), fixed.out.toString());
     assert.equal(await textOf("#messages"), fixed.err.toString());
   }
+});
+
+test("As typed on the machine: Convert, Check and the listing are the programs' --as-typed", kTestLimit, async () => {
+  for (const [fixture, machine] of [["words", "1"], ["cg_guess", "2"]]) {
+    const source = fs.readFileSync(path.join(root, "tests/fixtures/typed", fixture + ".bas"), "latin1");
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, "program.bas"), source, "latin1");
+    const expected = cli("lintora", ["-t", machine, "-n", "out.vz", "--as-typed", "-o", "program.vz", "program.bas"], dir);
+    assert.equal(expected.status, 0, String(expected.err));
+    await setSource(source, { machine, asTyped: true });
+    await page.click("#convert");
+    assert.equal(await textOf("#messages"), fromCp437(expected.err), fixture);
+    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "program.vz")), fixture);
+    assert.equal(await textOf("#listing"), cli("lintora-list", ["--as-typed", "program.vz"], dir).out.toString());
+    await page.click("#check");
+    const checked = cli("lintora-check", ["-t", machine, "--as-typed", "program.bas"], dir);
+    assert.equal(await textOf("#messages"), checked.err.toString(), fixture);
+  }
+  await setSource("10 PRINT 1\n");
 });
 
 test("a line message links to its line in the editor", kTestLimit, async () => {
