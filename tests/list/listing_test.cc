@@ -243,7 +243,7 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
 
 TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
   std::vector<std::pair<std::string, int>> sources;
-  for (const char* name : {"hello.bas", "genie.bas"}) {
+  for (const char* name : {"hello.bas", "genie.bas", "guess.bas"}) {
     for (int machinetag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machinetag);
   }
   for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
@@ -254,7 +254,8 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) 
   for (const auto& [path, machinetag] : sources) {
     for (bool as_typed : {false, true}) {
       SCOPED_TRACE(path + " machine " + std::to_string(machinetag) + (as_typed ? " as typed" : ""));
-      const auto file = Converted(testing::ReadFile(path), machinetag, 0, as_typed);
+      const bool labels = path.find("guess.bas") != std::string::npos && path.find("fixtures") == std::string::npos;
+      const auto file = Converted(testing::ReadFile(path), machinetag, labels ? -1 : 0, as_typed);
       ASSERT_FALSE(file.empty());
       int inexact = 0;
       EXPECT_EQ(Converted(Listing(file, &inexact, true), machinetag, 0, true), file);
