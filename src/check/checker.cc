@@ -507,40 +507,45 @@ void Checker::Finish(const Conversion& conversion) {
       }
     }
   }
-  const int last_byte = conversion.image.running_address + 2 - 1;
-  if (kinds_[static_cast<std::size_t>(Kind::kMemory)]) {
-    // One finding, at the line that first passed the smallest memory.
-    std::string past, fits;
-    LineCount at_line = 0;
-    for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
-      const MemorySize& memory = kMemorySizes[m];
-      if (memory.machine != machine_) continue;
-      char text[80];
-      std::snprintf(text, sizeof text, "a %s (RAM to 0x%04X)", memory.model, memory.top);
-      if (past_top_[m] != 0) {
-        past += (past.empty() ? "" : " and of ") + std::string(text);
-        if (at_line == 0) at_line = past_top_[m];
-      } else if (last_byte <= memory.top && fits.empty()) {
-        fits = memory.model;
-      }
-    }
-    if (at_line != 0) {
-      char end[16];
-      std::snprintf(end, sizeof end, "0x%04X", last_byte);
-      findings_.push_back({Kind::kMemory, at_line, 1,
-                           std::string("the program ends at ") + end + ", past the memory of " + past +
-                               (fits.empty() ? "" : "; it fits a " + fits)});
-    }
+  Finding memory;
+  if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
+      MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
+    findings_.push_back(memory);
   }
 }
 
-std::vector<Finding> Checker::Findings() const {
-  std::vector<Finding> sorted = findings_;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) {
+bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, int last_byte, Finding& finding) {
+  std::string past, fits;
+  LineCount at_line = 0;
+  for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
+    const MemorySize& memory = kMemorySizes[m];
+    if (memory.machine != machine) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "a %s (RAM to 0x%04X)", memory.model, memory.top);
+    if (past_top[m] != 0) {
+      past += (past.empty() ? "" : " and of ") + std::string(text);
+      if (at_line == 0) at_line = past_top[m];
+    } else if (last_byte <= memory.top && fits.empty()) {
+      fits = memory.model;
+    }
+  }
+  if (at_line == 0) return false;
+  char end[16];
+  std::snprintf(end, sizeof end, "0x%04X", last_byte);
+  finding = {Kind::kMemory, at_line, 1,
+             std::string("the program ends at ") + end + ", past the memory of " + past +
+                 (fits.empty() ? "" : "; it fits a " + fits)};
+  return true;
+}
+
+std::vector<Finding> InSourceOrder(std::vector<Finding> findings) {
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
   });
-  return sorted;
+  return findings;
 }
+
+std::vector<Finding> Checker::Findings() const { return InSourceOrder(findings_); }
 
 std::vector<Edit> Checker::Edits() const {
   std::vector<Edit> sorted = edits_;

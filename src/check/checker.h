@@ -39,6 +39,15 @@ struct Edit {
 /// The kinds that are looked for.
 using KindSet = std::bitset<kKinds>;
 
+/// The one memory finding of a program on `machine`, whose last byte
+/// (its end link's) is `last_byte`, at the first line that passed each
+/// memory's top (`past_top`, by kMemorySizes, 0 for none); false when it
+/// fits every memory.
+bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, int last_byte, Finding& finding);
+
+/// Findings in the order of the source.
+std::vector<Finding> InSourceOrder(std::vector<Finding> findings);
+
 /// Watches a conversion's lines (as its observer) and then the whole program.
 class ProgramChecker : public LineObserver {
  public:

@@ -21,6 +21,15 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
   Fatal("line %lld: invalid block graphics escape\n", input_line);
 }
 
+void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c) {
+  if (warnings == nullptr) return;
+  // A terminal sees a control byte escaped, never the byte itself.
+  const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
+  const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(c)), true)
+                                     : std::string(1, static_cast<char>(c));
+  std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line, shown.c_str());
+}
+
 namespace {
 
 // What the encoder does with a byte read as a character of its own.
@@ -110,14 +119,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
           out = kInverseAt;
           consumed = 2;
         } else {
-          if (warnings != nullptr) {
-            // A terminal sees a control byte escaped, never the byte itself.
-            const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
-            const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(next)), true)
-                                               : std::string(1, static_cast<char>(next));
-            std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line,
-                         shown.c_str());
-          }
+          WarnUnknownEscape(warnings, input_line, next);
           out = next;
           consumed = 2;
         }

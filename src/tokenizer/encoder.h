@@ -63,6 +63,10 @@ constexpr bool StartsBlockGraphic(unsigned char c) {
 /// ends the run when they are no pair of `lookup`.
 unsigned char BlockGraphic(const char* backslash, LineCount input_line);
 
+/// Writes the unknown-escape warning for the character after a backslash to
+/// `warnings` (nullptr: nowhere); a terminal sees a control byte escaped.
+void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c);
+
 /// Encodes the statement text into `outbuf` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad

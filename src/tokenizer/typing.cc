@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "base/chars.h"
-#include "base/escape.h"
 #include "base/fatal.h"
-#include "base/platform.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
@@ -65,14 +63,7 @@ unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line,
   if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line);
   if (next == '"') return kInverseAt;
   if (next == '\\') return '\\';
-  if (warnings != nullptr) {
-    // A terminal sees a control byte escaped, never the byte itself.
-    const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
-    const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(next)), true)
-                                       : std::string(1, static_cast<char>(next));
-    std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line,
-                 shown.c_str());
-  }
+  WarnUnknownEscape(warnings, input_line, next);
   return next;
 }
 

@@ -315,6 +315,21 @@ TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
   }
 }
 
+TEST(CheckCli, AsTypedTellsWhereTheProgramPassesTheLaser200sMemory) {
+  TempDir dir;
+  std::string source;
+  for (int n = 1; n <= 100; ++n) source += std::to_string(n) + " PRINT \"" + std::string(50, 'X') + "\"\n";
+  WriteFile(dir.File("p.bas"), source);
+  RunResult r = RunCheck(dir, {"--as-typed", "p.bas"});
+  EXPECT_EQ(r.status, 1);
+  // 59 bytes a record from 0x7AE9 (PRINT, a blank and 52 characters of string): line 92 is the first
+  // whose record and the end link pass 0x8FFF.
+  EXPECT_NE(r.err.find("p.bas:92:1: warning: the program ends at 0x91F6, past the memory of a Laser 200 (RAM to "
+                       "0x8FFF); it fits a Laser 310 [memory]\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(CheckCli, AsTypedFindsNothingInWhatTheMachinesTypeAsMeant) {
   // The typed-in programs whose lines do what they say: lintora --as-typed
   // stores them as the ROM did, and nothing is reported.
