@@ -57,9 +57,9 @@ def measure(argv, reps, stdin_path=None):
     return statistics.median(times)
 
 
-def dense_numbered(path, lintora):
+def dense_numbered(path, lintora, *mode):
     """Lines of 989 characters, dense in keywords, strings and escapes, as
-    many as the 32 KB program image holds."""
+    many as the 32 KB program image holds (converted with the words of `mode`)."""
     unit = 'PRINT "Hi %a \\::\\ .";A$:IF X>1 THEN GOTO 10:FOR I=1 TO 9:NEXT I:'
     lines = []
     def write(count):
@@ -70,7 +70,7 @@ def dense_numbered(path, lintora):
     count = 1
     while True:
         write(count + 1)
-        fits = subprocess.run([lintora, "-o", "/dev/null", path], stdout=subprocess.DEVNULL,
+        fits = subprocess.run([lintora, *mode, "-o", "/dev/null", path], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0
         if not fits:
             break
@@ -133,8 +133,9 @@ def main():
     cat, wc = "/bin/cat", "/usr/bin/wc"
     with tempfile.TemporaryDirectory() as tmp:
         files = {name: os.path.join(tmp, name) for name in
-                 ("dense.bas", "labels.bas", "dropped.bas", "small.bas")}
+                 ("dense.bas", "typed.bas", "labels.bas", "dropped.bas", "small.bas")}
         dense_numbered(files["dense.bas"], lintora)
+        dense_numbered(files["typed.bas"], lintora, "--as-typed")  # blanks stored: fewer lines fill the image
         labels_at_limit(files["labels.bas"], lintora)
         dropped_lines(files["dropped.bas"], 100)
         with open(files["small.bas"], "w") as out:
@@ -151,6 +152,9 @@ def main():
             ("4 check: case 1 input", [check, files["dense.bas"]], conv(files["dense.bas"]), 3.0, reps),
             ("4 check: case 2 input", [check, "-l", files["labels.bas"]], conv("-l", files["labels.bas"]), 3.0, reps),
             ("4 check: case 3 input", [check, files["dropped.bas"]], conv(files["dropped.bas"]), 3.0, 5),
+            # The as-typed mode against the default one on the same input.
+            ("6 as typed, image-full input", conv("--as-typed", files["typed.bas"]), conv(files["typed.bas"]), 1.5,
+             reps),
         ]
         failed = False
         print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
