@@ -271,7 +271,8 @@ void Checker::CheckMarks(const Line& line) {
              "here",
              {line.Change(i, 1, word)});
     }
-    if (m == o && o == (laser ? '^' : '[')) {
+    // The Colour Genie's up-arrow key is written ^ as well as [: both stay characters there.
+    if (m == o && (o == '^' || (!laser && o == '['))) {
       std::vector<Edit> blanks;
       if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
       if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
@@ -297,13 +298,16 @@ void Checker::CheckMarks(const Line& line) {
       if (const BlankedCode* blanked = LaserBlanked(m)) {
         std::string what = Spelled(m, machine_) + " is a code the Laser's own keyword table leaves blank: ";
         switch (blanked->use) {
-          case BlankedUse::kRuns: what += "it runs, but the Laser's LIST cuts the line here"; break;
-          case BlankedUse::kFunctionCodeError: what += "the Laser gives ?FUNCTION CODE ERROR"; break;
+          case BlankedUse::kRuns: what += "in lintora's file it runs, but the Laser's LIST cuts the line here"; break;
+          case BlankedUse::kFunctionCodeError: what += "in lintora's file the Laser gives ?FUNCTION CODE ERROR"; break;
           case BlankedUse::kDiskCommand:
-            what += "the Laser stops with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here";
+            what += "in lintora's file the Laser stops with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts "
+                    "the line here";
             break;
-          case BlankedUse::kLeavesBasic: what += "it leaves BASIC"; break;
+          case BlankedUse::kLeavesBasic: what += "in lintora's file it leaves BASIC"; break;
         }
+        // Typing never gives the code: the word stays letters.
+        what += "; typed in, " + Spelled(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";
         Report(Kind::kBlanked, line, i, what);
       }
     }
@@ -530,10 +534,11 @@ bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, in
     }
   }
   if (at_line == 0) return false;
+  // The end address as lintora-list -v gives it: one past the end link.
   char end[16];
-  std::snprintf(end, sizeof end, "0x%04X", last_byte);
+  std::snprintf(end, sizeof end, "0x%04X", last_byte + 1);
   finding = {Kind::kMemory, at_line, 1,
-             std::string("the program ends at ") + end + ", past the memory of " + past +
+             std::string("the program's end address is ") + end + ", past the memory of " + past +
                  (fits.empty() ? "" : "; it fits a " + fits)};
   return true;
 }

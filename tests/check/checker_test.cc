@@ -127,6 +127,10 @@ const struct KindCase {
      "1:11: warning: [ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
      "here [exponent]\n",
      "10 PRINT B [ C\n"},
+    {"exponent written ^ on the Colour Genie", "2", "10 PRINT B^2\n",
+     "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
+     "here [exponent]\n",
+     "10 PRINT B ^2\n"},
     {"glued keywords", "1", "10 FORI=1TO3:PRINTI:NEXTI\n",
      "1:4: warning: typed in, the machine finds FOR in FORI; lintora keeps the letters, which the machine reads as a "
      "name [glued]\n"
@@ -157,18 +161,21 @@ const struct KindCase {
     {"a Laser word on the Colour Genie", "2", "10 COLOR 2\n",
      "1:4: warning: COLOR is a Laser word: the Colour Genie runs its code as TROFF [laser-word]\n", nullptr},
     {"blanked, runs", "1", "10 ON A GOTO 10\n",
-     "1:4: warning: ON is a code the Laser's own keyword table leaves blank: it runs, but the Laser's LIST cuts the "
-     "line here [blanked]\n",
+     "1:4: warning: ON is a code the Laser's own keyword table leaves blank: in lintora's file it runs, but the "
+     "Laser's LIST cuts the line here; typed in, ON stays letters and the line stops with ?SYNTAX ERROR "
+     "[blanked]\n",
      nullptr},
     {"blanked, disk", "1", "10 CLOSE\n",
-     "1:4: warning: CLOSE is a code the Laser's own keyword table leaves blank: the Laser stops with ?DISK COMMAND "
-     "(then ?SYNTAX ERROR), and its LIST cuts the line here [blanked]\n",
+     "1:4: warning: CLOSE is a code the Laser's own keyword table leaves blank: in lintora's file the Laser stops "
+     "with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here; typed in, CLOSE stays letters and "
+     "the line stops with ?SYNTAX ERROR [blanked]\n",
      nullptr},
     {"undefined line", "1", "10 GOSUB 100:ON A GOTO 10,30\n",
      "1:4: warning: GOSUB 100: the program has no line 100; the machine stops with an undefined-line error "
      "[undefined-line]\n"
-     "p.bas:1:14: warning: ON is a code the Laser's own keyword table leaves blank: it runs, but the Laser's LIST cuts "
-     "the line here [blanked]\n"
+     "p.bas:1:14: warning: ON is a code the Laser's own keyword table leaves blank: in lintora's file it runs, but the "
+     "Laser's LIST cuts the line here; typed in, ON stays letters and the line stops with ?SYNTAX ERROR "
+     "[blanked]\n"
      "p.bas:1:19: warning: GOTO 30: the program has no line 30; the machine stops with an undefined-line error "
      "[undefined-line]\n",
      nullptr},
@@ -235,7 +242,7 @@ TEST(LintoraCheck, TellsWhenTheProgramOutgrowsAMachinesMemory) {
   const Checked found = Check(source, {"-W", "no-variables"});
   EXPECT_EQ(found.status, 1);
   EXPECT_EQ(FindingsOf(found.err),
-            "p.bas:50:1: warning: the program ends at 0x943A, past the memory of a Laser 200 (RAM to 0x8FFF); it fits "
+            "p.bas:50:1: warning: the program's end address is 0x943B, past the memory of a Laser 200 (RAM to 0x8FFF); it fits "
             "a Laser 310 [memory]\n");
 }
 
@@ -244,7 +251,7 @@ TEST(LintoraCheck, TellsWhenTheProgramOutgrowsTheColourGeniesMemory) {
   for (int line = 1; line <= 100; ++line) source += std::to_string(line * 10) + " PRINT \"" + std::string(100, 'X') + "\"\n";
   const Checked found = Check(source, {"-t", "2", "-W", "no-variables"});
   EXPECT_EQ(FindingsOf(found.err),
-            "p.bas:95:1: warning: the program ends at 0x8232, past the memory of a Colour Genie 16 KB (RAM to 0x7FFF); "
+            "p.bas:95:1: warning: the program's end address is 0x8233, past the memory of a Colour Genie 16 KB (RAM to 0x7FFF); "
             "it fits a Colour Genie 32 KB [memory]\n");
 }
 

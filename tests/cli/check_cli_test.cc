@@ -4,6 +4,8 @@
 // the original text is typed in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +33,10 @@ RunResult RunCheck(const TempDir& dir, const std::vector<std::string>& args, Std
 
 // What the machine stores for a statement text typed in, by its own tokenizer
 // (machines.md): keywords anywhere as codes, ELSE as 3A 95, ' as 3A 93 FB,
-// ? as PRINT, everything else as typed.
-std::string TypedIn(const std::string& text, Machine machine) {
+// ? as PRINT, everything else as typed; on the Colour Genie ^ is its up-arrow
+// key, which types [ (as tests/fixtures/typed/cg_powers shows).
+std::string TypedIn(std::string text, Machine machine) {
+  if (machine == Machine::kGenie) std::replace(text.begin(), text.end(), '^', '[');
   std::vector<MachineToken> tokens;
   MachineTokens(text.c_str(), machine, tokens);
   std::string out;
@@ -324,7 +328,7 @@ TEST(CheckCli, AsTypedTellsWhereTheProgramPassesTheLaser200sMemory) {
   EXPECT_EQ(r.status, 1);
   // 59 bytes a record from 0x7AE9 (PRINT, a blank and 52 characters of string): line 92 is the first
   // whose record and the end link pass 0x8FFF.
-  EXPECT_NE(r.err.find("p.bas:92:1: warning: the program ends at 0x91F6, past the memory of a Laser 200 (RAM to "
+  EXPECT_NE(r.err.find("p.bas:92:1: warning: the program's end address is 0x91F7, past the memory of a Laser 200 (RAM to "
                        "0x8FFF); it fits a Laser 310 [memory]\n"),
             std::string::npos)
       << r.err;
