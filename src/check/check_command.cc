@@ -92,27 +92,31 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
   }
   if (c.help) return c;
   if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
-  c.input = args.operands[0];
+  c.input = args.operands[0].empty() ? "-" : args.operands[0];  // '' is standard input, as for lintora
+  if (c.output != "-" && !c.fix) Bad("-o is where --fix writes: give --fix too");
   return c;
 }
 
-// The input as a descriptor that can be read twice: standard input is copied
-// to an unnamed temporary file first.
+// The input as a descriptor that can be read twice: standard input, and any
+// input that cannot seek (a pipe, a FIFO), is copied to an unnamed temporary
+// file first.
 int OpenInput(const std::string& input, const std::string& shown) {
+  int source = platform::kStandardInput;
   if (input != "-") {
-    const int fd = platform::OpenForReading(input);
-    if (fd < 0) Bad(shown + ": " + std::strerror(errno));
-    return fd;
+    source = platform::OpenForReading(input);
+    if (source < 0) Bad(shown + ": " + std::strerror(errno));
+    if (platform::Position(source) >= 0) return source;
   }
   const int fd = platform::TemporaryFile();
-  if (fd < 0) Bad("standard input: cannot make a temporary copy: " + std::string(std::strerror(errno)));
+  if (fd < 0) Bad(shown + ": cannot make a temporary copy: " + std::string(std::strerror(errno)));
   char block[65536];
   for (;;) {
-    const long long n = platform::Read(platform::kStandardInput, block, sizeof block);
+    const long long n = platform::Read(source, block, sizeof block);
     if (n == 0) break;
-    if (n < 0) Bad("standard input: " + std::string(std::strerror(errno)));
-    if (!platform::WriteAll(fd, block, static_cast<std::size_t>(n))) Bad("standard input: cannot copy it");
+    if (n < 0) Bad(shown + ": " + std::string(std::strerror(errno)));
+    if (!platform::WriteAll(fd, block, static_cast<std::size_t>(n))) Bad(shown + ": cannot copy it");
   }
+  if (source != platform::kStandardInput) platform::Close(source);
   platform::Rewind(fd, 0);
   return fd;
 }
@@ -249,10 +253,13 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
 }  // namespace
 
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+namespace {
+
+int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (c.help) {
     std::fputs(kCheckUsage, out);
+    if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     return 0;
   }
   const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
@@ -264,6 +271,18 @@ int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE
     return status;
   } catch (...) {
     if (input.fd >= 0) platform::Close(input.fd);
+    throw;
+  }
+}
+
+}  // namespace
+
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  try {
+    return CheckCommand(argc, argv, out, err);
+  } catch (const FatalError& error) {
+    // 1 is the status of findings: a failure to read or write is a 2, as a bad input is.
+    if (error.status() == 1) throw FatalError(error.what(), kBadInput);
     throw;
   }
 }

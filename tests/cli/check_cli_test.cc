@@ -265,6 +265,38 @@ TEST(CheckCli, ReadsAndFixesAFileWithAByteOrderMark) {
   EXPECT_EQ(r.err.substr(0, 12), "p.bas:1:4: w");
 }
 
+TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: /dev/full and a shell";
+#else
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 ?1\n");
+  std::filesystem::create_directory(dir.path() / "folder");
+  const struct {
+    const char* name;
+    const char* command;
+    int status;
+    const char* err;  // the end of standard error
+  } kCases[] = {
+      {"a full disk", "exec \"$0\" --fix p.bas > /dev/full", 2,
+       "lintora-check: standard output: No space left on device\n"},
+      {"a closed standard output", "exec \"$0\" --fix p.bas >&-", 2, "lintora-check: standard output: Bad file descriptor\n"},
+      {"a folder to write", "exec \"$0\" --fix -o folder p.bas", 2, "lintora-check: folder: cannot open: Is a directory\n"},
+      {"-o without --fix", "exec \"$0\" -o x.bas p.bas", 2, "lintora-check: -o is where --fix writes: give --fix too\n"},
+      {"'' is standard input", "exec \"$0\" '' < p.bas", 1, "<stdin>: 1 warning (question 1)\n"},
+      {"labels mode from a pipe", "printf '@a: ?1\\nGOTO @a\\n' | exec \"$0\" -l /dev/stdin", 1,
+       "/dev/stdin: 1 warning (question 1)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto r = RunProgram("/bin/sh", dir.path(), {"-c", c.command, LINTORA_CHECK_BINARY});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(testing::Tail(r.err, std::string(c.err).size()), c.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.bas"));
+#endif
+}
+
 TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
   // Each as the machines showed it (machines.md, tests/fixtures/typed/):
   // typing finds keywords in names, leaves the Laser's blanked words and the
