@@ -40,7 +40,8 @@ const char* const kCheckUsage =
     "  --fix  write the source with what can be fixed fixed, to -o (default\n"
     "      standard output); what cannot be fixed is still reported\n"
     "  -h, --help  show this help\n"
-    "  Exit status: 0 nothing found, 1 findings, 2 a bad input or command line.\n";
+    "  Exit status: 0 nothing found, 1 findings, 2 a bad input or command line,\n"
+    "  or a failure to read or write.\n";
 
 [[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
 
@@ -203,6 +204,24 @@ std::string Count(const std::vector<const Finding*>& findings) {
   return text + ")";
 }
 
+// lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
+// read as they read the findings: its line where it names one ("line 7:
+// missing line number"), else the line the conversion had reached; column 1.
+std::string AsError(const std::string& shown, LineCount reached, const std::string& message) {
+  LineCount line = reached > 0 ? reached : 1;
+  std::string text = message;
+  if (text.rfind("line ", 0) == 0) {
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string::npos && colon > 5 &&
+        text.find_first_not_of("0123456789", 5) == colon) {
+      line = std::stoll(text.substr(5, colon - 5));
+      text = text.substr(colon + 2);
+    }
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return shown + ":" + std::to_string(line) + ":1: error: " + text + "\n";
+}
+
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err) {
   auto conversion = std::make_unique<Conversion>();
@@ -225,8 +244,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
-    // lintora's own message, for the file.
-    throw FatalError(std::string(kProgram) + ": " + shown + ": " + error.what(), kBadInput);
+    throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput);
   }
   checker->Finish(*conversion);
 

@@ -195,10 +195,13 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
     const char* source;
     const char* err;
   } kCases[] = {
-      {"missing line number", {"p.bas"}, "10 END\nPRINT\n", "lintora-check: p.bas: line 2: missing line number\n"},
-      {"labels mode with a number", {"-l", "p.bas"}, "10 END\n", "lintora-check: p.bas: line 1: line number used in labels mode\n"},
-      {"undefined label", {"-l", "p.bas"}, "GOTO @x\n", "lintora-check: p.bas: line 1: undefined label\n"},
-      {"line too long", {"p.bas"}, nullptr, "lintora-check: p.bas: line 1: line too big for input buffer\n"},
+      // lintora's own refusals, in the form editors read.
+      {"missing line number", {"p.bas"}, "10 END\nPRINT\n", "p.bas:2:1: error: missing line number\n"},
+      {"labels mode with a number", {"-l", "p.bas"}, "10 END\n", "p.bas:1:1: error: line number used in labels mode\n"},
+      {"undefined label", {"-l", "p.bas"}, "GOTO @x\n", "p.bas:1:1: error: undefined label\n"},
+      {"line too long", {"p.bas"}, nullptr, "p.bas:1:1: error: line too big for input buffer\n"},
+      {"a message without a line", {"-l", "-s", "9999", "p.bas"}, "A\nB\n",
+       "p.bas:2:1: error: Generated line number is >9999 - try using `-s 1 -i 1'\n"},
       {"no such file", {"none.bas"}, "", "lintora-check: none.bas: No such file or directory\n"},
       {"no file", {}, "", "lintora-check: give one input file (- for standard input)\n"},
       {"bad option", {"-x", "p.bas"}, "", "lintora-check: unknown option '-x' (lintora-check -h shows the usage)\n"},
