@@ -181,6 +181,15 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       break;
     }
   }
+  if (size == 1) {
+    // Nothing but the terminator: typed in, a line number alone deletes its line.
+    const std::string number = std::to_string(conversion.source.line_number);
+    Report(Kind::kOrder, *line, 0,
+           numbered_ ? "line " + number + " holds only its number: typed in, it deletes line " + number +
+                           "; lintora stores an empty line " + number + ", so the program runs on through it"
+                     : "a line of blanks: lintora stores an empty line " + number +
+                           ", which typing cannot give (a line number alone deletes its line)");
+  }
   CheckStrings(*line);
   CheckMarks(*line);
   CheckMachineTokens(*line);
