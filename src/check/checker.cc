@@ -450,7 +450,7 @@ void Checker::CollectNames(const Line& line) {
     const bool known = std::any_of(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
     if (!known) {
       const SourcePosition p = line.At(i);
-      seen.push_back({name, p.input_line, p.column});
+      seen.push_back({name, p.input_line, p.column, line.conversion->source.line_number});
     }
     i = j;
   }
@@ -514,7 +514,8 @@ void Checker::Finish(const Conversion& conversion) {
     for (const auto& [key, names] : names_) {
       for (std::size_t k = 1; k < names.size(); ++k) {
         findings_.push_back({Kind::kVariables, names[k].input_line, names[k].column,
-                             names[k].name + " is the same variable as " + names[0].name + " (line " +
+                             names[k].name + " is the same variable as " + names[0].name + " (in line " +
+                                 std::to_string(names[0].number) + ", input line " +
                                  std::to_string(names[0].input_line) +
                                  ") to the machine: only the first two characters of a name count"});
       }

@@ -99,6 +99,7 @@ class Checker : public ProgramChecker {
     std::string name;
     LineCount input_line;
     int column;
+    int number;  ///< the BASIC line it stands in
   };
 
   Machine machine_;

@@ -190,14 +190,14 @@ const struct KindCase {
      "[undefined-line]\n",
      nullptr},
     {"one variable, Laser, the string apart", "1", "10 SPEED=1:SPOT$=\"A\":SPOT=2\n",
-     "1:22: warning: SPOT is the same variable as SPEED (line 1) to the machine: only the first two characters of "
-     "a name count [variables]\n",
+     "1:22: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only the first "
+     "two characters of a name count [variables]\n",
      nullptr},
     {"one variable", "2", "10 SPEED=1\n20 SPOT=2:SP=3\n",
-     "2:4: warning: SPOT is the same variable as SPEED (line 1) to the machine: only the first two characters of a "
-     "name count [variables]\n"
-     "p.bas:2:11: warning: SP is the same variable as SPEED (line 1) to the machine: only the first two characters "
-     "of a name count [variables]\n",
+     "2:4: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only the first two "
+     "characters of a name count [variables]\n"
+     "p.bas:2:11: warning: SP is the same variable as SPEED (in line 10, input line 1) to the machine: only the first "
+     "two characters of a name count [variables]\n",
      nullptr},
 };
 
