@@ -7,6 +7,7 @@
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "source/lines.h"
+#include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/marking.h"
@@ -191,6 +192,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
                            ", which typing cannot give (a line number alone deletes its line)");
   }
   CheckStrings(*line);
+  CheckEscapes(*line);
   CheckMarks(*line);
   CheckMachineTokens(*line);
   if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(*line);
@@ -255,6 +257,38 @@ void Checker::CheckStrings(const Line& line) {
       Report(Kind::kLowercase, line, i,
              "lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not lower "
              "case");
+    }
+  }
+}
+
+void Checker::CheckEscapes(const Line& line) {
+  for (int i = 0; i < line.end; ++i) {
+    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    if (zone == kComment || zone == kLabel) continue;
+    const unsigned char c = line.orig[i];
+    const unsigned char next = line.orig[i + 1];
+    if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
+    if (c == '%') {
+      char stored[8];
+      std::snprintf(stored, sizeof stored, "0x%02X",
+                    next == 0 ? kInverseBits : ASCIIToChar(next, zone == kString) | kInverseBits);
+      const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
+      Report(Kind::kPercent, line, i,
+             pair + " is one escape in lintora's text, stored as the one byte " + stored +
+                 "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), "
+                 "and in --as-typed % is a plain character",
+             {line.Change(i, 0, "\\")});
+      ++i;
+      continue;
+    }
+    if (c == '\\' && zone == kString && next != 0 && next != '"' && next != '\\' && next != '%' &&
+        !StartsBlockGraphic(next)) {
+      Report(Kind::kBackslash, line, i,
+             std::string("\\") + static_cast<char>(next) + " in a string is an escape in lintora's text, stored as " +
+                 static_cast<char>(next) + " alone; typed in, the backslash is a character of its own; \\\\ "
+                 "stores it so (lintora warns about that escape)",
+             {line.Change(i, 0, "\\")});
+      ++i;
     }
   }
 }

@@ -81,6 +81,7 @@ class Checker : public ProgramChecker {
   struct Line;
   void Report(Kind kind, const Line& line, int at, std::string message, std::vector<Edit> edits = {});
   void CheckStrings(const Line& line);
+  void CheckEscapes(const Line& line);
   void CheckMarks(const Line& line);
   void CheckData(const Line& line, int at, int end);
   void CheckMachineTokens(const Line& line);

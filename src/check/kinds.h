@@ -25,17 +25,19 @@ enum class Kind {
   kVariables,      ///< names that are one variable to the machine
   kMemory,         ///< a program too big for a machine's memory
   kLineLength,     ///< as typed: more than the machine's line editor takes
-  kOrder,          ///< as typed: a line that replaces, deletes or goes before another
+  kOrder,          ///< a line that replaces, deletes or goes before another (typed in)
+  kPercent,        ///< % and the character after it, one escape in lintora's text
+  kBackslash,      ///< a backslash in a string that lintora takes for an escape
 };
 
 /// The name of each kind, as -W and the brackets of a finding give it.
 inline constexpr std::string_view kKindNames[] = {
     "else",      "apostrophe", "question",   "data",    "data-sign",      "exponent",  "glued",
     "lowercase", "genie-word", "laser-word", "blanked", "undefined-line", "variables", "memory",
-    "line-length", "order",
+    "line-length", "order",      "percent",    "backslash",
 };
 inline constexpr std::size_t kKinds = std::size(kKindNames);
-static_assert(kKinds == static_cast<std::size_t>(Kind::kOrder) + 1);
+static_assert(kKinds == static_cast<std::size_t>(Kind::kBackslash) + 1);
 
 /// The name of a kind.
 constexpr std::string_view KindName(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }

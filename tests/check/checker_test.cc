@@ -127,6 +127,20 @@ const struct KindCase {
      "1:11: warning: [ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
      "here [exponent]\n",
      "10 PRINT B [ C\n"},
+    {"percent in a name", "1", "10 A%=2\n",
+     "1:5: warning: %= is one escape in lintora's text, stored as the one byte 0xD5; typed in, % is a character of "
+     "its own; \\% stores it so (lintora warns about that escape), and in --as-typed % is a plain character "
+     "[percent]\n",
+     "10 A\\%=2\n"},
+    {"percent closing a string", "2", "10 PRINT \"50%\"\n",
+     "1:13: warning: %\" is one escape in lintora's text, stored as the one byte 0xE2; typed in, % is a character of "
+     "its own; \\% stores it so (lintora warns about that escape), and in --as-typed % is a plain character "
+     "[percent]\n",
+     "10 PRINT \"50\\%\"\n"},
+    {"backslash in a string", "1", "10 PRINT \"A\\B\"\n",
+     "1:12: warning: \\B in a string is an escape in lintora's text, stored as B alone; typed in, the backslash is a "
+     "character of its own; \\\\ stores it so (lintora warns about that escape) [backslash]\n",
+     "10 PRINT \"A\\\\B\"\n"},
     {"a line number alone", "1", "10 END\n20\n",
      "2:3: warning: line 20 holds only its number: typed in, it deletes line 20; lintora stores an empty line 20, "
      "so the program runs on through it [order]\n",
