@@ -198,10 +198,16 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(*line);
   CollectNames(*line);
   if (numbered_) CollectReferences(*line);
-  if (edits_.size() > first_edit && !FixConverts(*line, first_edit, size)) {
-    // A fix must never make a line that lintora refuses: this line is only reported.
-    edits_.resize(first_edit);
-    for (std::size_t k = first_finding; k < findings_.size(); ++k) findings_[k].fixable = false;
+  if (edits_.size() > first_edit) {
+    const std::string refused = FixRefused(*line, first_edit, size);
+    if (!refused.empty()) {
+      // A fix must never make a line that lintora refuses: this line is only reported, and says why.
+      edits_.resize(first_edit);
+      for (std::size_t k = first_finding; k < findings_.size(); ++k) {
+        if (findings_[k].fixable) findings_[k].message += "; not fixed: " + refused;
+        findings_[k].fixable = false;
+      }
+    }
   }
 
   lines_[static_cast<std::size_t>(conversion.source.line_number)] = true;
@@ -214,7 +220,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   }
 }
 
-bool Checker::FixConverts(const Line& line, std::size_t first_edit, int size) {
+std::string Checker::FixRefused(const Line& line, std::size_t first_edit, int size) {
   std::vector<Edit> edits(edits_.begin() + static_cast<long>(first_edit), edits_.end());
   std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
   std::string text;
@@ -227,7 +233,9 @@ bool Checker::FixConverts(const Line& line, std::size_t first_edit, int size) {
   }
   text.append(reinterpret_cast<const char*>(line.orig) + at);
   // The logical line keeps what stands before the statement text.
-  if (line.text_at - 1 + static_cast<int>(text.size()) > kMaxLineLength) return false;
+  if (line.text_at - 1 + static_cast<int>(text.size()) > kMaxLineLength) {
+    return "the fixed line would be longer than the 989 characters lintora takes";
+  }
   // Like `buf`, the copy has a byte before the text: label references look back at it.
   std::array<char, kResolvedSize> copy{};
   copy[0] = ' ';
@@ -236,11 +244,15 @@ bool Checker::FixConverts(const Line& line, std::size_t first_edit, int size) {
     const Conversion& c = *line.conversion;
     const int fixed_size = ConvertStatement(copy.data() + 1, machine_, c.rules.labels ? &c.labels : nullptr,
                                             c.source.input_line, *scratch_, nullptr);
-    if (c.image.length + growth_ + fixed_size + 4 >= kFileBufSize) return false;
+    if (c.image.length + growth_ + fixed_size + 4 >= kFileBufSize) {
+      return "with the fixes the program would be too big for lintora's 32 KB image";
+    }
     growth_ += fixed_size - size;
-    return true;
-  } catch (const FatalError&) {
-    return false;
+    return "";
+  } catch (const FatalError& error) {
+    std::string why = error.what();
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    return "lintora would refuse the fixed line (" + why + ")";
   }
 }
 
@@ -535,7 +547,10 @@ void Checker::Finish(const Conversion& conversion) {
   if (conversion.image.length + growth_ >= kFileBufSize) {
     // The fixes together would make the program too big for lintora: none is made.
     edits_.clear();
-    for (Finding& f : findings_) f.fixable = false;
+    for (Finding& f : findings_) {
+      if (f.fixable) f.message += "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
+      f.fixable = false;
+    }
   }
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;

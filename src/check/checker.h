@@ -88,7 +88,8 @@ class Checker : public ProgramChecker {
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line);
   void CollectReferences(const Line& line);
-  bool FixConverts(const Line& line, std::size_t first_edit, int size);
+  // Empty when the line with its fixes converts, else why it does not.
+  std::string FixRefused(const Line& line, std::size_t first_edit, int size);
 
   struct Reference {
     int number;

@@ -79,8 +79,8 @@ const struct KindCase {
      "10 IF A THEN 20 :ELSE 10\n20 END\n"},
     {"else after an escape is only reported: the fix would make a bad escape", "1",
      "10 IF A THEN PRINT \"Y\"\\ELSE 10\n",
-     "1:24: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
-     "[else]\n",
+     "1:24: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR; "
+     "not fixed: lintora would refuse the fixed line (line 1: invalid block graphics escape) [else]\n",
      nullptr},
     {"apostrophe after a statement", "1", "10 PRINT \"A\" ' NOTE\n",
      "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
@@ -93,7 +93,8 @@ const struct KindCase {
     {"apostrophe inside a block escape is only reported: the fix would break the escape", "1",
      "10 PRINT \"A\"\\''\\::\n",
      "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
-     "ERROR here [apostrophe]\n",
+     "ERROR here; not fixed: lintora would refuse the fixed line (line 1: invalid block graphics escape) "
+     "[apostrophe]\n",
      nullptr},
     {"question", "1", "10 ?A\n",
      "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
@@ -229,6 +230,17 @@ TEST(LintoraCheck, FindsEachKindOnBothMachinesAndFixesWhatItCan) {
     EXPECT_EQ(again.out, fixed.out) << "a second --fix changes nothing";
     EXPECT_EQ(FindingsOf(Check(fixed.out, {"-t", c.machine}).err), "") << "and the fixed text has no finding";
   }
+}
+
+TEST(LintoraCheck, SaysWhyAFixIsNotMade) {
+  // PRINT for ? would make the 988-character line longer than lintora takes.
+  const std::string source = "10 ?" + std::string(984, 'X') + "\n";
+  const Checked fixed = Check(source, {"--fix"});
+  EXPECT_EQ(fixed.out, source);
+  EXPECT_EQ(FindingsOf(fixed.err),
+            "p.bas:1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with "
+            "?SYNTAX ERROR here; not fixed: the fixed line would be longer than the 989 characters lintora takes "
+            "[question]\n");
 }
 
 TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {
