@@ -1,6 +1,7 @@
 // Fuzz target: lintora-check with --fix on arbitrary source text. The first
 // byte chooses the machine and the mode; the rest is the input. Whenever the
-// input converts, the fixed text must convert too.
+// input converts, the fixed text must convert too, and one --fix is enough:
+// a second one changes nothing and finds nothing more to fix.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,8 +30,17 @@ struct MemoryFile {
   std::string path;
 };
 
-// The exit status of lintora-check on the file, and what it wrote to `out`.
-int Check(const std::vector<std::string>& options, const std::string& path, std::string& out) {
+// Everything a stream holds, closing it.
+std::string Drain(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
+  std::fclose(stream);
+  return text;
+}
+
+// The exit status of lintora-check on the file, and what it wrote to `out` and `err`.
+int Check(const std::vector<std::string>& options, const std::string& path, std::string& out, std::string& err) {
   std::vector<std::string> words = {"lintora-check"};
   words.insert(words.end(), options.begin(), options.end());
   words.push_back(path);
@@ -46,11 +56,8 @@ int Check(const std::vector<std::string>& options, const std::string& path, std:
     if (error.what()[0] == '\0') std::abort();  // every error has its message
     status = error.status();
   }
-  std::rewind(o);
-  out.clear();
-  for (int c; (c = std::fgetc(o)) != EOF;) out += static_cast<char>(c);
-  std::fclose(o);
-  std::fclose(e);
+  out = Drain(o);
+  err = Drain(e);
   return status;
 }
 
@@ -61,12 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> options = {"-t", (data[0] & 1) ? "2" : "1", "--fix"};
   if (data[0] & 2) options.push_back("-l");
   const MemoryFile input(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  std::string fixed;
-  const int status = Check(options, input.path, fixed);
+  std::string fixed, findings;
+  const int status = Check(options, input.path, fixed, findings);
   if (status != 0 && status != 1 && status != 2) std::abort();
   if (status == 2) return 0;
   const MemoryFile again(fixed);
-  std::string twice;
-  if (Check(options, again.path, twice) == 2) std::abort();  // the fixed text converts as the input did
+  std::string twice, second_findings;
+  if (Check(options, again.path, twice, second_findings) == 2) std::abort();  // the fixed text converts as the input did
+  if (twice != fixed) std::abort();                                          // one --fix reaches what a second gives
+  if (second_findings.find(": 0 fixed; ") == std::string::npos) std::abort();
   return 0;
 }

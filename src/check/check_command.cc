@@ -34,7 +34,7 @@ const char* const kCheckUsage =
     "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n"
     "      else apostrophe question data data-sign exponent glued lowercase\n"
     "      genie-word laser-word blanked undefined-line variables memory\n"
-    "      line-length (with --as-typed) order percent backslash\n"
+    "      line-length (with --as-typed) order percent backslash bytes\n"
     "  --as-typed  check for lintora --as-typed, which stores each line as\n"
     "      typing stores it: what typing does that the writer may not mean\n"
     "  --fix  write the source with what can be fixed fixed, to -o (default\n"

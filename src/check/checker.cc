@@ -6,6 +6,7 @@
 
 #include "base/chars.h"
 #include "base/fatal.h"
+#include "source/labels.h"
 #include "source/lines.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
@@ -20,11 +21,14 @@ constexpr int kData = CodeOf("data");
 constexpr int kGoto = CodeOf("goto");
 constexpr int kGosub = CodeOf("gosub");
 constexpr int kThen = CodeOf("then");
+constexpr int kIf = CodeOf("if");
 constexpr int kRestore = CodeOf("restore");
 constexpr int kRun = CodeOf("run");
 constexpr int kList = CodeOf("list");
 constexpr int kFn = CodeOf("fn");
 constexpr int kMinus = CodeOf("-");
+constexpr int kPlus = CodeOf("+");
+constexpr int kEquals = CodeOf("=");
 
 // What a byte of the statement text is to the machine.
 enum Zone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
@@ -65,9 +69,32 @@ bool IsSignedNumber(const unsigned char* p, int n) {
   return digits && sign && i == n;
 }
 
+// Edits in the order of `key`, none overlapping another: where two overlap,
+// the first one stands; the same insertion twice is made once.
+template <typename Key>
+std::vector<Edit> Settled(std::vector<Edit> edits, Key key) {
+  std::stable_sort(edits.begin(), edits.end(), [&](const Edit& a, const Edit& b) { return key(a) < key(b); });
+  std::vector<Edit> kept;
+  for (Edit& e : edits) {
+    if (!kept.empty()) {
+      const Edit& last = kept.back();
+      if (key(e) == key(last) && e.erase == 0 && last.erase == 0 && e.insert == last.insert) continue;
+      if (key(e) < key(last) + last.erase) continue;
+    }
+    kept.push_back(std::move(e));
+  }
+  return kept;
+}
+
+// The passes of fixing a line before its fixes are taken to be endless.
+constexpr int kMaxFixRounds = 8;
+
 }  // namespace
 
-// The line in hand: its text before and after marking, and what each byte is.
+// A reading of the line in hand: its text before and after marking, and what
+// each byte is. The line as written stands in the source; a fixed reading
+// stands in the text with its fixes, and finds its source positions through
+// the line as written.
 struct Checker::Line {
   const Conversion* conversion;
   int text_at;                 // where the statement text begins in `buf`
@@ -78,14 +105,31 @@ struct Checker::Line {
   int length;                  // of the statement text
   int end;                     // where the machine's comment begins, or `length`
   std::array<Zone, kBufSize> zone;
+  const Line* written = nullptr;              // for a fixed reading: the line as written
+  const std::vector<int>* origin = nullptr;   // for a fixed reading: each byte's position as written, -1 if inserted
 
-  SourcePosition At(int i) const { return PositionOf(conversion->source, text_at + i); }
-  Edit Change(int i, std::size_t erase, std::string insert) const { return {At(i).offset, erase, std::move(insert), i}; }
+  // The position as written of byte `i` (an inserted byte: of the next written one).
+  int WrittenAt(int i) const {
+    if (written == nullptr) return i;
+    for (; i < static_cast<int>(origin->size()); ++i) {
+      if ((*origin)[static_cast<std::size_t>(i)] >= 0) return (*origin)[static_cast<std::size_t>(i)];
+    }
+    return written->length;
+  }
+  SourcePosition At(int i) const {
+    return written != nullptr ? written->At(WrittenAt(i)) : PositionOf(conversion->source, text_at + i);
+  }
+  Edit Change(int i, std::size_t erase, std::string insert) const { return {0, erase, std::move(insert), i}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
   // The previous byte before `i` that is neither a blank nor a placeholder, or -1.
   int Before(int i) const {
     while (--i >= 0 && IsBlankOrPlaceholder(marked[i])) {
     }
+    return i;
+  }
+  // The next byte from `i` on that is neither a blank nor a placeholder, or `end`.
+  int From(int i) const {
+    while (i < end && IsBlankOrPlaceholder(marked[i])) ++i;
     return i;
   }
 };
@@ -95,15 +139,14 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
       numbered_(numbered),
       kinds_(kinds),
       line_(std::make_unique<Line>()),
+      fixed_line_(std::make_unique<Line>()),
       scratch_(std::make_unique<StatementBuffers>()) {}
 
 Checker::~Checker() = default;
 
-void Checker::Report(Kind kind, const Line& line, int at, std::string message, std::vector<Edit> edits) {
+void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<Edit> edits) {
   if (!kinds_[static_cast<std::size_t>(kind)]) return;
-  const SourcePosition p = line.At(at);
-  findings_.push_back({kind, p.input_line, p.column, std::move(message), !edits.empty()});
-  for (Edit& e : edits) edits_.push_back(std::move(e));
+  spots_.push_back({kind, at, std::move(message), std::move(edits)});
 }
 
 void Checker::Before(const Conversion& conversion, const char* text) {
@@ -111,148 +154,283 @@ void Checker::Before(const Conversion& conversion, const char* text) {
   std::strcpy(original_.data(), text);
 }
 
-void Checker::After(const Conversion& conversion, const char* marked_text, const unsigned char*, int size) {
-  Line* line = line_.get();
-  line->conversion = &conversion;
-  line->text_at = text_at_;
-  line->orig = reinterpret_cast<const unsigned char*>(original_.data());
-  line->raw = reinterpret_cast<const unsigned char*>(marked_text);
-  line->length = static_cast<int>(std::strlen(original_.data()));
+void Checker::Prepare(Line& line, const Conversion& conversion, const char* text, const char* marked_text) {
+  line.conversion = &conversion;
+  line.text_at = text_at_;
+  line.orig = reinterpret_cast<const unsigned char*>(text);
+  line.raw = reinterpret_cast<const unsigned char*>(marked_text);
+  line.length = static_cast<int>(std::strlen(text));
   // The second byte of an extended keyword is no code of its own.
-  std::memcpy(line->codes.data(), marked_text, static_cast<std::size_t>(line->length) + 1);
-  for (int i = 0; i + 1 < line->length; ++i) {
-    if (line->codes[static_cast<std::size_t>(i)] == kExtendedPrefix &&
-        IsExtendedSecond(line->codes[static_cast<std::size_t>(i + 1)])) {
-      line->codes[static_cast<std::size_t>(++i)] = kPlaceholder;
+  std::memcpy(line.codes.data(), marked_text, static_cast<std::size_t>(line.length) + 1);
+  for (int i = 0; i + 1 < line.length; ++i) {
+    if (line.codes[static_cast<std::size_t>(i)] == kExtendedPrefix &&
+        IsExtendedSecond(line.codes[static_cast<std::size_t>(i + 1)])) {
+      line.codes[static_cast<std::size_t>(++i)] = kPlaceholder;
     }
   }
-  line->marked = line->codes.data();
-  line->end = line->length;
-  for (int i = 0; i < line->length; ++i) {
+  line.marked = line.codes.data();
+  line.written = nullptr;
+  line.origin = nullptr;
+}
+
+void Checker::Analyze(Line& line, int size) {
+  line.end = line.length;
+  for (int i = 0; i < line.length; ++i) {
     // The comment keyword reads 0x00 until it is written back, and 0x93 after.
-    if (line->marked[i] == 0 || line->marked[i] == kRemCode) {
-      line->end = i;
+    if (line.marked[i] == 0 || line.marked[i] == kRemCode) {
+      line.end = i;
       break;
     }
   }
-  const std::size_t first_finding = findings_.size();
-  const std::size_t first_edit = edits_.size();
   // Strings, then the text after DATA, then the comment.
   bool in_string = false;
-  for (int i = 0; i < line->length; ++i) {
-    const bool quote = line->orig[i] == '"';
-    line->zone[static_cast<std::size_t>(i)] = in_string || quote ? kString : kCode;
+  for (int i = 0; i < line.length; ++i) {
+    const bool quote = line.orig[i] == '"';
+    line.zone[static_cast<std::size_t>(i)] = in_string || quote ? kString : kCode;
     if (quote) in_string = !in_string;
-    if (i >= line->end) line->zone[static_cast<std::size_t>(i)] = kComment;
+    if (i >= line.end) line.zone[static_cast<std::size_t>(i)] = kComment;
   }
   if (!numbered_) {
     // A label reference becomes a line number: the machine never sees its name.
-    for (int i = 0; i < line->end; ++i) {
-      if (line->orig[i] != '@' || line->zone[static_cast<std::size_t>(i)] == kComment || (i > 0 && line->orig[i - 1] == '\\')) {
+    for (int i = 0; i < line.end; ++i) {
+      if (line.orig[i] != '@' || line.zone[static_cast<std::size_t>(i)] == kComment || (i > 0 && line.orig[i - 1] == '\\')) {
         continue;
       }
-      for (int j = i; j < line->end && (j == i || (line->orig[j] != ' ' && line->orig[j] != ':' && !IsControl(line->orig[j]))); ++j) {
-        line->zone[static_cast<std::size_t>(j)] = kLabel;
+      // The reference is as long as the name of the label it names.
+      const LabelTable& labels = line.conversion->labels;
+      const int slot = FindReference(labels, reinterpret_cast<const char*>(line.orig) + i + 1);
+      int j = i + 1;
+      if (slot >= 0) {
+        j = std::min(line.end, i + 1 + labels.label_lengths[static_cast<std::size_t>(slot)]);
+      } else {
+        while (j < line.end && line.orig[j] != ' ' && line.orig[j] != ':' && !IsControl(line.orig[j])) ++j;
       }
+      for (int k = i; k < j; ++k) line.zone[static_cast<std::size_t>(k)] = kLabel;
+      i = j - 1;
     }
   }
-  for (int i = 0; i < line->end; ++i) {
-    if (line->zone[static_cast<std::size_t>(i)] != kCode) continue;
-    if (line->marked[i] == kData) {
+  for (int i = 0; i < line.end; ++i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+    if (line.marked[i] == kData) {
       int j = i + 4;
       bool quoted = false;
-      while (j < line->end && (quoted || line->orig[j] != ':')) {
-        if (line->orig[j] == '"') quoted = !quoted;
-        line->zone[static_cast<std::size_t>(j)] = kDataText;
+      while (j < line.end && (quoted || line.orig[j] != ':')) {
+        if (line.orig[j] == '"') quoted = !quoted;
+        line.zone[static_cast<std::size_t>(j)] = kDataText;
         ++j;
       }
-      CheckData(*line, i + 4, j);
+      CheckData(line, i + 4, j);
       i = j - 1;
-    } else if (line->orig[i] == '\'') {
+    } else if (line.orig[i] == '\'') {
       // The machine takes the rest of the line for a comment.
-      const int before = line->Before(i);
-      const bool after_colon = before >= 0 && line->marked[before] == ':';
-      const bool blank_next = i + 1 >= line->length || line->orig[i + 1] == ' ';
-      Report(Kind::kApostrophe, *line, i,
+      const int before = line.Before(i);
+      const bool after_colon = before >= 0 && line.marked[before] == ':';
+      const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
+      Report(Kind::kApostrophe, line, i,
              "' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR "
              "here",
-             {line->Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
-      for (int k = i; k < line->length; ++k) line->zone[static_cast<std::size_t>(k)] = kComment;
-      line->end = i;
+             {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
+      for (int k = i; k < line.length; ++k) line.zone[static_cast<std::size_t>(k)] = kComment;
+      line.end = i;
       break;
     }
   }
   if (size == 1) {
     // Nothing but the terminator: typed in, a line number alone deletes its line.
-    const std::string number = std::to_string(conversion.source.line_number);
-    Report(Kind::kOrder, *line, 0,
+    const std::string number = std::to_string(line.conversion->source.line_number);
+    Report(Kind::kOrder, line, 0,
            numbered_ ? "line " + number + " holds only its number: typed in, it deletes line " + number +
                            "; lintora stores an empty line " + number + ", so the program runs on through it"
                      : "a line of blanks: lintora stores an empty line " + number +
                            ", which typing cannot give (a line number alone deletes its line)");
   }
-  CheckStrings(*line);
-  CheckEscapes(*line);
-  CheckMarks(*line);
-  CheckMachineTokens(*line);
-  if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(*line);
-  CollectNames(*line);
-  if (numbered_) CollectReferences(*line);
-  if (edits_.size() > first_edit) {
-    const std::string refused = FixRefused(*line, first_edit, size);
-    if (!refused.empty()) {
-      // A fix must never make a line that lintora refuses: this line is only reported, and says why.
-      edits_.resize(first_edit);
-      for (std::size_t k = first_finding; k < findings_.size(); ++k) {
-        if (findings_[k].fixable) findings_[k].message += "; not fixed: " + refused;
-        findings_[k].fixable = false;
-      }
+  CheckBytes(line);
+  CheckStrings(line);
+  CheckEscapes(line);
+  CheckMarks(line);
+  CheckMachineTokens(line);
+  if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(line);
+}
+
+void Checker::After(const Conversion& conversion, const char* marked_text, const unsigned char*, int size) {
+  Prepare(*line_, conversion, original_.data(), marked_text);
+  spots_.clear();
+  Analyze(*line_, size);
+  std::vector<Spot> first = std::move(spots_);
+  spots_.clear();
+  const bool fixes = std::any_of(first.begin(), first.end(), [](const Spot& s) { return !s.edits.empty(); });
+  std::string refused;
+  int fixed_size = size;
+  std::vector<Edit> source_edits;
+  if (fixes) {
+    refused = FixLine(conversion, first, fixed_size);
+    if (refused.empty() && !SourceEdits(source_edits)) {
+      refused = "the fix would join the physical lines of the continued line";
     }
   }
+  if (!fixes || !refused.empty()) {
+    // A fix must never make a line that lintora refuses: this line is only reported, and says why.
+    for (Spot& s : first) {
+      const SourcePosition p = line_->At(s.at);
+      findings_.push_back({s.kind, p.input_line, p.column,
+                           s.edits.empty() ? std::move(s.message) : s.message + "; not fixed: " + refused, false});
+    }
+    CollectNames(*line_, kAsWritten | kAsFixed);
+    CollectReferences(*line_);
+  } else {
+    // What is left after the fixes is what checking the fixed line finds;
+    // a finding of the line as written that is not left is fixed.
+    growth_ += fixed_size - size;
+    for (Edit& e : source_edits) edits_.push_back(std::move(e));
+    for (const Spot& s : spots_) {
+      const SourcePosition p = fixed_line_->At(s.at);
+      findings_.push_back({s.kind, p.input_line, p.column, s.message, false});
+    }
+    for (Spot& s : first) {
+      const bool left = std::any_of(spots_.begin(), spots_.end(), [&](const Spot& f) {
+        const int written = f.at < static_cast<int>(origin_.size()) ? origin_[static_cast<std::size_t>(f.at)] : line_->length;
+        return f.kind == s.kind && written == s.at;
+      });
+      if (left) continue;
+      const SourcePosition p = line_->At(s.at);
+      findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), true});
+    }
+    CollectNames(*line_, kAsWritten);
+    CollectNames(*fixed_line_, kAsFixed);
+    CollectReferences(*fixed_line_);
+  }
+  spots_.clear();
 
   lines_[static_cast<std::size_t>(conversion.source.line_number)] = true;
   // This line's record is appended next; the end link follows it.
   const int last_byte = conversion.image.running_address + size + 4 + 2 - 1;
   for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
     if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
-      past_top_[m] = line->At(0).input_line;
+      past_top_[m] = line_->At(0).input_line;
     }
   }
 }
 
-std::string Checker::FixRefused(const Line& line, std::size_t first_edit, int size) {
-  std::vector<Edit> edits(edits_.begin() + static_cast<long>(first_edit), edits_.end());
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
-  std::string text;
-  int at = 0;
-  for (const Edit& e : edits) {
-    if (e.at < at) continue;  // overlaps an earlier edit, which stands
-    text.append(reinterpret_cast<const char*>(line.orig) + at, static_cast<std::size_t>(e.at - at));
-    text += e.insert;
-    at = e.at + static_cast<int>(e.erase);
+std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size) {
+  fixed_text_.assign(original_.data());
+  origin_.resize(fixed_text_.size());
+  for (std::size_t i = 0; i < origin_.size(); ++i) origin_[i] = static_cast<int>(i);
+  const std::vector<Spot>* spots = &first;
+  for (int round = 0;; ++round) {
+    std::vector<Edit> edits;
+    for (const Spot& s : *spots) edits.insert(edits.end(), s.edits.begin(), s.edits.end());
+    edits = Settled(std::move(edits), [](const Edit& e) { return static_cast<std::uint64_t>(e.at); });
+    if (edits.empty()) break;
+    if (round == kMaxFixRounds) return "its fixes do not settle";
+    // The text with the edits made, each byte knowing where it was written.
+    std::string text;
+    std::vector<int> origin;
+    std::size_t at = 0;
+    for (const Edit& e : edits) {
+      const auto to = static_cast<std::size_t>(e.at);
+      text.append(fixed_text_, at, to - at);
+      origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.begin() + static_cast<long>(to));
+      text += e.insert;
+      origin.insert(origin.end(), e.insert.size(), -1);
+      at = to + e.erase;
+    }
+    text.append(fixed_text_, at);
+    origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.end());
+    fixed_text_ = std::move(text);
+    origin_ = std::move(origin);
+    const std::string why = ConvertFixed(conversion, fixed_text_, fixed_size);
+    if (!why.empty()) return why;
+    Prepare(*fixed_line_, conversion, fixed_text_.c_str(), fixed_marked_.data() + 1);
+    fixed_line_->written = line_.get();
+    fixed_line_->origin = &origin_;
+    spots_.clear();
+    Analyze(*fixed_line_, fixed_size);
+    spots = &spots_;
   }
-  text.append(reinterpret_cast<const char*>(line.orig) + at);
+  if (conversion.image.length + growth_ + fixed_size + 4 >= kFileBufSize) {
+    return "with the fixes the program would be too big for lintora's 32 KB image";
+  }
+  return "";
+}
+
+std::string Checker::ConvertFixed(const Conversion& conversion, const std::string& text, int& fixed_size) {
   // The logical line keeps what stands before the statement text.
-  if (line.text_at - 1 + static_cast<int>(text.size()) > kMaxLineLength) {
+  if (text_at_ - 1 + static_cast<int>(text.size()) > kMaxLineLength) {
     return "the fixed line would be longer than the 989 characters lintora takes";
   }
   // Like `buf`, the copy has a byte before the text: label references look back at it.
-  std::array<char, kResolvedSize> copy{};
-  copy[0] = ' ';
-  std::memcpy(copy.data() + 1, text.c_str(), text.size() + 1);
+  fixed_marked_[0] = ' ';
+  std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
   try {
-    const Conversion& c = *line.conversion;
-    const int fixed_size = ConvertStatement(copy.data() + 1, machine_, c.rules.labels ? &c.labels : nullptr,
-                                            c.source.input_line, *scratch_, nullptr);
-    if (c.image.length + growth_ + fixed_size + 4 >= kFileBufSize) {
-      return "with the fixes the program would be too big for lintora's 32 KB image";
-    }
-    growth_ += fixed_size - size;
+    fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, conversion.rules.labels ? &conversion.labels : nullptr,
+                                  conversion.source.input_line, *scratch_, nullptr);
     return "";
   } catch (const FatalError& error) {
     std::string why = error.what();
     while (!why.empty() && why.back() == '\n') why.pop_back();
     return "lintora would refuse the fixed line (" + why + ")";
+  }
+}
+
+bool Checker::SourceEdits(std::vector<Edit>& edits) const {
+  const int length = line_->length;
+  const std::size_t n = fixed_text_.size();
+  int o = 0;  // position as written
+  std::size_t i = 0;
+  for (;;) {
+    while (i < n && origin_[i] == o) ++i, ++o;
+    if (i == n && o == length) return true;
+    std::string insert;
+    while (i < n && origin_[i] < 0) insert += fixed_text_[i++];
+    const int resume = i < n ? origin_[i] : length;
+    const SourcePosition from = line_->At(o);
+    const SourcePosition to = line_->At(resume);
+    if (resume > o && from.input_line != to.input_line) return false;
+    edits.push_back({from.offset, static_cast<std::size_t>(to.offset - from.offset), std::move(insert), o});
+    o = resume;
+  }
+}
+
+void Checker::CheckBytes(const Line& line) {
+  const Source& source = line.conversion->source;
+  const std::uint64_t cut = source.in.last_cut();
+  if (cut != 0 && cut - 1 >= source.pieces[0].offset) {
+    Report(Kind::kBytes, line, line.length,
+           "a NUL byte ends the line's text here: lintora drops the rest of the physical line");
+  }
+  bool told_cr = false;
+  for (int i = 0; i < line.length; ++i) {
+    const unsigned char c = line.orig[i];
+    if (c == '\r' && !told_cr) {
+      told_cr = true;
+      Report(Kind::kBytes, line, i,
+             "a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte 0x0D, and what "
+             "follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF line "
+             "ends)");
+    }
+    if (c < 0x80 || (i > 0 && line.orig[i - 1] >= 0x80) || line.zone[static_cast<std::size_t>(i)] == kComment) continue;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", c);
+    std::string what;
+    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    if (zone == kString || zone == kDataText) {
+      what = std::string("byte ") + byte + (zone == kString ? " in a string" : " in DATA text") +
+             " is stored as it stands: the " +
+             (machine_ == Machine::kGenie ? "Colour Genie shows it as a graphics or user-defined character"
+              : c >= 0xC0                 ? "Laser shows it as an inverse character"
+                                          : "Laser shows it as a block graphics cell") +
+             ", not as the character a UTF-8 editor shows";
+    } else {
+      what = std::string("byte ") + byte + " is stored as it stands, and the machine reads it as ";
+      if (c <= kLastCode && MainSpelling(c)[0] != '\0') {
+        what += "the keyword code of " + Spelled(c, machine_);
+      } else if (c == kExtendedPrefix && machine_ == Machine::kGenie) {
+        what += "the first byte of an extended keyword";
+      } else {
+        what += "no keyword: ?SYNTAX ERROR";
+      }
+    }
+    Report(Kind::kBytes, line, i, what);
   }
 }
 
@@ -264,6 +442,11 @@ void Checker::CheckStrings(const Line& line) {
     if (line.orig[i] == '"') {
       in_string = !in_string;
       told = false;
+    } else if (in_string && line.orig[i] == '^') {
+      Report(Kind::kExponent, line, i,
+             "^ in a string is stored as 0x5E; the Colour Genie's up-arrow key, which ^ stands for, types 0x5B, "
+             "which [ stores",
+             {line.Change(i, 1, "[")});
     } else if (in_string && !told && IsLower(line.orig[i])) {
       told = true;
       Report(Kind::kLowercase, line, i,
@@ -290,6 +473,17 @@ void Checker::CheckEscapes(const Line& line) {
                  "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), "
                  "and in --as-typed % is a plain character",
              {line.Change(i, 0, "\\")});
+      ++i;
+      continue;
+    }
+    if (c == '\\' && next == '"') {
+      char stored[8];
+      std::snprintf(stored, sizeof stored, "0x%02X", kInverseAt);
+      Report(Kind::kBackslash, line, i,
+             std::string("\\\" is one escape in lintora's text, stored as the one byte ") + stored +
+                 ", but its quote ends a string for lintora's keyword marking: what follows is stored as neither "
+                 "reading gives it, keywords as letters and text as codes; typed in, the backslash is a character "
+                 "and the quote ends the string (CHR$(34) gives a quote in a string)");
       ++i;
       continue;
     }
@@ -336,7 +530,8 @@ void Checker::CheckMarks(const Line& line) {
                  " next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR here",
              std::move(blanks));
     }
-    if (m < kFirstCode || m > kLastCode || m == kExponentCode) continue;
+    // A byte above 0x7F that marking left is no word (the bytes finding tells of it).
+    if (m < kFirstCode || m > kLastCode || m == kExponentCode || o >= kFirstCode) continue;
     const char* main = MainSpelling(m);
     const char* second = SecondSpelling(m);
     if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
@@ -423,8 +618,70 @@ void Checker::CheckData(const Line& line, int at, int end) {
   }
 }
 
+bool Checker::StatementRuns(const Line& line, int from, int to) const {
+  const unsigned char* m = line.marked;
+  auto code = [&](int i) { return line.zone[static_cast<std::size_t>(i)] == kCode; };
+  auto skip = [&](int i) {
+    while (i < to && IsBlankOrPlaceholder(m[i])) ++i;
+    return i;
+  };
+  int p = skip(from);
+  if (p >= to) return true;
+  // What THEN follows begins with IF.
+  if (to < line.end && m[to] == kThen && !(code(p) && m[p] == kIf)) return false;
+  bool assignment = false;
+  if (code(p) && IsLetter(m[p])) {
+    // A name begins the statement: a value is assigned to it, or to an element of it.
+    int j = p;
+    while (j < to && (IsLetter(m[j]) || IsDigit(m[j]))) ++j;
+    if (j < to && (m[j] == '$' || m[j] == '%' || m[j] == '!' || m[j] == '#')) ++j;
+    j = skip(j);
+    if (j < to && m[j] == '(') {
+      for (int depth = 0; j < to; ++j) {
+        if (!code(j)) continue;
+        if (m[j] == '(') ++depth;
+        if (m[j] == ')' && --depth == 0) break;
+      }
+      j = skip(j + 1);
+    }
+    if (j >= to || (m[j] != '=' && m[j] != kEquals)) return false;
+    assignment = true;
+    p = j + 1;
+  } else if (code(p) && m[p] == kIf) {
+    // IF needs its THEN or GOTO.
+    bool then = to < line.end && m[to] == kThen;
+    for (int i = p; i < to && !then; ++i) then = code(i) && m[i] == kGoto;
+    if (!then) return false;
+  }
+  for (int i = p; i < to; ++i) {
+    if (!code(i)) continue;
+    const unsigned char c = m[i];
+    if (assignment && c >= kFirstCode && c != kPlaceholder && !IsExpressionCode(c)) return false;
+    const bool number = IsDigit(c) || (c == '.' && i + 1 < to && IsDigit(m[i + 1]));
+    if (!number || (i > 0 && (IsLetter(m[i - 1]) || IsDigit(m[i - 1])))) continue;
+    // A number, 1E5 included: letters right after it are glued to it.
+    int j = i;
+    while (j < to && (IsDigit(m[j]) || m[j] == '.')) ++j;
+    if (j < to && (m[j] == 'E' || m[j] == 'e' || m[j] == 'D' || m[j] == 'd')) {
+      int k = j + 1;
+      if (k < to && (m[k] == '+' || m[k] == '-' || m[k] == kPlus || m[k] == kMinus)) ++k;
+      if (k < to && IsDigit(m[k])) {
+        j = k;
+        while (j < to && IsDigit(m[j])) ++j;
+      }
+    }
+    j = skip(j);  // lintora stores no blanks there
+    if (j < to && code(j) && IsLetter(m[j])) return false;
+    i = j - 1;
+  }
+  return true;
+}
+
 void Checker::CheckMachineTokens(const Line& line) {
   MachineTokens(reinterpret_cast<const char*>(line.orig), machine_, tokens_);
+  int statement_from = -1, statement_to = -1;  // the statement of the token in hand
+  bool runs = true;                            // whether it runs as lintora stores it
+  int fixed_word = -1;                         // where the last word given a fix begins
   for (const MachineToken& t : tokens_) {
     if (t.at >= line.end) break;
     if (line.zone[static_cast<std::size_t>(t.at)] != kCode || !IsLetter(line.orig[t.at])) continue;
@@ -443,14 +700,51 @@ void Checker::CheckMachineTokens(const Line& line) {
              std::move(edits));
       continue;
     }
+    if (t.at >= statement_to) {
+      // Statements end at ':', and THEN and ELSE begin one.
+      statement_from = t.at;
+      while (statement_from > 0) {
+        const unsigned char c = line.marked[statement_from - 1];
+        if (line.zone[static_cast<std::size_t>(statement_from - 1)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
+        --statement_from;
+      }
+      statement_to = t.at;
+      while (statement_to < line.end) {
+        const unsigned char c = line.marked[statement_to];
+        if (line.zone[static_cast<std::size_t>(statement_to)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
+        ++statement_to;
+      }
+      runs = StatementRuns(line, statement_from, statement_to);
+    }
     int from = t.at, to = t.at + t.length;
     while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
     while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
+    const std::string name = Upper(line.orig + from, to - from);
+    const std::string keyword = Spelled(t.sequence, machine_);
+    if (runs) {
+      // lintora's file reads a name here: making it a keyword would stop a line that runs.
+      std::string prefix = name.substr(0, std::min<std::size_t>(2, name.size()));
+      if (name.back() == '$' && prefix.back() != '$') prefix += '$';
+      std::vector<MachineToken> in_prefix;
+      MachineTokens(prefix.c_str(), machine_, in_prefix);
+      Report(Kind::kGlued, line, t.at,
+             "typed in, the machine finds " + keyword + " in " + name +
+                 ", so the line cannot be typed in as it stands; lintora's file reads " + name +
+                 " as a name, and it is left so: rename it" +
+                 (in_prefix.empty() ? " " + prefix + ", the same variable to the machine"
+                                    : " (its first two characters, " + prefix.substr(0, 2) +
+                                          ", are a keyword themselves: a name of its own)"));
+      continue;
+    }
+    // One fix a word at a time: what is left of the word is looked at again once it is made.
     std::vector<Edit> blanks;
-    if (line.Letter(t.at - 1)) blanks.push_back(line.Change(t.at, 0, " "));
-    if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
+    if (from != fixed_word) {
+      if (line.Letter(t.at - 1)) blanks.push_back(line.Change(t.at, 0, " "));
+      if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
+      if (!blanks.empty()) fixed_word = from;
+    }
     Report(Kind::kGlued, line, t.at,
-           "typed in, the machine finds " + Spelled(t.sequence, machine_) + " in " + Upper(line.orig + from, to - from) +
+           "typed in, the machine finds " + keyword + " in " + name +
                "; lintora keeps the letters, which the machine reads as a name",
            std::move(blanks));
   }
@@ -473,7 +767,7 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
   }
 }
 
-void Checker::CollectNames(const Line& line) {
+void Checker::CollectNames(const Line& line, unsigned reading) {
   for (int i = 0; i < line.end; ++i) {
     if (line.zone[static_cast<std::size_t>(i)] != kCode || !IsLetter(line.marked[i])) continue;
     const unsigned char before = i > 0 ? line.marked[i - 1] : ' ';
@@ -493,16 +787,32 @@ void Checker::CollectNames(const Line& line) {
     const std::string name = Upper(line.orig + i, j - i) + suffix;
     const std::string key = name.substr(0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i))) + suffix;
     auto& seen = names_[key];
-    const bool known = std::any_of(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
-    if (!known) {
+    const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
+    if (known != seen.end()) {
+      known->reading |= reading;
+    } else {
       const SourcePosition p = line.At(i);
-      seen.push_back({name, p.input_line, p.column, line.conversion->source.line_number});
+      seen.push_back({name, p.input_line, p.column, line.conversion->source.line_number, reading});
     }
     i = j;
   }
 }
 
 void Checker::CollectReferences(const Line& line) {
+  if (!numbered_) {
+    // A label reference names the line its label marks.
+    const LabelTable& labels = line.conversion->labels;
+    for (int i = 0; i < line.end; ++i) {
+      if (line.zone[static_cast<std::size_t>(i)] != kLabel || line.orig[i] != '@') continue;
+      const int slot = FindReference(labels, reinterpret_cast<const char*>(line.orig) + i + 1);
+      if (slot < 0) continue;
+      const auto k = static_cast<std::size_t>(slot);
+      const SourcePosition p = line.At(i);
+      references_.push_back({labels.label_lines[k], p.input_line, p.column, "",
+                             "@" + std::string(labels.labels[k].data(), labels.label_lengths[k])});
+    }
+    return;
+  }
   const unsigned char* m = line.marked;
   auto skip = [&](int j) {
     while (j < line.end && IsBlankOrPlaceholder(m[j])) ++j;
@@ -515,7 +825,7 @@ void Checker::CollectReferences(const Line& line) {
     int value = 0;
     while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), 99999);
     const SourcePosition p = line.At(at);
-    references_.push_back({value, p.input_line, p.column, Spelled(code, machine_)});
+    references_.push_back({value, p.input_line, p.column, Spelled(code, machine_), ""});
     return true;
   };
   for (int i = 0; i < line.end; ++i) {
@@ -555,18 +865,40 @@ void Checker::Finish(const Conversion& conversion) {
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     if (!kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) break;
+    const std::string number = std::to_string(r.number);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,
-                         r.word + " " + std::to_string(r.number) + ": the program has no line " +
-                             std::to_string(r.number) + "; the machine stops with an undefined-line error"});
+                         r.label.empty()
+                             ? r.word + " " + number + ": the program has no line " + number +
+                                   "; the machine stops with an undefined-line error"
+                             : r.label + " is defined after the last line: lintora gives it line " + number +
+                                   ", which the program does not have, and the machine stops with an undefined-line "
+                                   "error"});
   }
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) {
+    // What is left is what the fixed text holds; the rest goes with the fixes.
+    auto same = [](const Name& name, const Name& first) {
+      return name.name + " is the same variable as " + first.name + " (in line " + std::to_string(first.number) +
+             ", input line " + std::to_string(first.input_line) +
+             ") to the machine: only the first two characters of a name count";
+    };
     for (const auto& [key, names] : names_) {
-      for (std::size_t k = 1; k < names.size(); ++k) {
-        findings_.push_back({Kind::kVariables, names[k].input_line, names[k].column,
-                             names[k].name + " is the same variable as " + names[0].name + " (in line " +
-                                 std::to_string(names[0].number) + ", input line " +
-                                 std::to_string(names[0].input_line) +
-                                 ") to the machine: only the first two characters of a name count"});
+      const Name* first_fixed = nullptr;
+      for (const Name& n : names) {
+        if ((n.reading & kAsFixed) == 0) continue;
+        if (first_fixed == nullptr) {
+          first_fixed = &n;
+        } else {
+          findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_fixed), false});
+        }
+      }
+      const Name* first_written = nullptr;
+      for (const Name& n : names) {
+        if ((n.reading & kAsWritten) == 0) continue;
+        if (first_written == nullptr) {
+          first_written = &n;
+        } else if ((n.reading & kAsFixed) == 0 || &n == first_fixed) {
+          findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_written), true});
+        }
       }
     }
   }
@@ -612,18 +944,7 @@ std::vector<Finding> InSourceOrder(std::vector<Finding> findings) {
 std::vector<Finding> Checker::Findings() const { return InSourceOrder(findings_); }
 
 std::vector<Edit> Checker::Edits() const {
-  std::vector<Edit> sorted = edits_;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
-  std::vector<Edit> kept;
-  for (const Edit& e : sorted) {
-    if (!kept.empty()) {
-      const Edit& last = kept.back();
-      if (e.offset == last.offset && e.erase == 0 && last.erase == 0 && e.insert == last.insert) continue;
-      if (e.offset < last.offset + last.erase) continue;  // overlaps: the first one stands
-    }
-    kept.push_back(e);
-  }
-  return kept;
+  return Settled(edits_, [](const Edit& e) { return e.offset; });
 }
 
 }  // namespace lintora

@@ -79,30 +79,54 @@ class Checker : public ProgramChecker {
 
  private:
   struct Line;
+  /// A finding of one reading of a line, at a position of its statement text,
+  /// with the edits (positions of that text) that mend it.
+  struct Spot {
+    Kind kind;
+    int at;
+    std::string message;
+    std::vector<Edit> edits;
+  };
   void Report(Kind kind, const Line& line, int at, std::string message, std::vector<Edit> edits = {});
+  void Prepare(Line& line, const Conversion& conversion, const char* text, const char* marked);
+  void Analyze(Line& line, int size);
+  void CheckBytes(const Line& line);
   void CheckStrings(const Line& line);
   void CheckEscapes(const Line& line);
   void CheckMarks(const Line& line);
   void CheckData(const Line& line, int at, int end);
   void CheckMachineTokens(const Line& line);
+  // True when the statement at [from, to) of the line, as lintora stores it,
+  // reads each of its names where a name can stand.
+  bool StatementRuns(const Line& line, int from, int to) const;
   void CheckExtendedNamesOnLaser(const Line& line);
-  void CollectNames(const Line& line);
+  void CollectNames(const Line& line, unsigned reading);
   void CollectReferences(const Line& line);
-  // Empty when the line with its fixes converts, else why it does not.
-  std::string FixRefused(const Line& line, std::size_t first_edit, int size);
+  // Fixes the line until no fix is left; empty when that text converts and
+  // fits, else why it is not fixed.
+  std::string FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size);
+  // Empty when `text` converts as a line of the program and fits, else why not;
+  // the marked text is left in `fixed_marked_`.
+  std::string ConvertFixed(const Conversion& conversion, const std::string& text, int& fixed_size);
+  // The edits of the source that make the line in hand read as the fixed text.
+  bool SourceEdits(std::vector<Edit>& edits) const;
 
   struct Reference {
     int number;
     LineCount input_line;
     int column;
     std::string word;
+    std::string label;  ///< the label named, in labels mode
   };
   struct Name {
     std::string name;
     LineCount input_line;
     int column;
-    int number;  ///< the BASIC line it stands in
+    int number;        ///< the BASIC line it stands in
+    unsigned reading;  ///< kAsWritten, kAsFixed or both: the texts that hold it
   };
+  static constexpr unsigned kAsWritten = 1;
+  static constexpr unsigned kAsFixed = 2;
 
   Machine machine_;
   bool numbered_;
@@ -111,12 +135,17 @@ class Checker : public ProgramChecker {
   int text_at_ = 0;                        ///< where it begins in `buf`
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
+  std::vector<Spot> spots_;                ///< of the reading in hand
   std::vector<MachineToken> tokens_;
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
   std::map<std::string, std::vector<Name>> names_;  ///< by what the machine sees of a name
   std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
-  std::unique_ptr<Line> line_;                      ///< the line in hand
+  std::unique_ptr<Line> line_;                      ///< the line in hand, as written
+  std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
+  std::string fixed_text_;                          ///< the statement text with its fixes
+  std::vector<int> origin_;                         ///< each byte's position in the text as written, -1 for an inserted one
+  std::array<char, kResolvedSize> fixed_marked_{};  ///< the fixed text after marking, a byte before it
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image
 };

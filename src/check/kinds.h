@@ -28,16 +28,17 @@ enum class Kind {
   kOrder,          ///< a line that replaces, deletes or goes before another (typed in)
   kPercent,        ///< % and the character after it, one escape in lintora's text
   kBackslash,      ///< a backslash in a string that lintora takes for an escape
+  kBytes,          ///< a NUL, a lone CR or a byte above 0x7F, which no typing gives
 };
 
 /// The name of each kind, as -W and the brackets of a finding give it.
 inline constexpr std::string_view kKindNames[] = {
     "else",      "apostrophe", "question",   "data",    "data-sign",      "exponent",  "glued",
     "lowercase", "genie-word", "laser-word", "blanked", "undefined-line", "variables", "memory",
-    "line-length", "order",      "percent",    "backslash",
+    "line-length", "order",      "percent",    "backslash", "bytes",
 };
 inline constexpr std::size_t kKinds = std::size(kKindNames);
-static_assert(kKinds == static_cast<std::size_t>(Kind::kBackslash) + 1);
+static_assert(kKinds == static_cast<std::size_t>(Kind::kBytes) + 1);
 
 /// The name of a kind.
 constexpr std::string_view KindName(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }

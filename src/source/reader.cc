@@ -119,6 +119,7 @@ ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
   // reader on its first byte that did not, wherever the block ends.
   for (int c = Peek(); c != -1; c = Peek()) {
     if (c == '\0') {
+      last_cut_ = offset() + 1;
       SkipLine();  // the text ends here; the rest of the line is passed over
       break;
     }

@@ -36,6 +36,10 @@ class LineReader {
   /// Attach or Rewind left it.
   std::uint64_t offset() const { return base_ + pos_; }
 
+  /// One more than the offset of the last NUL byte that ended a line's text;
+  /// 0 while none has.
+  std::uint64_t last_cut() const { return last_cut_; }
+
   /// Stores the next physical line, its LF included, in dst with a NUL after it;
   /// at most `room` characters. A NUL byte in the line ends its text and the rest
   /// of that line is passed over. Ends the run when the input cannot be read.
@@ -63,6 +67,7 @@ class LineReader {
   std::size_t len_ = 0;
   std::uint64_t base_ = 0;  // input offset of block_[0]
   std::uint64_t start_ = 0;  // the descriptor's position at Attach: the input's first byte
+  std::uint64_t last_cut_ = 0;
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
   bool at_start_ = true;  // the next block read is the input's first: it may start with a byte-order mark
   std::array<unsigned char, kReadBlockSize> block_{};

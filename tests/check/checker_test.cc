@@ -158,6 +158,40 @@ const struct KindCase {
      "p.bas:1:21: warning: typed in, the machine finds NEXT in NEXTI; lintora keeps the letters, which the machine "
      "reads as a name [glued]\n",
      "10 FOR I=1TO3:PRINT I:NEXT I\n"},
+    {"glued keywords and ELSE's colon, in one pass", "1", "10 IFA=1THENB=1ELSEB=2\n",
+     "1:4: warning: typed in, the machine finds IF in IFA; lintora keeps the letters, which the machine reads as a "
+     "name [glued]\n"
+     "p.bas:1:9: warning: typed in, the machine finds THEN in 1THENB; lintora keeps the letters, which the machine "
+     "reads as a name [glued]\n"
+     "p.bas:1:16: warning: typed in, the machine finds ELSE in 1ELSEB; lintora keeps the letters, which the machine "
+     "reads as a name [glued]\n",
+     "10 IF A=1THEN B=1:ELSE B=2\n"},
+    {"glued names, one variable only as written", "1", "10 PRINTA:PRINTTAB(5)\n",
+     "1:4: warning: typed in, the machine finds PRINT in PRINTA; lintora keeps the letters, which the machine reads "
+     "as a name [glued]\n"
+     "p.bas:1:11: warning: typed in, the machine finds PRINT in PRINTTAB; lintora keeps the letters, which the "
+     "machine reads as a name [glued]\n"
+     "p.bas:1:11: warning: PRINTTAB is the same variable as PRINTA (in line 10, input line 1) to the machine: only "
+     "the first two characters of a name count [variables]\n"
+     "p.bas:1:16: warning: typed in, the machine finds TAB( in PRINTTAB(5; lintora keeps the letters, which the "
+     "machine reads as a name [glued]\n",
+     "10 PRINT A:PRINT TAB(5)\n"},
+    {"the up-arrow key in a Colour Genie string", "2", "10 PRINT \"2^3\"\n",
+     "1:12: warning: ^ in a string is stored as 0x5E; the Colour Genie's up-arrow key, which ^ stands for, types "
+     "0x5B, which [ stores [exponent]\n",
+     "10 PRINT \"2[3\"\n"},
+    {"an escaped quote", "1", "10 PRINT \"\\\"\":PRINT \"GOTO\"\n",
+     "1:11: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
+     "for lintora's keyword marking: what follows is stored as neither reading gives it, keywords as letters and "
+     "text as codes; typed in, the backslash is a character and the quote ends the string (CHR$(34) gives a quote "
+     "in a string) [backslash]\n",
+     nullptr},
+    {"an escaped quote before ELSE", "2", "10 IF A THEN PRINT \"A\\\"B\" ELSE 20\n20 END\n",
+     "1:22: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
+     "for lintora's keyword marking: what follows is stored as neither reading gives it, keywords as letters and "
+     "text as codes; typed in, the backslash is a character and the quote ends the string (CHR$(34) gives a quote "
+     "in a string) [backslash]\n",
+     nullptr},
     {"a name that holds a keyword", "2", "10 IF A THENPRINT 1\n",
      "1:9: warning: typed in, the machine finds THEN in THENPRINT; lintora keeps the letters, which the machine reads "
      "as a name [glued]\n"
@@ -230,6 +264,93 @@ TEST(LintoraCheck, FindsEachKindOnBothMachinesAndFixesWhatItCan) {
     EXPECT_EQ(again.out, fixed.out) << "a second --fix changes nothing";
     EXPECT_EQ(FindingsOf(Check(fixed.out, {"-t", c.machine}).err), "") << "and the fixed text has no finding";
   }
+}
+
+// The machine splits these names at a keyword when they are typed in; in
+// lintora's file they are names, and the lines run: a fix would stop them.
+TEST(LintoraCheck, LeavesANameThatTypingWouldSplitAtAKeywordAndSaysSo) {
+  const struct {
+    const char* source;
+    const char* fixed;  // what --fix writes: the name left as it stands
+    const char* name;   // the word the finding names
+    const char* advice;
+  } kNames[] = {
+      {"10 TOP=1\n", "10 TOP=1\n", "TO in TOP", "(its first two characters, TO, are a keyword themselves"},
+      {"10 SCORE=1\n", "10 SCORE=1\n", "OR in SCORE", "rename it SC, the same variable"},
+      {"10 LENGTH=5:ENDX=3\n", "10 LENGTH=5:ENDX=3\n", "LEN in LENGTH", "rename it LE,"},
+      {"10 NOTE=1:ORANGE$=\"A\"\n", "10 NOTE=1:ORANGE$=\"A\"\n", "OR in ORANGE$", "(its first two characters, OR,"},
+      {"10 A=1:PRINT SCORE\n", "10 A=1:PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
+      {"10 IF SCORE>1 THEN 10\n", "10 IF SCORE>1 THEN 10\n", "OR in SCORE", "rename it SC,"},
+      {"10 PRINTSCORE\n", "10 PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
+      {"10 A=1:SCORE=A*2:PRINTSCORE\n", "10 A=1:SCORE=A*2:PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
+  };
+  for (const auto& c : kNames) {
+    SCOPED_TRACE(c.source);
+    const Checked found = Check(c.source, {});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_NE(found.err.find(std::string("typed in, the machine finds ") + c.name +
+                             ", so the line cannot be typed in as it stands; lintora's file reads "),
+              std::string::npos)
+        << found.err;
+    EXPECT_NE(found.err.find(c.advice), std::string::npos) << found.err;
+    const Checked fixed = Check(c.source, {"--fix"});
+    EXPECT_EQ(fixed.out, c.fixed);
+    EXPECT_EQ(fixed.status, 1) << "the name is left, and so is its finding";
+    EXPECT_EQ(Check(fixed.out, {"--fix"}).out, fixed.out) << "a second --fix changes nothing";
+  }
+  // Where the line does not run as lintora stores it either, the glued keywords are fixed.
+  for (const char* source : {"10 FORM=1TO5\n", "10 IFA=1THEN20\n20 END\n", "10 FORI=1 TO 10\n"}) {
+    SCOPED_TRACE(source);
+    const Checked fixed = Check(source, {"--fix"});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(FindingsOf(Check(fixed.out, {}).err), "");
+  }
+}
+
+// A NUL, a CR of its own and bytes above 0x7F are in no text typed in.
+TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
+  const struct {
+    const char* name;
+    const char* machine;
+    std::string source;
+    const char* finding;
+  } kBytes[] = {
+      {"NUL", "1", std::string("10 PRINT \"A\0B\":END\n20 END\n", 28),
+       "p.bas:1:12: warning: a NUL byte ends the line's text here: lintora drops the rest of the physical line "
+       "[bytes]\n"},
+      {"CR line ends", "1", "10 PRINT 1\r20 PRINT 2\r",
+       "p.bas:1:11: warning: a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte "
+       "0x0D, and what follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF "
+       "line ends) [bytes]\n"},
+      {"UTF-8 in a Laser string", "1", "10 PRINT \"\xC3\xA9\"\n",
+       "p.bas:1:11: warning: byte 0xC3 in a string is stored as it stands: the Laser shows it as an inverse "
+       "character, not as the character a UTF-8 editor shows [bytes]\n"},
+      {"a block cell in a Laser string", "1", "10 PRINT \"\x8F\"\n",
+       "p.bas:1:11: warning: byte 0x8F in a string is stored as it stands: the Laser shows it as a block graphics "
+       "cell, not as the character a UTF-8 editor shows [bytes]\n"},
+      {"UTF-8 in a Colour Genie string", "2", "10 PRINT \"\xC3\xA9\"\n",
+       "p.bas:1:11: warning: byte 0xC3 in a string is stored as it stands: the Colour Genie shows it as a graphics "
+       "or user-defined character, not as the character a UTF-8 editor shows [bytes]\n"},
+      {"UTF-8 outside a string", "1", "10 A=1\xC3\xA9\n",
+       "p.bas:1:7: warning: byte 0xC3 is stored as it stands, and the machine reads it as the keyword code of ERR "
+       "[bytes]\n"},
+  };
+  for (const auto& c : kBytes) {
+    SCOPED_TRACE(c.name);
+    const Checked found = Check(c.source, {"-t", c.machine});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(FindingsOf(found.err), c.finding);
+    EXPECT_EQ(Check(c.source, {"-t", c.machine, "--fix"}).out, c.source) << "nothing to fix";
+  }
+}
+
+TEST(LintoraCheck, TellsOfALabelDefinedAfterTheLastLine) {
+  const Checked found = Check("@top:\nPRINT 1\nGOTO @fin\n@fin:\n", {"-l"});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_EQ(FindingsOf(found.err),
+            "p.bas:3:6: warning: @fin is defined after the last line: lintora gives it line 14, which the program does "
+            "not have, and the machine stops with an undefined-line error [undefined-line]\n");
+  EXPECT_EQ(FindingsOf(Check("@top:\nPRINT 1\nGOTO @top\n@fin:\n", {"-l"}).err), "") << "unless it is named";
 }
 
 TEST(LintoraCheck, SaysWhyAFixIsNotMade) {

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,38 +32,10 @@ RunResult RunCheck(const TempDir& dir, const std::vector<std::string>& args, Std
   return RunProgram(LINTORA_CHECK_BINARY, dir.path(), args, mode, input);
 }
 
-// What the machine stores for a statement text typed in, by its own tokenizer
-// (machines.md): keywords anywhere as codes, ELSE as 3A 95, ' as 3A 93 FB,
-// ? as PRINT, everything else as typed; on the Colour Genie ^ is its up-arrow
-// key, which types [ (as tests/fixtures/typed/cg_powers shows).
-std::string TypedIn(std::string text, Machine machine) {
-  if (machine == Machine::kGenie) std::replace(text.begin(), text.end(), '^', '[');
-  std::vector<MachineToken> tokens;
-  MachineTokens(text.c_str(), machine, tokens);
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (next < tokens.size() && tokens[next].at == static_cast<int>(i)) {
-      const int s = tokens[next].sequence;
-      if (s == kElseCode) out += ':';
-      if (s == kApostropheCode) out += "\x3A\x93";
-      if (s >= kFirstExtended) {
-        out += static_cast<char>(kExtendedPrefix);
-        out += static_cast<char>(ExtendedSecond(s));
-      } else {
-        out += static_cast<char>(s);
-      }
-      i += static_cast<std::size_t>(tokens[next++].length);
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
 // A body as the program sees it: blanks outside strings dropped, a comment
-// as 3A 93 whether LIST shows it as ' or REM, and each DATA item as the
-// string READ gets.
+// as 3A 93 whether LIST shows it as ' or REM, ELSE's own colon after a colon
+// (3A 3A 95, an empty statement) as one, and each DATA item as the string
+// READ gets.
 std::string Canonical(const std::string& body) {
   std::string out;
   bool in_string = false;
@@ -96,74 +69,93 @@ std::string Canonical(const std::string& body) {
       continue;
     }
     if (!in_string && c == ' ') continue;
+    if (!in_string && c == 0x95 && out.size() >= 2 && out.substr(out.size() - 2) == "\x3A\x3A") out.pop_back();
     out += static_cast<char>(c);
   }
   return out;
 }
 
-// The statement texts of numbered source lines, by line.
-std::vector<std::string> Statements(const std::string& source) {
-  std::vector<std::string> texts;
-  std::istringstream lines(source);
+const std::string kFixtures = std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/";
+
+// The line records of a program image, by line number: "NUMBER: body".
+std::map<int, std::string> Records(const std::string& image) {
+  std::map<int, std::string> records;
+  for (std::size_t at = 0; at + 4 <= image.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(image[i]); };
+    if (byte(at) == 0 && byte(at + 1) == 0) break;
+    const std::size_t end = image.find('\0', at + 4);
+    if (end == std::string::npos) break;
+    records[byte(at + 2) | byte(at + 3) << 8] = image.substr(at + 4, end - at - 4);
+    at = end + 1;
+  }
+  return records;
+}
+
+// The program image the ROM stored for a fixture typed in (its .typed.hex).
+std::string TypedImage(const std::string& name) {
+  std::istringstream lines(ReadFile(kFixtures + name + ".typed.hex"));
+  std::string hex;
   for (std::string line; std::getline(lines, line);) {
-    const std::size_t blank = line.find(' ');
-    texts.push_back(blank == std::string::npos ? "" : line.substr(blank + 1));
+    if (!line.empty() && line[0] != '#') hex += line + " ";
   }
-  return texts;
+  return Unhex(hex);
 }
 
-// The line bodies of a lintora conversion, from "10: B2 22|20: ...|".
-std::vector<std::string> Bodies(const std::string& records) {
-  std::vector<std::string> bodies;
-  std::size_t start = 0;
-  for (std::size_t bar; (bar = records.find('|', start)) != std::string::npos; start = bar + 1) {
-    const std::string record = records.substr(start, bar - start);
-    const std::size_t colon = record.find(':');
-    bodies.push_back(colon + 1 < record.size() ? Unhex(record.substr(colon + 2)) : "");
-  }
-  return bodies;
-}
-
-const struct Program {
+// Each fixture with the lines that stay otherwise than typed in after --fix,
+// every one of them a finding left: what no text gives lintora (ON on the
+// Laser, lower case in a Colour Genie string, lower case or a sign in DATA,
+// COLOR on the Colour Genie) and names the machine reads as keywords (SCORE).
+const struct Fixture {
   const char* name;
-  const char* source;
-} kPrograms[] = {
-    {"else", "10 A=1\n20 IF A THEN PRINT \"Y\" ELSE PRINT \"N\"\n"},
-    {"apostrophe", "10 PRINT \"A\" ' NOTE\n"},
-    {"data", "10 READ A$:PRINT A$\n20 DATA HELLO WORLD\n"},
-    {"exponent", "10 B=3\n20 PRINT B^2\n"},
-    {"question", "10 ? \"HI\"\n"},
-    {"glued", "10 FORI=1TO3:PRINTI:NEXTI\n"},
-    {"a mix", "10 FORI=1TO2:?I^2:NEXT\n20 IF I>2 THEN ?\"BIG\" ELSE ?\"SMALL\" ' DONE\n30 DATA ON TOP\n"},
-    {"go to and a glued THEN", "10 A=1:IF A THENGO TO 30\n20 END\n30 PRINT \"THIRTY\"\n"},
+  std::set<int> left;
+} kFixtureCases[] = {
+    {"data", {30}},  {"else", {}},        {"guess", {}},          {"moire", {}},      {"powers", {}},
+    {"words", {60, 100}}, {"cg_colour", {50}}, {"cg_data", {30}}, {"cg_guess", {30, 40, 50, 60}}, {"cg_powers", {}},
 };
 
-TEST(CheckCli, FixesTheProgramsThatFailOnTheMachineIntoWhatTypingStores) {
-  for (const Program& p : kPrograms) {
-    for (const char* machine : {"1", "2"}) {
-      SCOPED_TRACE(std::string(p.name) + ", -t " + machine);
-      const Machine m = MachineOfTag(machine[0] - '0');
-      TempDir dir;
-      WriteFile(dir.File("p.bas"), p.source);
-      const RunResult found = RunCheck(dir, {"-t", machine, "p.bas"});
-      if (m == Machine::kLaser || std::string(p.name) != "exponent") {
-        EXPECT_EQ(found.status, 1) << found.err;
-      }
-      const RunResult fixed = RunCheck(dir, {"-t", machine, "--fix", "-o", "fixed.bas", "p.bas"});
-      EXPECT_EQ(fixed.status, 0) << fixed.err;
-      EXPECT_EQ(fixed.out, "");
-      const std::string text = ReadFile(dir.File("fixed.bas"));
-      EXPECT_EQ(RunCheck(dir, {"-t", machine, "fixed.bas"}).status, 0) << "no finding left in\n" << text;
+// The bytes the ROMs stored for these programs typed in (tests/fixtures/typed/,
+// measured in an emulator) are what lintora stores for the fixed text, in
+// every line but those whose finding is left.
+TEST(CheckCli, FixesEachFixtureIntoWhatTheMachinesRomStoredForItTypedIn) {
+  for (const Fixture& fixture : kFixtureCases) {
+    const std::string name = fixture.name;
+    SCOPED_TRACE(name);
+    const char* machine = name.rfind("cg_", 0) == 0 ? "2" : "1";
+    TempDir dir;
+    const RunResult fixed = RunCheck(dir, {"-t", machine, "--fix", "-o", "fixed.bas", kFixtures + name + ".bas"});
+    EXPECT_EQ(fixed.status, fixture.left.empty() ? 0 : 1) << fixed.err;
+    const std::string text = ReadFile(dir.File("fixed.bas"));
 
-      Settings settings;
-      settings.machinetag = machine[0] - '0';
-      const std::vector<std::string> bodies = Bodies(testing::Convert(text, settings));
-      const std::vector<std::string> typed = Statements(p.source);
-      ASSERT_EQ(bodies.size(), typed.size()) << text;
-      for (std::size_t i = 0; i < typed.size(); ++i) {
-        SCOPED_TRACE(typed[i]);
-        EXPECT_EQ(testing::Hex(Canonical(bodies[i])), testing::Hex(Canonical(TypedIn(typed[i], m))));
-      }
+    // What is left is what checking the fixed text finds, and fixing it again changes nothing.
+    const RunResult again = RunCheck(dir, {"-t", machine, "--fix", "-o", "again.bas", "fixed.bas"});
+    EXPECT_EQ(ReadFile(dir.File("again.bas")), text);
+    EXPECT_NE(again.err.find("fixed.bas: 0 fixed; "), std::string::npos) << again.err;
+    std::set<int> left;
+    std::istringstream findings(again.err);
+    const std::vector<std::string> source_lines = [&] {
+      std::vector<std::string> lines;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      return lines;
+    }();
+    for (std::string finding; std::getline(findings, finding);) {
+      if (finding.find(": warning: ") == std::string::npos) continue;
+      const std::size_t input_line = std::stoul(finding.substr(finding.find(':') + 1)) - 1;
+      ASSERT_LT(input_line, source_lines.size()) << finding;
+      left.insert(std::stoi(source_lines[input_line]));
+    }
+    EXPECT_EQ(left, fixture.left) << again.err;
+
+    const RunResult converted = testing::RunLintora(dir.path(), {"-t", machine, "-o", "fixed.vz", "fixed.bas"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const std::map<int, std::string> ours = Records(ReadFile(dir.File("fixed.vz")).substr(24));
+    const std::map<int, std::string> typed = Records(TypedImage(name));
+    ASSERT_EQ(ours.size(), typed.size());
+    for (const auto& [number, body] : typed) {
+      if (fixture.left.count(number) != 0) continue;
+      SCOPED_TRACE("line " + std::to_string(number));
+      ASSERT_EQ(ours.count(number), 1u);
+      EXPECT_EQ(testing::Hex(Canonical(ours.at(number))), testing::Hex(Canonical(body)));
     }
   }
 }
