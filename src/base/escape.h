@@ -2,7 +2,9 @@
 // terminal.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,18 +16,33 @@ namespace lintora {
 /// with `high_bytes` every byte above 0x7F too (for a name that is no UTF-8
 /// text, shown on a terminal); other bytes unchanged.
 inline std::string Printable(std::string_view text, bool high_bytes = false) {
+  if (!high_bytes) {
+    // Most text holds no control byte: eight bytes are looked at a time.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+      const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighs;
+      const std::uint64_t del = word ^ (0x7F * kOnes);
+      if ((below_blank | ((del - kOnes) & ~del & kHighs)) != 0) break;
+    }
+    while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == text.size()) return std::string(text);
+  }
   std::string out;
   out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsControl(c) || (high_bytes && c > 0x7F)) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += ch;
-    }
+  std::size_t plain = 0;  // where the run of bytes that stay as they are began
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!IsControl(c) && !(high_bytes && c > 0x7F)) continue;
+    out.append(text, plain, i - plain);
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += hex;
+    plain = i + 1;
   }
+  out.append(text, plain, text.size() - plain);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,11 +192,11 @@ void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string&
 }
 
 // "3 warnings (else 1, glued 2)".
-std::string Count(const std::vector<const Finding*>& findings) {
-  if (findings.empty()) return "no warnings";
-  std::map<std::string_view, int> by_kind;
-  for (const Finding* f : findings) ++by_kind[KindName(f->kind)];
-  std::string text = std::to_string(findings.size()) + (findings.size() == 1 ? " warning (" : " warnings (");
+std::string Count(const std::map<std::string_view, long long>& by_kind) {
+  long long total = 0;
+  for (const auto& [kind, n] : by_kind) total += n;
+  if (total == 0) return "no warnings";
+  std::string text = std::to_string(total) + (total == 1 ? " warning (" : " warnings (");
   bool first = true;
   for (const auto& [kind, n] : by_kind) {
     text += (first ? "" : ", ") + std::string(kind) + " " + std::to_string(n);
@@ -203,6 +204,100 @@ std::string Count(const std::vector<const Finding*>& findings) {
   }
   return text + ")";
 }
+
+// The findings of the lines as they come, in the order of the source: in
+// memory up to a megabyte, the rest in a temporary file (which no failure
+// leaves behind), or in memory where no such file can be made.
+class LineFindings {
+ public:
+  LineFindings() { held_.reserve(kHeldBytes); }
+  LineFindings(const LineFindings&) = delete;
+  LineFindings& operator=(const LineFindings&) = delete;
+  ~LineFindings() {
+    if (spill_ != nullptr) std::fclose(spill_);
+  }
+
+  void Add(const Finding& f) {
+    const Record record{f.input_line, f.column, static_cast<int>(f.kind), f.fixable, f.message.size()};
+    if (held_.size() + sizeof record + f.message.size() > kHeldBytes && spillable_) Spill();
+    held_.append(reinterpret_cast<const char*>(&record), sizeof record);
+    held_ += f.message;
+  }
+
+  // Calls `visit` with each finding, in the order they came.
+  template <typename Visit>
+  void ForEach(Visit visit) {
+    Finding f;
+    if (spill_ != nullptr) {
+      std::rewind(spill_);
+      for (Record record; std::fread(&record, sizeof record, 1, spill_) == 1;) {
+        f.message.resize(record.size);
+        if (record.size > 0 && std::fread(f.message.data(), 1, record.size, spill_) != record.size) break;
+        visit(Fill(f, record));
+      }
+    }
+    for (std::size_t at = 0; at + sizeof(Record) <= held_.size();) {
+      Record record;
+      std::memcpy(&record, held_.data() + at, sizeof record);
+      f.message.assign(held_, at + sizeof record, record.size);
+      at += sizeof record + record.size;
+      visit(Fill(f, record));
+    }
+  }
+
+ private:
+  struct Record {
+    LineCount input_line;
+    int column;
+    int kind;
+    bool fixable;
+    std::size_t size;  ///< of the message that follows
+  };
+  static constexpr std::size_t kHeldBytes = 1 << 20;
+
+  // Moves what is held to the temporary file, made the first time.
+  void Spill() {
+    if (spill_ == nullptr) spill_ = std::tmpfile();
+    if (spill_ == nullptr || std::fwrite(held_.data(), 1, held_.size(), spill_) != held_.size()) {
+      spillable_ = false;  // kept in memory, then
+      return;
+    }
+    held_.clear();
+  }
+
+  static const Finding& Fill(Finding& f, const Record& record) {
+    f.kind = static_cast<Kind>(record.kind);
+    f.input_line = record.input_line;
+    f.column = record.column;
+    f.fixable = record.fixable;
+    return f;
+  }
+
+  std::string held_;
+  std::FILE* spill_ = nullptr;
+  bool spillable_ = true;
+};
+
+// Text for a stream, written in blocks.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* stream) : stream_(stream) { text_.reserve(kBlockBytes + 4096); }
+  // The pieces' text, one after another.
+  template <typename... Pieces>
+  void Add(const Pieces&... pieces) {
+    (text_.append(pieces), ...);
+    if (text_.size() >= kBlockBytes) Flush();
+  }
+  void Flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  std::FILE* stream_;
+  std::string text_;
+};
 
 // lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
 // read as they read the findings: its line where it names one ("line 7:
@@ -235,6 +330,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.kinds);
   }
   conversion->observer = checker.get();
+  LineFindings line_findings;
+  checker->SendLineFindings([&](Finding&& f) { line_findings.Add(f); });
   if (input.bytes != nullptr) {
     conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.bytes->data()),
                                       input.bytes->size());
@@ -248,21 +345,34 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   }
   checker->Finish(*conversion);
 
-  const std::vector<Finding> findings = checker->Findings();
-  std::vector<const Finding*> left;
-  int fixed = 0;
-  for (const Finding& f : findings) {
-    if (c.fix && f.fixable) {
+  // The lines' findings and the program's, merged in the order of the source
+  // (a line's first where they stand at the same place).
+  const std::vector<Finding> program_findings = checker->Findings();
+  std::size_t next = 0;
+  std::map<std::string_view, long long> left;
+  long long fixed = 0;
+  BlockWriter writer(err);
+  auto report = [&](const Finding& f, bool dropped) {
+    if (c.fix && f.fixable && !dropped) {
       ++fixed;
-      continue;
+      return;
     }
-    left.push_back(&f);
-    std::fprintf(err, "%s:%lld:%d: warning: %s [%s]\n", shown.c_str(), f.input_line, f.column,
-                 Printable(f.message).c_str(), std::string(KindName(f.kind)).c_str());
-  }
+    ++left[KindName(f.kind)];
+    writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ",
+               Printable(f.message), f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");
+  };
+  auto before = [](const Finding& a, const Finding& b) {
+    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
+  };
+  line_findings.ForEach([&](const Finding& f) {
+    while (next < program_findings.size() && before(program_findings[next], f)) report(program_findings[next++], false);
+    report(f, checker->FixesDropped());
+  });
+  while (next < program_findings.size()) report(program_findings[next++], false);
+  writer.Flush();
   if (c.fix) {
     WriteFixed(input, checker->Edits(), c.output, out, shown);
-    std::fprintf(err, "%s: %d fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
+    std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
   }

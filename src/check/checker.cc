@@ -54,6 +54,15 @@ bool SpellsAt(const unsigned char* p, const char* word) {
   return true;
 }
 
+// A character that ends a name with its type: A$, A%, A!, A#.
+bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
+
+// "0xNN".
+std::string ByteName(unsigned value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'0', 'x', kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+}
+
 // A number in DATA as READ takes it, with a sign somewhere: "-24", "+1", "1E-5".
 bool IsSignedNumber(const unsigned char* p, int n) {
   int i = 0;
@@ -252,7 +261,17 @@ void Checker::Analyze(Line& line, int size) {
   if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(line);
 }
 
+void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first) const {
+  std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), [](const Finding& a, const Finding& b) {
+    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
+  });
+  if (!line_sink_) return;
+  for (std::size_t k = first; k < findings.size(); ++k) line_sink_(std::move(findings[k]));
+  findings.resize(first);
+}
+
 void Checker::After(const Conversion& conversion, const char* marked_text, const unsigned char*, int size) {
+  const std::size_t first_finding = findings_.size();
   Prepare(*line_, conversion, original_.data(), marked_text);
   spots_.clear();
   Analyze(*line_, size);
@@ -309,6 +328,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       past_top_[m] = line_->At(0).input_line;
     }
   }
+  LineDone(findings_, first_finding);
 }
 
 std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size) {
@@ -464,9 +484,7 @@ void Checker::CheckEscapes(const Line& line) {
     const unsigned char next = line.orig[i + 1];
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
-      char stored[8];
-      std::snprintf(stored, sizeof stored, "0x%02X",
-                    next == 0 ? kInverseBits : ASCIIToChar(next, zone == kString) | kInverseBits);
+      const std::string stored = ByteName(next == 0 ? kInverseBits : ASCIIToChar(next, zone == kString) | kInverseBits);
       const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
       Report(Kind::kPercent, line, i,
              pair + " is one escape in lintora's text, stored as the one byte " + stored +
@@ -634,7 +652,8 @@ bool Checker::StatementRuns(const Line& line, int from, int to) const {
     // A name begins the statement: a value is assigned to it, or to an element of it.
     int j = p;
     while (j < to && (IsLetter(m[j]) || IsDigit(m[j]))) ++j;
-    if (j < to && (m[j] == '$' || m[j] == '%' || m[j] == '!' || m[j] == '#')) ++j;
+    if (j + 1 < to && m[j] == '\\' && IsTypeSuffix(m[j + 1])) ++j;  // \% stores the %
+    if (j < to && IsTypeSuffix(m[j])) ++j;
     j = skip(j);
     if (j < to && m[j] == '(') {
       for (int depth = 0; j < to; ++j) {
@@ -756,9 +775,31 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
     if (i > 0 && IsLetter(line.marked[i - 1])) continue;
     int j = i;
     while (j < line.end && IsLetter(line.marked[j])) ++j;
+    static constexpr auto kLengths = [] {
+      std::array<int, kExtendedNames> lengths{};
+      for (int n = 0; n < kExtendedNames; ++n) {
+        for (const char* p = MainSpelling(kFirstExtended + n); *p != '\0'; ++p) ++lengths[static_cast<std::size_t>(n)];
+      }
+      return lengths;
+    }();
+    // The first letters of the names of each length, one bit a letter.
+    static constexpr auto kFirstLetters = [] {
+      std::array<std::uint32_t, 8> letters{};
+      for (int n = 0; n < kExtendedNames; ++n) {
+        letters[static_cast<std::size_t>(kLengths[static_cast<std::size_t>(n)])] |=
+            1u << (MainSpelling(kFirstExtended + n)[0] - 'a');
+      }
+      return letters;
+    }();
+    const int length = j - i;
+    if (length >= static_cast<int>(kFirstLetters.size()) ||
+        (kFirstLetters[static_cast<std::size_t>(length)] >> (ToLower(line.orig[i]) - 'a') & 1u) == 0) {
+      i = j;
+      continue;
+    }
     for (int n = 0; n < kExtendedNames; ++n) {
       const char* name = MainSpelling(kFirstExtended + n);
-      if (static_cast<int>(std::strlen(name)) == j - i && SpellsAt(line.orig + i, name)) {
+      if (kLengths[static_cast<std::size_t>(n)] == j - i && SpellsAt(line.orig + i, name)) {
         Report(Kind::kGenieWord, line, i,
                Upper(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
       }
@@ -781,9 +822,8 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
       continue;
     }
     std::string suffix;
-    if (j < line.end && std::strchr("$%!#", line.marked[j]) != nullptr && line.marked[j] != 0) {
-      suffix = static_cast<char>(line.marked[j]);
-    }
+    const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
+    if (at < line.end && IsTypeSuffix(line.marked[at])) suffix = static_cast<char>(line.marked[at]);
     const std::string name = Upper(line.orig + i, j - i) + suffix;
     const std::string key = name.substr(0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i))) + suffix;
     auto& seen = names_[key];
@@ -854,14 +894,6 @@ void Checker::CollectReferences(const Line& line) {
 }
 
 void Checker::Finish(const Conversion& conversion) {
-  if (conversion.image.length + growth_ >= kFileBufSize) {
-    // The fixes together would make the program too big for lintora: none is made.
-    edits_.clear();
-    for (Finding& f : findings_) {
-      if (f.fixable) f.message += "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
-      f.fixable = false;
-    }
-  }
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     if (!kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) break;
@@ -906,6 +938,15 @@ void Checker::Finish(const Conversion& conversion) {
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
       MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
     findings_.push_back(memory);
+  }
+  if (conversion.image.length + growth_ >= kFileBufSize) {
+    // The fixes together would make the program too big for lintora: none is made.
+    edits_.clear();
+    fixes_dropped_ = true;
+    for (Finding& f : findings_) {
+      if (f.fixable) f.message += kFixesTooBig;
+      f.fixable = false;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,16 @@ std::vector<Finding> InSourceOrder(std::vector<Finding> findings);
 /// Watches a conversion's lines (as its observer) and then the whole program.
 class ProgramChecker : public LineObserver {
  public:
+  /// From now on each line's findings go to `sink` in the order of the
+  /// source once the line is done, instead of being kept: Findings() then
+  /// gives the program-wide ones alone.
+  void SendLineFindings(std::function<void(Finding&&)> sink) { line_sink_ = std::move(sink); }
+
+  /// True when Finish found that all the fixes together would make the
+  /// program too big, and dropped them: the fixable findings handed to the
+  /// sink are then not fixed, for that reason.
+  bool FixesDropped() const { return fixes_dropped_; }
+
   /// The program-wide findings, once the conversion is complete.
   virtual void Finish(const Conversion& conversion) = 0;
 
@@ -60,7 +71,21 @@ class ProgramChecker : public LineObserver {
   /// The edits of every fixable finding, in the order of the source, none
   /// overlapping another.
   virtual std::vector<Edit> Edits() const = 0;
+
+ protected:
+  /// The findings from `first` on are those of the line just done: put in
+  /// the order of the source, and handed to the sink when there is one.
+  void LineDone(std::vector<Finding>& findings, std::size_t first) const;
+
+  bool fixes_dropped_ = false;
+
+ private:
+  std::function<void(Finding&&)> line_sink_;
 };
+
+/// Why a fixable finding is not fixed when the fixes are dropped.
+inline constexpr const char* kFixesTooBig =
+    "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
 
 /// Finds where lintora's conversion stores a line otherwise than typing it
 /// in would, and the edits that make it store what typing stores.

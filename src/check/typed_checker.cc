@@ -81,6 +81,7 @@ void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::
 }
 
 void TypedChecker::Before(const Conversion& conversion, const char* text) {
+  first_finding_ = findings_.size();
   text_at_ = static_cast<int>(text - conversion.source.buf.data());
   lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
   std::vector<MachineToken> tokens;
@@ -207,6 +208,7 @@ void TypedChecker::After(const Conversion& conversion, const char*, const unsign
       past_top_[m] = PositionOf(conversion.source, text_at_).input_line;
     }
   }
+  LineDone(findings_, first_finding_);
 }
 
 void TypedChecker::Finish(const Conversion& conversion) {

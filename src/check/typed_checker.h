@@ -45,6 +45,7 @@ class TypedChecker : public ProgramChecker {
   bool numbered_;
   KindSet kinds_;
   int text_at_ = 0;                ///< where the statement text begins in `buf`
+  std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
   std::vector<Line> lines_;        ///< where each line of the program was typed
   std::array<LineCount, 4> past_top_{};  ///< physical line where the program first passed each memory top

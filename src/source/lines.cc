@@ -31,6 +31,7 @@ char* SkipBlanks(char* p) {
 bool ReadLogicalLine(Source& src) {
   char* buf = src.buf.data();
   for (;;) {
+    src.input_line += static_cast<LineCount>(src.in.SkipDroppedLines());
     // A source comment line is dropped whole, however long it is.
     if (src.in.Peek() == '#') {
       src.in.SkipLine();

@@ -40,7 +40,44 @@ std::size_t ByteOrderMark(const unsigned char* block, std::size_t size) {
   return size >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF ? 3 : 0;
 }
 
+// Where the run of the two bytes `a` `b` repeated (one byte when they are the
+// same) that starts at `p` ends; eight bytes are compared at a time.
+const unsigned char* SkipPattern(const unsigned char* p, const unsigned char* end, unsigned char a, unsigned char b) {
+  const unsigned char repeated[8] = {a, b, a, b, a, b, a, b};
+  std::uint64_t pattern;
+  std::memcpy(&pattern, repeated, sizeof pattern);
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (word != pattern) break;
+  }
+  while (end - p >= 2 && p[0] == a && p[1] == b) p += 2;
+  if (a == b && p < end && *p == a) ++p;
+  return p;
+}
+
 }  // namespace
+
+std::uint64_t LineReader::SkipDroppedLines() {
+  std::uint64_t lines = 0;
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return lines;
+    const unsigned char* p = block_.data() + pos_;
+    const unsigned char* end = block_.data() + len_;
+    const unsigned char c = *p;
+    const bool pair = p + 1 < end && p[1] == '\n';
+    if (c == '\n' || ((c == '\r' || c == '#') && pair)) {
+      // LF lines, CR LF lines, or "#" lines of nothing else.
+      const unsigned char* q = SkipPattern(p, end, c, '\n');
+      lines += static_cast<std::uint64_t>(c == '\n' ? q - p : (q - p) / 2);
+      pos_ += static_cast<std::size_t>(q - p);
+    } else if (c == '#') {
+      SkipLine();
+      ++lines;
+    } else {
+      return lines;  // a line that is read, or a CR whose LF is in the next block
+    }
+  }
+}
 
 bool LineReader::Fill() {
   if (ended_) return false;

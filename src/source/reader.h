@@ -48,6 +48,11 @@ class LineReader {
   /// The next byte of the input, untranslated and not taken; -1 at the end.
   int Peek();
 
+  /// Passes over the lines from here on that a BASIC source drops: empty
+  /// ones (LF or CR LF alone) and comment lines ('#' first); returns how many.
+  /// Runs of them go at the speed of a byte search.
+  std::uint64_t SkipDroppedLines();
+
   /// Passes over the rest of the current physical line, its LF included.
   void SkipLine();
 

@@ -1,5 +1,8 @@
 #include "tape/tape.h"
 
+#include <algorithm>
+#include <array>
+
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "files/vz_layout.h"
@@ -26,48 +29,131 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
   Put16(out, static_cast<int>(value >> 16));
 }
 
-void Hold(std::vector<std::int16_t>& samples, std::int16_t level, int count) {
-  samples.insert(samples.end(), static_cast<std::size_t>(count), level);
+// Samples as they are made: kept in a vector, counted, or written in blocks.
+class SampleVector {
+ public:
+  explicit SampleVector(std::vector<std::int16_t>& samples) : samples_(samples) {}
+  void Hold(std::int16_t level, int count) { samples_.insert(samples_.end(), static_cast<std::size_t>(count), level); }
+
+ private:
+  std::vector<std::int16_t>& samples_;
+};
+
+class SampleCount {
+ public:
+  void Hold(std::int16_t, int count) { samples += static_cast<std::uint64_t>(count); }
+  std::uint64_t samples = 0;
+};
+
+// Little-endian 16-bit PCM, handed to the sink a block at a time.
+class SampleBlocks {
+ public:
+  explicit SampleBlocks(const ByteSink& sink) : sink_(sink) {}
+  void Hold(std::int16_t level, int count) {
+    const auto low = static_cast<unsigned char>(static_cast<std::uint16_t>(level) & 0xFF);
+    const auto high = static_cast<unsigned char>(static_cast<std::uint16_t>(level) >> 8);
+    while (count > 0) {
+      if (used_ == block_.size()) Flush();
+      const int n = std::min(count, static_cast<int>((block_.size() - used_) / 2));
+      unsigned char* p = block_.data() + used_;
+      for (int i = 0; i < n; ++i) {
+        p[2 * i] = low;
+        p[2 * i + 1] = high;
+      }
+      used_ += 2 * static_cast<std::size_t>(n);
+      count -= n;
+    }
+  }
+  void Flush() {
+    if (used_ != 0) sink_(block_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  std::array<unsigned char, kTapeBlockSize> block_;
+  std::size_t used_ = 0;
+  const ByteSink& sink_;
+};
+
+template <typename Out>
+void Cycle(Out& out, int half) {
+  out.Hold(kWavLevel, half);
+  out.Hold(static_cast<std::int16_t>(-kWavLevel), half);
 }
 
-void Cycle(std::vector<std::int16_t>& samples, int half) {
-  Hold(samples, kWavLevel, half);
-  Hold(samples, static_cast<std::int16_t>(-kWavLevel), half);
-}
-
-void LaserByte(std::vector<std::int16_t>& samples, unsigned char byte) {
+template <typename Out>
+void LaserByte(Out& out, unsigned char byte) {
   for (int bit = 7; bit >= 0; --bit) {
-    Cycle(samples, kShortHalf);
+    Cycle(out, kShortHalf);
     if ((byte >> bit) & 1) {
-      Cycle(samples, kShortHalf);
-      Cycle(samples, kShortHalf);
+      Cycle(out, kShortHalf);
+      Cycle(out, kShortHalf);
     } else {
-      Cycle(samples, kLongHalf);
+      Cycle(out, kLongHalf);
     }
   }
 }
 
+template <typename Out>
 class GenieWave {
  public:
-  explicit GenieWave(std::vector<std::int16_t>& samples) : samples_(samples) {}
+  explicit GenieWave(Out& out) : out_(out) {}
   void Byte(unsigned char byte) {
     for (int bit = 7; bit >= 0; --bit) {
       level_ = static_cast<std::int16_t>(-level_);  // every bit starts with a flip
       if ((byte >> bit) & 1) {
-        Hold(samples_, level_, kGenieMiddleFlip);
+        out_.Hold(level_, kGenieMiddleFlip);
         level_ = static_cast<std::int16_t>(-level_);
-        Hold(samples_, level_, kGenieBitSamples - kGenieMiddleFlip);
+        out_.Hold(level_, kGenieBitSamples - kGenieMiddleFlip);
       } else {
-        Hold(samples_, level_, kGenieBitSamples);
+        out_.Hold(level_, kGenieBitSamples);
       }
     }
-    Hold(samples_, level_, kGenieByteGap);
+    out_.Hold(level_, kGenieByteGap);
   }
 
  private:
-  std::vector<std::int16_t>& samples_;
+  Out& out_;
   std::int16_t level_ = static_cast<std::int16_t>(-kWavLevel);  // the first flip goes high
 };
+
+// The samples of the program's tape, in order, to `out`.
+template <typename Out>
+void MakeSamples(const TapeProgram& program, Out& out) {
+  out.Hold(0, kWavRate);  // a second of silence
+  if (program.machine == Machine::kLaser) {
+    const std::vector<unsigned char> stream = LaserCas(program);
+    // The pause comes after the name's 0x00: leader, sync, type, name, 0x00.
+    const std::size_t head = kLaserLeaderBytes + kLaserSyncBytes + 1 + program.name.size() + 1;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      if (i == head) out.Hold(static_cast<std::int16_t>(-kWavLevel), kLaserPauseSamples);
+      LaserByte(out, stream[i]);
+    }
+  } else {
+    GenieWave<Out> wave(out);
+    for (int i = 0; i < kGenieLeaderBytes; ++i) wave.Byte(kGenieLeader);
+    for (unsigned char b : GenieCas(program)) wave.Byte(b);
+  }
+  out.Hold(0, kWavRate / 2);  // half a second of silence
+}
+
+// The 44 bytes before a WAV file's samples.
+std::vector<unsigned char> WavHeader(std::uint64_t samples) {
+  const auto data_size = static_cast<std::uint32_t>(samples * 2);
+  std::vector<unsigned char> out{'R', 'I', 'F', 'F'};
+  Put32(out, 36 + data_size);
+  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<unsigned char>(c));
+  Put32(out, 16);             // format chunk size
+  Put16(out, 1);              // PCM
+  Put16(out, 1);              // mono
+  Put32(out, kWavRate);
+  Put32(out, kWavRate * 2);   // bytes a second
+  Put16(out, 2);              // bytes a sample
+  Put16(out, 16);             // bits a sample
+  for (char c : std::string("data")) out.push_back(static_cast<unsigned char>(c));
+  Put32(out, data_size);
+  return out;
+}
 
 // The line of the record that holds file offset `at`.
 int LineAt(const VzProgram& program, std::size_t at) {
@@ -170,41 +256,26 @@ std::vector<unsigned char> GenieCas(const TapeProgram& program) {
 
 std::vector<std::int16_t> TapeSamples(const TapeProgram& program) {
   std::vector<std::int16_t> samples;
-  Hold(samples, 0, kWavRate);  // a second of silence
-  if (program.machine == Machine::kLaser) {
-    const std::vector<unsigned char> stream = LaserCas(program);
-    // The pause comes after the name's 0x00: leader, sync, type, name, 0x00.
-    const std::size_t head = kLaserLeaderBytes + kLaserSyncBytes + 1 + program.name.size() + 1;
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-      if (i == head) Hold(samples, static_cast<std::int16_t>(-kWavLevel), kLaserPauseSamples);
-      LaserByte(samples, stream[i]);
-    }
-  } else {
-    GenieWave wave(samples);
-    for (int i = 0; i < kGenieLeaderBytes; ++i) wave.Byte(kGenieLeader);
-    for (unsigned char b : GenieCas(program)) wave.Byte(b);
-  }
-  Hold(samples, 0, kWavRate / 2);  // half a second of silence
+  SampleVector out(samples);
+  MakeSamples(program, out);
   return samples;
 }
 
 std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples) {
-  const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
-  std::vector<unsigned char> out{'R', 'I', 'F', 'F'};
-  Put32(out, 36 + data_size);
-  for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<unsigned char>(c));
-  Put32(out, 16);             // format chunk size
-  Put16(out, 1);              // PCM
-  Put16(out, 1);              // mono
-  Put32(out, kWavRate);
-  Put32(out, kWavRate * 2);   // bytes a second
-  Put16(out, 2);              // bytes a sample
-  Put16(out, 16);             // bits a sample
-  for (char c : std::string("data")) out.push_back(static_cast<unsigned char>(c));
-  Put32(out, data_size);
-  out.reserve(out.size() + data_size);
+  std::vector<unsigned char> out = WavHeader(samples.size());
+  out.reserve(out.size() + samples.size() * 2);
   for (std::int16_t s : samples) Put16(out, static_cast<std::uint16_t>(s));
   return out;
+}
+
+void WriteWav(const TapeProgram& program, const ByteSink& sink) {
+  SampleCount count;
+  MakeSamples(program, count);
+  const std::vector<unsigned char> header = WavHeader(count.samples);
+  sink(header.data(), header.size());
+  SampleBlocks blocks(sink);
+  MakeSamples(program, blocks);
+  blocks.Flush();
 }
 
 std::vector<unsigned char> VzWithCommonMagic(const std::vector<unsigned char>& file) {

@@ -2,7 +2,9 @@
 // routines read, and PCM audio of them that the machines load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ inline constexpr unsigned char kLaserLeader = 0x80;
 inline constexpr unsigned char kLaserSync = 0xFE;
 inline constexpr unsigned char kGenieLeader = 0xAA;
 inline constexpr unsigned char kGenieSync = 0x66;
+inline constexpr std::size_t kTapeBlockSize = 65536;  ///< bytes of audio handed on at a time
+
+/// Takes the bytes of a file as they are made, a block at a time.
+using ByteSink = std::function<void(const unsigned char* bytes, std::size_t size)>;
 
 /// What goes on a tape: the program's bytes and how the loader names them.
 struct TapeProgram {
@@ -59,6 +65,10 @@ std::vector<std::int16_t> TapeSamples(const TapeProgram& program);
 
 /// A WAV file holding the samples.
 std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples);
+
+/// The WAV file of the program's tape (WavFile(TapeSamples(program))), to
+/// `sink` as it is made, in blocks of at most kTapeBlockSize bytes.
+void WriteWav(const TapeProgram& program, const ByteSink& sink);
 
 /// The .vz file with the common magic "VZF0"; every other byte unchanged.
 std::vector<unsigned char> VzWithCommonMagic(const std::vector<unsigned char>& file);

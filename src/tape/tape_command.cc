@@ -138,15 +138,26 @@ Tape MakeTape(const std::vector<unsigned char>& file, const std::string& shown, 
     std::fprintf(err, "%s: %s: warning: load address 0x%04X is the %s's; written for the %s as -t asks\n", kProgram,
                  shown.c_str(), program.start, MachineName(named), MachineName(machine));
   }
-  tape.bytes = format == "wav" ? WavFile(TapeSamples(program))
-               : program.machine == Machine::kLaser ? LaserCas(program)
-                                                    : GenieCas(program);
+  if (format == "wav") {
+    tape.wav = true;
+  } else {
+    tape.bytes = program.machine == Machine::kLaser ? LaserCas(program) : GenieCas(program);
+  }
   tape.machine = program.machine;
   tape.load_command = LoadCommand(program);
+  tape.program = program;
   if (program.machine == Machine::kGenie && program.name.size() > 1) {
     tape.first_character_only = program.name.substr(0, 1);
   }
   return tape;
+}
+
+void WriteTape(const Tape& tape, const ByteSink& sink) {
+  if (tape.wav) {
+    WriteWav(tape.program, sink);
+  } else {
+    sink(tape.bytes.data(), tape.bytes.size());
+  }
 }
 
 void ReportTape(const Tape& tape, const std::string& format, const std::string& output, std::FILE* err) {
@@ -174,7 +185,7 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
   const Tape tape = MakeTape(file, shown, c.format, c.machine, c.have_name ? &c.name : nullptr, err);
   OutputFile sink(kProgram);
   sink.Open(c.output);
-  sink.Write(tape.bytes.data(), tape.bytes.size());
+  WriteTape(tape, [&](const unsigned char* bytes, std::size_t size) { sink.Write(bytes, size); });
   sink.Commit();
   ReportTape(tape, c.format, c.output, err);
   return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/machine.h"
+#include "tape/tape.h"
 
 namespace lintora {
 
@@ -16,7 +17,9 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
 
 /// A tape made of a .vz file.
 struct Tape {
-  std::vector<unsigned char> bytes;  ///< the .cas, .wav or .vz file
+  std::vector<unsigned char> bytes;  ///< the .cas or .vz file
+  bool wav = false;                  ///< audio of `program`, made as it is written
+  TapeProgram program;
   Machine machine = Machine::kLaser;
   std::string load_command;          ///< what to type on the machine, such as CLOAD "GAME"
   std::string first_character_only;  ///< the Colour Genie's name character, when the name was longer
@@ -26,6 +29,9 @@ struct Tape {
 /// naming it `shown` in messages (warnings go to `err`), as lintora-tape does.
 Tape MakeTape(const std::vector<unsigned char>& file, const std::string& shown, const std::string& format,
               Machine machine, const std::string* name, std::FILE* err);
+
+/// Writes the tape's file to `sink`: the audio as it is made.
+void WriteTape(const Tape& tape, const ByteSink& sink);
 
 /// The messages lintora-tape gives once the tape is written to `output`.
 void ReportTape(const Tape& tape, const std::string& format, const std::string& output, std::FILE* err);

@@ -92,7 +92,10 @@ int MakeTapeFile(const std::vector<std::string>& options, const std::string& inp
   }
   const Tape tape = MakeTape(std::vector<unsigned char>(input.begin(), input.end()), name, format, machine,
                             have_name ? &tape_name : nullptr, err);
-  result.file = tape.bytes;
+  result.file.clear();
+  WriteTape(tape, [&](const unsigned char* bytes, std::size_t size) {
+    result.file.insert(result.file.end(), bytes, bytes + size);
+  });
   ReportTape(tape, format, StemOf(name) + (format == "vz" ? "-vzf0.vz" : "." + format), err);
   return 0;
 }

@@ -15,6 +15,7 @@ namespace lintora {
 namespace {
 
 using testing::Drain;
+using testing::Tail;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -362,6 +363,60 @@ TEST(LintoraCheck, SaysWhyAFixIsNotMade) {
             "p.bas:1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with "
             "?SYNTAX ERROR here; not fixed: the fixed line would be longer than the 989 characters lintora takes "
             "[question]\n");
+}
+
+TEST(LintoraCheck, DropsEveryFixWhenTogetherTheyWouldMakeTheProgramTooBig) {
+  // Line 10's fixes each add a byte (\\% for the escape %%); the lines after
+  // it, which have none, bring the program so near lintora's 32 KB that with
+  // the fixes it would no longer fit.
+  const std::string fixable = "10 PRINT \"" + std::string(200, '%') + "\"\n";
+  auto program = [&](int fill) {
+    std::string source = fixable;
+    for (int line = 20; line <= 370; line += 10) {
+      source += std::to_string(line) + " PRINT \"" + std::string(line == 370 ? fill : 900, 'X') + "\"\n";
+    }
+    return source;
+  };
+  int fill = 900;
+  while (fill > 0 && Check(program(fill), {}).status == 2) --fill;  // lintora refuses it: too big
+  ASSERT_GT(fill, 0);
+  const std::string source = program(fill);
+  const Checked fixed = Check(source, {"-W", "no-memory", "--fix"});
+  EXPECT_TRUE(fixed.out == source) << "nothing is fixed";
+  EXPECT_EQ(fixed.status, 1);
+  const std::string why = "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
+  EXPECT_NE(FindingsOf(fixed.err).find("is a plain character" + why + " [percent]\n"), std::string::npos)
+      << Tail(fixed.err, 400);
+  EXPECT_NE(fixed.err.find(": 0 fixed; 100 warnings (percent 100) left\n"), std::string::npos) << Tail(fixed.err, 200);
+}
+
+// Findings by the thousand (more than the checker holds in memory) come out
+// in the order of the source, the program's own among them where they stand.
+TEST(LintoraCheck, GivesThousandsOfFindingsInTheOrderOfTheSource) {
+  std::string source, expected;
+  const std::string question = ": warning: ? is stored as a character, not as PRINT as typing stores it; the machine "
+                               "stops with ?SYNTAX ERROR here; not fixed: the fixed line would be longer than the "
+                               "989 characters lintora takes [question]\n";
+  for (int line = 1; line <= 30; ++line) {
+    // 400 ?s, then, in line 20, a GOTO to a line that is not there.
+    const std::string head = std::to_string(line) + " ";
+    source += head;
+    for (int k = 0; k < 400; ++k) {
+      source += "?:";
+      expected += "p.bas:" + std::to_string(line) + ":" + std::to_string(head.size() + 1 + 2 * k) + question;
+    }
+    if (line == 20) {
+      expected += "p.bas:20:" + std::to_string(head.size() + 801) +
+                  ": warning: GOTO 500: the program has no line 500; the machine stops with an undefined-line error "
+                  "[undefined-line]\n";
+      source += "GOTO 500";
+    }
+    source += "\n";
+  }
+  const Checked found = Check(source, {"-W", "no-memory"});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_TRUE(FindingsOf(found.err) == expected) << Tail(found.err, 300);
+  EXPECT_NE(found.err.find("p.bas: 12001 warnings (question 12000, undefined-line 1)\n"), std::string::npos);
 }
 
 TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {

@@ -28,6 +28,12 @@ class SourceOver {
   std::unique_ptr<Source> src_ = std::make_unique<Source>();
 };
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // Each logical line's text with the input line counter after it: "text@3|".
 std::string LogicalLines(const std::string& input) {
   SourceOver src(input);
@@ -61,6 +67,14 @@ TEST(ReadLogicalLine, DropsJoinsAndCountsPhysicalLines) {
       {"a lone cr is part of the line", "10 A\r\n\rX\n", "10 A@1|\rX@2|"},
       {"text after ctrl-z is never read", "10 A\n20 B\x1A\n30 C\n", "10 A@1|20 B@2|"},
       {"nul ends the text", std::string("10 A\0\\\n20 B\n", 12), "10 A@1|20 B@2|"},
+      // Runs of dropped lines are passed over in blocks of the input: each still counts.
+      {"a run of empty lines past a block", std::string(200000, '\n') + "10 A\n", "10 A@200001|"},
+      {"a run of cr lf lines past a block", Repeated("\r\n", 100001) + "10 A\n", "10 A@100002|"},
+      {"a run of # lines past a block", Repeated("#\n", 100001) + "10 A\n", "10 A@100002|"},
+      {"dropped lines of every kind", Repeated("\n\r\n#\n# x\n", 30000) + "10 A\n", "10 A@120001|"},
+      {"a cr lf across blocks", std::string(65535, '\n') + "\r\n10 A\n", "10 A@65537|"},
+      {"a # line across blocks", std::string(65535, '\n') + "#\n10 A\n", "10 A@65537|"},
+      {"a lone cr after a run", std::string(70000, '\n') + "\rX\n", "\rX@70001|"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

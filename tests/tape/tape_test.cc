@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,6 +111,33 @@ TEST(WavFile, WritesAMono16BitHeader) {
   const auto wav = WavFile({1, -1});
   EXPECT_EQ(HexOf(wav), "52 49 46 46 28 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 44 AC 00 00 "
                         "88 58 01 00 02 00 10 00 64 61 74 61 04 00 00 00 01 00 FF FF");
+}
+
+TEST(WriteWav, WritesTheWavFileOfTheSamplesInBlocksAsTheyAreMade) {
+  // A program of 2,000 bytes: its audio is many blocks long on both machines.
+  for (const char* header : {kLaserHeader, kGenieHeader}) {
+    const bool laser = header == kLaserHeader;
+    SCOPED_TRACE(laser ? "Laser" : "Colour Genie");
+    std::string records;
+    for (int line = 1; line <= 100; ++line) {
+      const int link = (laser ? 0x7AE9 : 0x5801) + line * 20;
+      char record[16];
+      std::snprintf(record, sizeof record, "%02X %02X %02X 00 ", link & 0xFF, link >> 8, line);
+      records += record + Repeat("41", 15) + " 00 ";
+    }
+    const auto file = Bytes(std::string(header) + records + "00 00");
+    const TapeProgram program = TapeProgramOf(file, Machine::kUnknown, nullptr, "t.vz");
+    std::vector<unsigned char> written;
+    std::size_t blocks = 0, largest = 0;
+    WriteWav(program, [&](const unsigned char* bytes, std::size_t size) {
+      written.insert(written.end(), bytes, bytes + size);
+      ++blocks;
+      largest = std::max(largest, size);
+    });
+    EXPECT_EQ(written, WavFile(TapeSamples(program)));
+    EXPECT_GT(blocks, 10u);
+    EXPECT_LE(largest, kTapeBlockSize);
+  }
 }
 
 }  // namespace
