@@ -18,7 +18,8 @@ def build():
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
                     "-DLINTORA_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(BUILD, "lintora"), os.path.join(BUILD, "lintora-check")
+    return (os.path.join(BUILD, "lintora"), os.path.join(BUILD, "lintora-check"),
+            os.path.join(BUILD, "lintora-tape"))
 
 
 def peak_kib(argv):
@@ -97,12 +98,19 @@ def labels_at_limit(path, lintora):
     write(count)
 
 
-def dropped_lines(path, megabytes):
-    line = "#" + "x" * 62 + "\n"
+def dropped_lines(path, megabytes, line="#" + "x" * 62 + "\n"):
     block = line * (1024 * 1024 // len(line))
-    with open(path, "w") as out:
+    with open(path, "w", newline="") as out:
         for _ in range(megabytes):
             out.write(block)
+
+
+def many_findings(path):
+    """Lines of 989 characters that are all ? statements: 16,000 findings."""
+    with open(path, "w") as out:
+        for number in range(1, 34):
+            head = f"{number} "
+            out.write(head + ("?:" * 500)[: 989 - len(head)] + "\n")
 
 
 def page_times(dense, lintora_seconds, reps):
@@ -129,32 +137,50 @@ def page_times(dense, lintora_seconds, reps):
 
 def main():
     reps = int(os.environ.get("BENCH_REPS", "21"))
-    lintora, check = build()
+    lintora, check, tape = build()
     cat, wc = "/bin/cat", "/usr/bin/wc"
     with tempfile.TemporaryDirectory() as tmp:
         files = {name: os.path.join(tmp, name) for name in
-                 ("dense.bas", "typed.bas", "labels.bas", "dropped.bas", "small.bas")}
+                 ("dense.bas", "typed.bas", "labels.bas", "dropped.bas", "small.bas", "empty.bas", "crlf.bas",
+                  "hashes.bas", "many.bas", "one.bas", "dense.vz", "dense.wav", "small.vz")}
         dense_numbered(files["dense.bas"], lintora)
         dense_numbered(files["typed.bas"], lintora, "--as-typed")  # blanks stored: fewer lines fill the image
         labels_at_limit(files["labels.bas"], lintora)
         dropped_lines(files["dropped.bas"], 100)
+        dropped_lines(files["empty.bas"], 100, "\n")
+        dropped_lines(files["crlf.bas"], 100, "\r\n")
+        dropped_lines(files["hashes.bas"], 100, "#\n")
+        many_findings(files["many.bas"])
+        with open(files["one.bas"], "w") as out:
+            out.write("10 ?\n")
         with open(files["small.bas"], "w") as out:
             out.write("#" + "x" * 62 + "\n" * 1 + ("#" + "x" * 62 + "\n") * 15)
         out_vz = os.path.join(tmp, "out.vz")
         conv = lambda *args: [lintora, "-o", out_vz, *args]
+        subprocess.run(conv(files["dense.bas"]), check=True, stderr=subprocess.DEVNULL)
+        os.replace(out_vz, files["dense.vz"])
+        subprocess.run([tape, "-f", "wav", "-o", files["dense.wav"], files["dense.vz"]], check=True,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run([lintora, "-o", files["small.vz"], files["one.bas"]], check=True, stderr=subprocess.DEVNULL)
+        wav = lambda path: [tape, "-f", "wav", "-o", "-", path]
 
         cases = [
             ("1 dense numbered 32 KB image", conv(files["dense.bas"]), [cat, files["dense.bas"]], 2.0, reps),
             ("2 labels at the limits", conv("-l", files["labels.bas"]), [cat, files["labels.bas"]], 2.0, reps),
             ("3 100 MB dropped lines", conv(files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 3.0, 5),
             ("3 same, labels mode", conv("-l", files["dropped.bas"]), [wc, "-l", files["dropped.bas"]], 6.0, 5),
+            ("3 100 MB empty lines", conv(files["empty.bas"]), [wc, "-l", files["empty.bas"]], 3.0, 5),
+            ("3 100 MB CR LF empty lines", conv(files["crlf.bas"]), [wc, "-l", files["crlf.bas"]], 3.0, 5),
+            ("3 100 MB 2-byte # lines", conv(files["hashes.bas"]), [wc, "-l", files["hashes.bas"]], 3.0, 5),
             # lintora-check against lintora itself on the same input.
-            ("4 check: case 1 input", [check, files["dense.bas"]], conv(files["dense.bas"]), 3.0, reps),
+            ("4 check: case 1 input", [check, files["dense.bas"]], conv(files["dense.bas"]), 2.0, reps),
             ("4 check: case 2 input", [check, "-l", files["labels.bas"]], conv("-l", files["labels.bas"]), 3.0, reps),
             ("4 check: case 3 input", [check, files["dropped.bas"]], conv(files["dropped.bas"]), 3.0, 5),
             # The as-typed mode against the default one on the same input.
             ("6 as typed, image-full input", conv("--as-typed", files["typed.bas"]), conv(files["typed.bas"]), 1.5,
              reps),
+            # The audio of the case 1 program (a 38 MB WAV) against cat of that WAV.
+            ("7 tape: WAV of case 1", wav(files["dense.vz"]), [cat, files["dense.wav"]], 2.0, reps),
         ]
         failed = False
         print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
@@ -176,6 +202,19 @@ def main():
         check_small_peak = peak_kib([check, files["small.bas"]])
         cat_peak = peak_kib([cat, files["dropped.bas"]])
         print(f"peak memory: 1 KB input {small_peak} KiB (lintora-check {check_small_peak} KiB), cat {cat_peak} KiB")
+        # lintora-check with 16,000 findings against one finding; the WAV of the
+        # image-full program against that of a one-line program.
+        one_peak, many_peak = peak_kib([check, files["one.bas"]]), peak_kib([check, files["many.bas"]])
+        flat = many_peak <= one_peak + 2048
+        failed |= not flat
+        print(f"  {'4 check: 16,000 findings':30} {many_peak} KiB (one finding {one_peak} KiB)"
+              + ("" if flat else "  MORE THAN 2 MiB ABOVE"))
+        small_wav_peak = peak_kib(wav(files["small.vz"]))
+        wav_peak = peaks.pop("7 tape: WAV of case 1")
+        flat = wav_peak <= 2048 and wav_peak <= small_wav_peak + 512
+        failed |= not flat
+        print(f"  {'7 tape: WAV of case 1':30} {wav_peak} KiB (of a one-line program {small_wav_peak} KiB)"
+              + ("" if flat else "  NOT FLAT UNDER 2 MiB"))
         for name, peak in peaks.items():
             if name.startswith("4 "):
                 # The checker keeps what it learns of the program, which the image bounds.

@@ -824,9 +824,13 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     std::string suffix;
     const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
     if (at < line.end && IsTypeSuffix(line.marked[at])) suffix = static_cast<char>(line.marked[at]);
-    const std::string name = Upper(line.orig + i, j - i) + suffix;
-    const std::string key = name.substr(0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i))) + suffix;
-    auto& seen = names_[key];
+    name_.assign(reinterpret_cast<const char*>(line.orig) + i, static_cast<std::size_t>(j - i));
+    for (char& ch : name_) ch = static_cast<char>(ToUpper(static_cast<unsigned char>(ch)));
+    name_ += suffix;
+    const std::string& name = name_;
+    key_.assign(name_, 0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i)));
+    key_ += suffix;
+    auto& seen = names_[key_];
     const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
     if (known != seen.end()) {
       known->reading |= reading;
@@ -848,8 +852,7 @@ void Checker::CollectReferences(const Line& line) {
       if (slot < 0) continue;
       const auto k = static_cast<std::size_t>(slot);
       const SourcePosition p = line.At(i);
-      references_.push_back({labels.label_lines[k], p.input_line, p.column, "",
-                             "@" + std::string(labels.labels[k].data(), labels.label_lengths[k])});
+      references_.push_back({labels.label_lines[k], p.input_line, p.column, 0, slot});
     }
     return;
   }
@@ -865,7 +868,7 @@ void Checker::CollectReferences(const Line& line) {
     int value = 0;
     while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), 99999);
     const SourcePosition p = line.At(at);
-    references_.push_back({value, p.input_line, p.column, Spelled(code, machine_), ""});
+    references_.push_back({value, p.input_line, p.column, code, -1});
     return true;
   };
   for (int i = 0; i < line.end; ++i) {
@@ -898,11 +901,13 @@ void Checker::Finish(const Conversion& conversion) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     if (!kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) break;
     const std::string number = std::to_string(r.number);
+    const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,
-                         r.label.empty()
-                             ? r.word + " " + number + ": the program has no line " + number +
+                         r.label < 0
+                             ? Spelled(r.code, machine_) + " " + number + ": the program has no line " + number +
                                    "; the machine stops with an undefined-line error"
-                             : r.label + " is defined after the last line: lintora gives it line " + number +
+                             : "@" + std::string(conversion.labels.labels[slot].data(), conversion.labels.label_lengths[slot]) +
+                                   " is defined after the last line: lintora gives it line " + number +
                                    ", which the program does not have, and the machine stops with an undefined-line "
                                    "error"});
   }

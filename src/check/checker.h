@@ -140,8 +140,8 @@ class Checker : public ProgramChecker {
     int number;
     LineCount input_line;
     int column;
-    std::string word;
-    std::string label;  ///< the label named, in labels mode
+    int code;           ///< of the keyword before the number
+    int label;          ///< the slot of the label named, in labels mode; -1 for none
   };
   struct Name {
     std::string name;
@@ -165,6 +165,7 @@ class Checker : public ProgramChecker {
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
   std::map<std::string, std::vector<Name>> names_;  ///< by what the machine sees of a name
+  std::string name_, key_;                          ///< of the name in hand
   std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
   std::unique_ptr<Line> line_;                      ///< the line in hand, as written
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
