@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kProgram = "lintora-list";
 
 const char* const kListUsage =
-    "usage: lintora-list [-u] [-v] [--as-typed] [--labels] [FILE]\n"
+    "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
     "  --as-typed  print text that lintora --as-typed converts back: blanks\n"
@@ -33,6 +33,8 @@ const char* const kListUsage =
     "      GOTO, GOSUB, THEN, ... names gets a label, @l100, used in its place\n"
     "  -u  print as the machine's LIST shows it: its keywords, its blanks,\n"
     "      block graphics as Unicode, inverse characters shown as such\n"
+    "  --codes  with -u, every byte above 0x7F in a string as {XX}, for a\n"
+    "      program that draws the machine's screen\n"
     "  -v  print a summary of the file before the listing\n"
     "  -h, --help  show this help\n"
     "  --  ends the options\n";
@@ -90,13 +92,14 @@ struct Choices {
   bool summary = false;
   bool as_typed = false;
   bool labels = false;
+  bool codes = false;
   std::string path;
 };
 
 Choices ParseListArguments(int argc, const char* const* argv) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
                                        {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true},
-                                        {'L', "labels", false, true}});
+                                        {'L', "labels", false, true}, {'C', "codes", false, true}});
   Choices choices;
   for (const FoundOption& option : args.options) {
     switch (option.letter) {
@@ -104,6 +107,7 @@ Choices ParseListArguments(int argc, const char* const* argv) {
       case 'u': choices.for_person = true; break;
       case 'v': choices.summary = true; break;
       case 'L': choices.labels = true; break;
+      case 'C': choices.codes = true; break;
       default: choices.as_typed = true; break;
     }
   }
@@ -140,7 +144,8 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
   const bool terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
-  return ListFile(file, shown, {choices.for_person, choices.summary, terminal, choices.as_typed, choices.labels}, out,
+  return ListFile(file, shown,
+                  {choices.for_person, choices.summary, terminal, choices.as_typed, choices.labels, choices.codes}, out,
                   err);
 }
 
@@ -254,7 +259,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
   }
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   const bool terminal = form.terminal;
-  const PersonStyle style{terminal};
+  const PersonStyle style{terminal, form.codes};
   int previous = -1;
   for (const VzLine& line : program.lines) {
     const unsigned char* body = file.data() + line.body;

@@ -19,6 +19,7 @@ struct ListForm {
   bool terminal = false;    ///< the output is a terminal
   bool as_typed = false;    ///< --as-typed: text that lintora --as-typed converts back
   bool labels = false;      ///< --labels: labels-mode source, each line a reference names labelled
+  bool codes = false;       ///< --codes: with -u, every byte of a string above 0x7F as {XX}
 };
 
 /// Lists the .vz file's bytes, naming it `shown` in messages, as

@@ -53,7 +53,9 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
       out += '"';
     } else if (in_string) {
       // LIST prints the bytes of a string as the screen shows them.
-      if (laser && IsLaserBlockCell(b)) {
+      if (style.codes && b >= kFirstCode) {
+        out += HexCell(b);
+      } else if (laser && IsLaserBlockCell(b)) {
         out += BlockCell(b);
       } else if (laser && b >= kInverseBits) {
         const std::string c = InverseCharacter(b);

@@ -11,6 +11,7 @@ namespace lintora {
 /// How a line is printed for a person (-u).
 struct PersonStyle {
   bool reverse_video = false;  ///< inverse characters in reverse video (a terminal), else marked {c}
+  bool codes = false;          ///< every byte of a string above 0x7F as {XX}, for a drawing of the screen
 };
 
 /// A line as the machine lists it.

@@ -12,6 +12,7 @@
 #include "lintora/options.h"
 #include "list/list_command.h"
 #include "tape/tape_command.h"
+#include "tokenizer/machine_tokenizer.h"
 
 namespace lintora {
 namespace {
@@ -76,6 +77,7 @@ int List(const std::vector<std::string>& options, const std::string& input, cons
     if (o == "-u") form.for_person = true;
     if (o == "-v") form.summary = true;
     if (o == "--as-typed") form.as_typed = true;
+    if (o == "--codes") form.codes = true;
   }
   return ListFile(std::vector<unsigned char>(input.begin(), input.end()), name, form, out, err);
 }
@@ -100,6 +102,17 @@ int MakeTapeFile(const std::vector<std::string>& options, const std::string& inp
   return 0;
 }
 
+// The keywords the machine's own tokenizer finds in a line typed in, one
+// "at length code" line each: what the page colours.
+int Tokens(const std::vector<std::string>& options, const std::string& input, std::FILE* out) {
+  const Machine machine = options.size() >= 2 && options[0] == "-t" && options[1] != "1" ? Machine::kGenie
+                                                                                           : Machine::kLaser;
+  std::vector<MachineToken> tokens;
+  MachineTokens(input.c_str(), machine, tokens);
+  for (const MachineToken& t : tokens) std::fprintf(out, "%d %d %d\n", t.at, t.length, t.sequence);
+  return 0;
+}
+
 }  // namespace
 
 WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
@@ -112,6 +125,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
       case WebTool::kList: result.status = List(options, input, name, out.stream(), err.stream()); break;
       case WebTool::kTape: result.status = MakeTapeFile(options, input, name, result, err.stream()); break;
       case WebTool::kCheck: result.status = CheckText(input, name, options, out.stream(), err.stream()); break;
+      case WebTool::kTokens: result.status = Tokens(options, input, out.stream()); break;
     }
   } catch (const FatalError& error) {
     std::fputs(error.what(), err.stream());

@@ -9,7 +9,7 @@
 namespace lintora {
 
 /// Which program runs.
-enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3 };
+enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3, kTokens = 4 };
 
 /// What a run gives back.
 struct WebResult {
@@ -23,7 +23,9 @@ struct WebResult {
 /// operand, no -o): lintora converts the text (the banner in UTF-8, as a
 /// terminal that shows it gets it), lintora-list lists the .vz bytes,
 /// lintora-tape makes a tape of them (-f, -t, -n), lintora-check checks the
-/// text (--fix gives the fixed source as the file). `name` is the file name
+/// text (--fix gives the fixed source as the file), and the tokens tool gives
+/// the keywords the machine's tokenizer finds in one line (-t), one
+/// "at length code" line each. `name` is the file name
 /// the messages give.
 WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
                      const std::string& name);

@@ -245,6 +245,10 @@ TEST(ListCli, ListsForAPersonWithU) {
   auto r = RunList(dir, {"-u", "p.vz"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "10 'HI\n20 PRINT\" {A}\"\n") << "0x8F is a green cell, the colour of the screen";
+  // With --codes a string's bytes above 0x7F come as they are, for a drawing of the screen.
+  r = RunList(dir, {"-u", "--codes", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "10 'HI\n20 PRINT\"{8F}{C1}\"\n");
 }
 
 }  // namespace
