@@ -19,12 +19,12 @@ try {
   await page.waitForFunction(() => window.lintoraReady === true);
   const ready = performance.now() - started;
   const text = fs.readFileSync(inputPath, "latin1");
-  const convert = await page.evaluate((text, reps) => {
+  const convert = await page.evaluate(async (text, reps) => {
     const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
     const times = [];
     for (let i = 0; i < reps; ++i) {
       const started = performance.now();
-      window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], bytes, "big");
+      await window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], bytes, "big");
       times.push(performance.now() - started);
     }
     return times.sort((a, b) => a - b)[Math.floor(reps / 2)];

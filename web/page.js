@@ -1,70 +1,120 @@
-// The page: the editor, the options and the buttons over the programs'
-// WebAssembly (createLintora, from the module inlined before this script).
+// The page: an editor, the options and the buttons over the programs'
+// WebAssembly. The programs run in a worker, so the page never waits on
+// them; the machine's tokenizer also runs beside the editor, for the lines
+// in view, to colour what the machine will take for keywords.
+import { EditorState, RangeSetBuilder, StateEffect } from "@codemirror/state";
+import {
+  Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, keymap, lineNumbers,
+} from "@codemirror/view";
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
+import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
-const TOOL = { convert: 0, list: 1, tape: 2, check: 3 };
+import { drawScreen } from "./screen.js";
+import { workerMain } from "./worker.js";
+
+const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-let lib = null;
-let sourceName = "program.bas";
-let latin1 = false;         // the opened file is no UTF-8: its bytes are kept one to a character
-let lastVz = null;          // the .vz bytes of the last conversion
-const urls = [];
+let here = null;              // the module beside the page, for the tokenizer
+let worker = null;
+let sourceName = null;        // the opened .bas file's name, if one was opened
+let latin1 = false;           // the opened file is no UTF-8: its bytes are kept one to a character
+let view = null;
+let version = 0;              // of the text: one more at each change
+let shown = null;             // what the results belong to: { version } of the text, or { file: true }
+let fixedText = null;         // the last --fix text, for the version of the text it was made of
+let fixedVersion = -1;
+const urls = new Map();       // link id -> object URL it holds
+const pending = new Map();
+let nextRequest = 0;
 
-// Runs a program on bytes; gives its status, file, standard output and messages.
+// ---------------------------------------------------------------- running
+
+// Runs a program in the worker on bytes: its status, file, output and messages.
 function run(tool, words, input, name) {
-  const wordBytes = encoder.encode(words.map((w) => w + "\0").join(""));
-  const nameBytes = encoder.encode(name + "\0");
-  const w = lib._malloc(wordBytes.length + 1);
-  const i = lib._malloc(input.length + 1);
-  const n = lib._malloc(nameBytes.length);
-  lib.HEAPU8.set(wordBytes, w);
-  lib.HEAPU8.set(input, i);
-  lib.HEAPU8.set(nameBytes, n);
-  const started = performance.now();
-  const status = lib._lintora_run(tool, w, wordBytes.length, i, input.length, n);
-  const ms = performance.now() - started;
-  lib._free(w);
-  lib._free(i);
-  lib._free(n);
-  const view = (at, size) => lib.HEAPU8.slice(at, at + size);
-  const result = {
-    status,
-    ms,
-    file: view(lib._lintora_file(), lib._lintora_file_size()),
-    out: decoder.decode(view(lib._lintora_out(), lib._lintora_out_size())),
-    messages: decoder.decode(view(lib._lintora_messages(), lib._lintora_messages_size())),
-  };
-  window.lintoraLast = result;  // for the tests
-  return result;
+  const id = nextRequest++;
+  const copy = input.slice();
+  return new Promise((resolve) => {
+    pending.set(id, resolve);
+    worker.postMessage({ id, tool, words, input: copy, name }, [copy.buffer]);
+  });
 }
 
-function sourceBytes() {
-  const text = $("editor").value;
+function received(event) {
+  const { id, result } = event.data;
+  const resolve = pending.get(id);
+  pending.delete(id);
+  window.lintoraLast = result;  // for the tests
+  resolve(result);
+}
+
+// What a button or a file starts: the page is busy until it is done.
+let active = 0;
+function task(work) {
+  return async (...args) => {
+    ++active;
+    document.body.dataset.busy = "yes";
+    try {
+      await work(...args);
+    } finally {
+      if (--active === 0) document.body.dataset.busy = "no";
+    }
+  };
+}
+
+// Runs a program beside the page, at once: only for a line's tokens.
+function runHere(tool, words, input, name) {
+  const wordBytes = encoder.encode(words.map((w) => w + "\0").join(""));
+  const nameBytes = encoder.encode(name + "\0");
+  const w = here._malloc(wordBytes.length + 1);
+  const i = here._malloc(input.length + 1);
+  const n = here._malloc(nameBytes.length);
+  here.HEAPU8.set(wordBytes, w);
+  here.HEAPU8.set(input, i);
+  here.HEAPU8.set(nameBytes, n);
+  here.HEAPU8[i + input.length] = 0;
+  here._lintora_run(tool, w, wordBytes.length, i, input.length, n);
+  here._free(w);
+  here._free(i);
+  here._free(n);
+  return decoder.decode(here.HEAPU8.slice(here._lintora_out(), here._lintora_out() + here._lintora_out_size()));
+}
+
+// ---------------------------------------------------------------- text and bytes
+
+function editorText() {
+  return view.state.doc.toString();
+}
+
+function bytesOf(text) {
   if (!latin1) return encoder.encode(text);
   return Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
 }
 
 function textOf(bytes) {
   if (!latin1) return decoder.decode(bytes);
-  return Array.from(bytes, (b) => String.fromCharCode(b)).join("");
+  let text = "";
+  for (let at = 0; at < bytes.length; at += 65536) {
+    text += String.fromCharCode.apply(null, bytes.subarray(at, at + 65536));
+  }
+  return text;
 }
 
-function typedOption() {
-  return $("as-typed").checked ? ["--as-typed"] : [];
-}
-
-function options() {
-  const words = ["-t", $("machine").value, "-n", $("name").value, ...typedOption()];
-  if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
-  return words;
-}
-
-function checkOptions() {
-  const words = ["-t", $("machine").value, ...typedOption()];
-  if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
-  return words;
+// The position in `text` (UTF-16 units) of the byte at `byteOffset` of its bytes.
+function unitsAt(text, byteOffset) {
+  if (latin1) return Math.min(byteOffset, text.length);
+  let bytes = 0, units = 0;
+  for (const ch of text) {
+    if (bytes >= byteOffset) break;
+    const point = ch.codePointAt(0);
+    bytes += point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+    units += ch.length;
+  }
+  return units;
 }
 
 function stem(name) {
@@ -72,10 +122,81 @@ function stem(name) {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-function blobUrl(bytes, type) {
+// The program's name for its files: the opened file's, else the name field's.
+function programName() {
+  const name = stem(sourceName || $("name").value || "program");
+  return name.replace(/[\\/:*?"<>|\x00-\x1f]/g, "_") || "program";
+}
+
+// ---------------------------------------------------------------- options
+
+function typedOption() {
+  return $("as-typed").checked ? ["--as-typed"] : [];
+}
+
+function machine() {
+  return $("machine").value;
+}
+
+function options() {
+  const words = ["-t", machine(), "-n", $("name").value, ...typedOption()];
+  if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
+  return words;
+}
+
+function checkOptions() {
+  const words = ["-t", machine(), ...typedOption()];
+  if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
+  return words;
+}
+
+// ---------------------------------------------------------------- results
+
+function offer(id, bytes, type, name) {
+  const link = $(id);
+  if (urls.has(id)) URL.revokeObjectURL(urls.get(id));
   const url = URL.createObjectURL(new Blob([bytes], { type }));
-  urls.push(url);
-  return url;
+  urls.set(id, url);
+  link.href = url;
+  link.download = name;
+  link.querySelector(".size").textContent = `${bytes.length.toLocaleString("en")} bytes`;
+  link.querySelector(".file-name").textContent = name;
+  link.hidden = false;
+}
+
+function withdraw(id) {
+  if (urls.has(id)) URL.revokeObjectURL(urls.get(id));
+  urls.delete(id);
+  $(id).removeAttribute("href");
+  $(id).hidden = true;
+}
+
+// The results no longer belong to the text: marked so, until the next run.
+function markStale() {
+  if (shown === null || shown.file || shown.version === version) return;
+  document.body.dataset.stale = "yes";
+  $("stale-note").hidden = false;
+}
+
+function belongToText() {
+  shown = { version };
+  document.body.dataset.stale = "no";
+  $("stale-note").hidden = true;
+}
+
+function clearListing() {
+  drawScreen($("machine-view"), "", machine());
+  for (const id of ["listing", "summary", "listing-messages", "listing-error"]) $(id).textContent = "";
+  $("listing-error").hidden = true;
+  $("listing-drop").classList.remove("partial");
+}
+
+function clearTapes() {
+  for (const id of ["get-vz", "get-cas", "get-wav", "get-vzf0"]) withdraw(id);
+  if (urls.has("player")) URL.revokeObjectURL(urls.get("player"));
+  urls.delete("player");
+  $("player").removeAttribute("src");
+  $("downloads").hidden = true;
 }
 
 // Messages, each one naming a line made a link to it in the editor.
@@ -98,104 +219,290 @@ function showMessages(element, text) {
   }
 }
 
+// Selects from the byte at `column` of line `line` to the line's end.
 function goToLine(line, column) {
-  const editor = $("editor");
-  const lines = editor.value.split("\n");
-  let at = 0;
-  for (let k = 0; k < line - 1 && k < lines.length; ++k) at += lines[k].length + 1;
-  const end = at + (lines[line - 1] || "").length;
-  editor.focus();
-  editor.setSelectionRange(Math.min(at + column - 1, end), end);
-  const lineHeight = parseFloat(getComputedStyle(editor).lineHeight) || 16;
-  editor.scrollTop = Math.max(0, (line - 3) * lineHeight);
+  const doc = view.state.doc;
+  const target = doc.line(Math.max(1, Math.min(line, doc.lines)));
+  const from = target.from + Math.min(unitsAt(target.text, column - 1), target.length);
+  view.dispatch({ selection: { anchor: from, head: target.to }, scrollIntoView: true });
+  view.focus();
 }
 
-function updateGutter() {
-  const count = $("editor").value.split("\n").length;
-  let numbers = "";
-  for (let k = 1; k <= count; ++k) numbers += k + "\n";
-  $("gutter").textContent = numbers;
-  $("gutter").scrollTop = $("editor").scrollTop;
-}
-
-function convert() {
-  const name = stem(sourceName);
-  const result = run(TOOL.convert, options(), sourceBytes(), name);
+async function convert() {
+  const name = programName();
+  const started = version;
+  const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
   showMessages($("messages"), result.messages);
-  $("downloads").hidden = result.status !== 0;
-  if (result.status !== 0) return;
-  lastVz = result.file;
-  offerTapes(result.file, name);
-  list(result.file, name + ".vz");
+  clearFindings();
+  if (result.status !== 0) {
+    // Nothing of an earlier program stays: it is not this text's.
+    clearTapes();
+    clearListing();
+    $("listing-error").textContent = "No listing: the conversion failed (see the messages).";
+    $("listing-error").hidden = false;
+    belongToText();
+    return;
+  }
+  await offerTapes(result.file, name);
+  await list(result.file, name + ".vz");
+  shown = { version: started };
+  document.body.dataset.stale = "no";
+  $("stale-note").hidden = true;
+  markStale();
 }
 
-function offerTapes(vz, name) {
+async function offerTapes(vz, name) {
   const vzName = name + ".vz";
-  $("get-vz").href = blobUrl(vz, "application/octet-stream");
-  $("get-vz").download = vzName;
-  const tapeWords = ["-t", $("machine").value];
-  const cas = run(TOOL.tape, [...tapeWords, "-f", "cas"], vz, vzName);
-  const wav = run(TOOL.tape, [...tapeWords, "-f", "wav"], vz, vzName);
-  const vzf0 = run(TOOL.tape, ["-f", "vz"], vz, vzName);
+  offer("get-vz", vz, "application/octet-stream", vzName);
+  const tapeWords = ["-t", machine()];
+  const [cas, wav, vzf0] = await Promise.all([
+    run(TOOL.tape, [...tapeWords, "-f", "cas"], vz, vzName),
+    run(TOOL.tape, [...tapeWords, "-f", "wav"], vz, vzName),
+    run(TOOL.tape, ["-f", "vz"], vz, vzName),
+  ]);
   $("tape-messages").textContent = cas.messages;
-  $("get-cas").hidden = cas.status !== 0;
-  $("get-wav").hidden = wav.status !== 0;
   if (cas.status === 0) {
-    $("get-cas").href = blobUrl(cas.file, "application/octet-stream");
-    $("get-cas").download = name + ".cas";
+    offer("get-cas", cas.file, "application/octet-stream", name + ".cas");
     const command = cas.messages.match(/load it with (.*)$/m);
     $("cload").textContent = command ? command[1] : "CLOAD";
+    const forMachine = cas.messages.match(/tape for the (.*) written/);
+    $("tape-machine").textContent = forMachine ? forMachine[1] : "";
+  } else {
+    withdraw("get-cas");
   }
   if (wav.status === 0) {
-    $("get-wav").href = blobUrl(wav.file, "audio/wav");
-    $("get-wav").download = name + ".wav";
-    $("player").src = $("get-wav").href;
+    offer("get-wav", wav.file, "audio/wav", name + ".wav");
+    if (urls.has("player")) URL.revokeObjectURL(urls.get("player"));
+    const url = URL.createObjectURL(new Blob([wav.file], { type: "audio/wav" }));
+    urls.set("player", url);
+    $("player").src = url;
+  } else {
+    withdraw("get-wav");
   }
-  $("get-vzf0").href = blobUrl(vzf0.file, "application/octet-stream");
-  $("get-vzf0").download = name + "-vzf0.vz";
+  if (vzf0.status === 0) offer("get-vzf0", vzf0.file, "application/octet-stream", name + "-vzf0.vz");
+  $("downloads").hidden = false;
 }
 
-function list(vz, name) {
-  const machine = run(TOOL.list, ["-u"], vz, name);
-  const plain = run(TOOL.list, typedOption(), vz, name);
-  const summary = run(TOOL.list, ["-v"], vz, name);
-  showMachineView($("machine-view"), machine.out);
+// Lists a .vz file: the machine's screen, the text that converts back, the summary.
+async function list(vz, name) {
+  const listed = vz[21] === 0xf0 && vz.length >= 24 && vz[22] === 0x01 && vz[23] === 0x58 ? "2" : "1";
+  const [screen, plain, summary] = await Promise.all([
+    run(TOOL.list, ["-u", "--codes"], vz, name),
+    run(TOOL.list, typedOption(), vz, name),
+    run(TOOL.list, ["-v"], vz, name),
+  ]);
+  drawScreen($("machine-view"), screen.out, listed);
   $("listing").textContent = plain.out;
   const cut = summary.out.indexOf("\n\n");
   $("summary").textContent = cut >= 0 ? summary.out.slice(0, cut + 1) : summary.out;
-  $("listing-messages").textContent = plain.messages + (machine.messages !== plain.messages ? machine.messages : "");
+  const failed = plain.status !== 0;
+  // A file that ends early: the error first, and the listing marked as a part.
+  $("listing-error").textContent = failed ? plain.messages : "";
+  $("listing-error").hidden = !failed;
+  $("listing-drop").classList.toggle("partial", failed);
+  $("listing-messages").textContent = failed ? "" : plain.messages + (screen.messages !== plain.messages ? screen.messages : "");
 }
 
-// The machine's LIST: an inverse character, shown {A} in the text, is drawn
-// in reverse video as on the screen.
-function showMachineView(element, text) {
-  element.textContent = "";
-  for (const part of text.split(/(\{[^{}]\})/)) {
-    if (/^\{[^{}]\}$/.test(part)) {
-      const inverse = document.createElement("span");
-      inverse.className = "inverse";
-      inverse.textContent = part[1];
-      element.append(inverse);
-    } else {
-      element.append(part);
+// ---------------------------------------------------------------- findings
+
+let findings = [];  // of the last check: { line, column, message, kind, fixable, from, to }
+
+function parseFindings(messages, leftAfterFix) {
+  const left = new Set();
+  for (const line of leftAfterFix.split("\n")) {
+    const m = line.match(/^.*?:(\d+):(\d+): warning: .* \[([a-z-]+)\]$/);
+    if (m) left.add(`${m[1]}:${m[2]}:${m[3]}`);
+  }
+  const found = [];
+  for (const line of messages.split("\n")) {
+    const m = line.match(/^.*?:(\d+):(\d+): (warning|error): (.*?)(?: \[([a-z-]+)\])?$/);
+    if (!m) continue;
+    const [, l, c, severity, message, kind = "error"] = m;
+    found.push({ line: Number(l), column: Number(c), severity, message, kind,
+                 fixable: severity === "warning" && !left.has(`${l}:${c}:${kind}`) });
+  }
+  return found;
+}
+
+function positionOf(finding) {
+  const doc = view.state.doc;
+  const line = doc.line(Math.max(1, Math.min(finding.line, doc.lines)));
+  const from = line.from + Math.min(unitsAt(line.text, finding.column - 1), line.length);
+  return { from, to: Math.min(from + 1, line.to) };
+}
+
+function clearFindings() {
+  findings = [];
+  view.dispatch(setDiagnostics(view.state, []));
+  $("findings").textContent = "";
+}
+
+// The findings marked in the editor, and listed by kind with their counts.
+function showFindings() {
+  const diagnostics = findings.map((f) => {
+    const { from, to } = positionOf(f);
+    const diagnostic = { from, to, severity: f.severity === "error" ? "error" : "warning",
+                         message: `${f.message} [${f.kind}]` };
+    if (f.fixable) diagnostic.actions = [{ name: "Fix", apply: () => fixOne(f.line) }];
+    return diagnostic;
+  });
+  view.dispatch(setDiagnostics(view.state, diagnostics));
+  const list = $("findings");
+  list.textContent = "";
+  const byKind = new Map();
+  for (const f of findings) {
+    if (!byKind.has(f.kind)) byKind.set(f.kind, []);
+    byKind.get(f.kind).push(f);
+  }
+  for (const [kind, group] of [...byKind].sort((a, b) => (a[0] < b[0] ? -1 : 1))) {
+    const details = document.createElement("details");
+    details.open = true;
+    details.dataset.kind = kind;
+    const summary = document.createElement("summary");
+    summary.textContent = `${kind} (${group.length})`;
+    details.append(summary);
+    const items = document.createElement("ul");
+    for (const f of group) {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = "#editor";
+      link.textContent = `${f.line}:${f.column} ${f.message}`;
+      link.addEventListener("click", (event) => {
+        event.preventDefault();
+        const { from } = positionOf(f);
+        view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
+        view.focus();
+      });
+      item.append(link);
+      if (f.fixable) {
+        const button = document.createElement("button");
+        button.className = "fix-one";
+        button.textContent = "Fix";
+        button.title = "Fix this line as --fix does";
+        button.addEventListener("click", () => fixOne(f.line));
+        item.append(" ", button);
+      }
+      items.append(item);
     }
+    details.append(items);
+    list.append(details);
   }
 }
 
-function check() {
-  const result = run(TOOL.check, checkOptions(), sourceBytes(), sourceName);
+async function check() {
+  const text = editorText();
+  const started = version;
+  const bytes = bytesOf(text);
+  const [result, fixed] = await Promise.all([
+    run(TOOL.check, checkOptions(), bytes, sourceName || "program.bas"),
+    run(TOOL.check, [...checkOptions(), "--fix"], bytes, sourceName || "program.bas"),
+  ]);
   showMessages($("messages"), result.messages);
+  if (started !== version) return result;  // the text changed meanwhile: these findings are not its own
+  findings = parseFindings(result.messages, fixed.status === 2 ? "" : fixed.messages);
+  fixedText = fixed.status === 2 ? null : textOf(fixed.file);
+  fixedVersion = version;
+  showFindings();
   return result;
 }
 
-function fix() {
-  const result = run(TOOL.check, [...checkOptions(), "--fix"], sourceBytes(), sourceName);
-  if (result.status !== 2) {
-    $("editor").value = textOf(result.file);
-    updateGutter();
+// Replaces the text by what --fix makes of it, in one change that Ctrl+Z undoes.
+async function fix() {
+  const text = editorText();
+  const result = await run(TOOL.check, [...checkOptions(), "--fix"], bytesOf(text), sourceName || "program.bas");
+  if (result.status !== 2 && editorText() === text) {
+    const fixed = textOf(result.file);
+    if (fixed !== text) view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: fixed } });
   }
   showMessages($("messages"), result.messages);
+  clearFindings();
 }
+
+// Fixes one line as --fix fixes it (a line's fixes go together), then checks again.
+async function fixLine(number) {
+  if (fixedText === null || fixedVersion !== version) return;
+  const fixedLines = fixedText.split("\n");
+  const doc = view.state.doc;
+  if (fixedLines.length !== doc.lines || number > doc.lines) return;
+  const line = doc.line(number);
+  if (fixedLines[number - 1] !== line.text) {
+    view.dispatch({ changes: { from: line.from, to: line.to, insert: fixedLines[number - 1] } });
+  }
+  await check();
+}
+
+const fixOne = task(fixLine);
+
+// ---------------------------------------------------------------- the editor
+
+const refreshKeywords = StateEffect.define();
+const keywordMark = Decoration.mark({ class: "keyword" });
+
+// The keywords the machine's own tokenizer finds in each line in view.
+const keywords = ViewPlugin.fromClass(
+  class {
+    constructor(v) {
+      this.decorations = this.build(v);
+    }
+    update(u) {
+      if (u.docChanged || u.viewportChanged || u.transactions.some((t) => t.effects.some((e) => e.is(refreshKeywords)))) {
+        this.decorations = this.build(u.view);
+      }
+    }
+    build(v) {
+      const builder = new RangeSetBuilder();
+      if (here === null) return builder.finish();
+      let last = -1;
+      for (const { from, to } of v.visibleRanges) {
+        for (let pos = from; pos <= to;) {
+          const line = v.state.doc.lineAt(pos);
+          pos = line.to + 1;
+          if (line.number <= last || line.length === 0 || line.length > 4096) continue;
+          last = line.number;
+          const bytes = bytesOf(line.text);
+          for (const token of runHere(TOOL.tokens, ["-t", machine()], bytes, "").split("\n")) {
+            if (token === "") continue;
+            const [at, length] = token.split(" ").map(Number);
+            const a = unitsAt(line.text, at), b = unitsAt(line.text, at + length);
+            if (b > a) builder.add(line.from + a, line.from + b, keywordMark);
+          }
+        }
+      }
+      return builder.finish();
+    }
+  },
+  { decorations: (v) => v.decorations },
+);
+
+function extensions() {
+  return [
+    lineNumbers(),
+    highlightActiveLineGutter(),
+    highlightSpecialChars(),
+    history(),
+    drawSelection(),
+    highlightActiveLine(),
+    highlightSelectionMatches(),
+    search({ top: true }),
+    lintGutter(),
+    keywords,
+    keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap]),
+    EditorView.contentAttributes.of({ "aria-label": "BASIC source text", spellcheck: "false" }),
+    EditorView.updateListener.of((u) => {
+      if (!u.docChanged) return;
+      ++version;
+      markStale();
+    }),
+  ];
+}
+
+function setText(text) {
+  view.setState(EditorState.create({ doc: text, extensions: extensions() }));
+  ++version;
+  markStale();
+}
+
+// ---------------------------------------------------------------- files
 
 async function readFile(file) {
   return new Uint8Array(await file.arrayBuffer());
@@ -204,18 +511,34 @@ async function readFile(file) {
 async function openSource(file) {
   const bytes = await readFile(file);
   sourceName = file.name;
+  let text;
   try {
-    $("editor").value = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
     latin1 = false;
   } catch {
     latin1 = true;
-    $("editor").value = textOf(bytes);
+    text = textOf(bytes);
   }
-  updateGutter();
+  setText(text);
+  clearFindings();
 }
 
 async function openVz(file) {
-  list(await readFile(file), file.name);
+  const bytes = await readFile(file);
+  clearTapes();
+  await list(bytes, file.name);
+  shown = { file: true };
+  document.body.dataset.stale = "no";
+  $("stale-note").hidden = true;
+}
+
+function saveSource(event) {
+  const link = event.currentTarget;
+  if (urls.has("get-source")) URL.revokeObjectURL(urls.get("get-source"));
+  const url = URL.createObjectURL(new Blob([bytesOf(editorText())], { type: "text/plain" }));
+  urls.set("get-source", url);
+  link.href = url;
+  link.download = programName() + ".bas";
 }
 
 function dropTarget(element, open) {
@@ -231,19 +554,45 @@ function dropTarget(element, open) {
   });
 }
 
+// ---------------------------------------------------------------- start
+
 async function start() {
-  lib = await createLintora();
-  $("convert").addEventListener("click", convert);
-  $("check").addEventListener("click", check);
-  $("fix").addEventListener("click", fix);
-  $("editor").addEventListener("input", updateGutter);
-  $("editor").addEventListener("scroll", () => ($("gutter").scrollTop = $("editor").scrollTop));
-  $("open-source").addEventListener("change", (e) => e.target.files[0] && openSource(e.target.files[0]));
-  $("open-vz").addEventListener("change", (e) => e.target.files[0] && openVz(e.target.files[0]));
-  dropTarget($("editor"), openSource);
-  dropTarget($("listing-drop"), openVz);
-  updateGutter();
-  window.lintora = { run, TOOL };  // for the tests
+  const moduleSource = $("lintora-module").textContent;
+  const createLintora = new Function(moduleSource + "\nreturn createLintora;")();
+  const workerUrl = URL.createObjectURL(
+    new Blob([moduleSource, "\n(", workerMain.toString(), ")();\n"], { type: "text/javascript" }));
+  worker = new Worker(workerUrl);
+  worker.onmessage = received;
+  here = await createLintora();
+
+  view = new EditorView({
+    state: EditorState.create({ doc: $("initial-source").textContent, extensions: extensions() }),
+    parent: $("editor"),
+  });
+  $("convert").addEventListener("click", task(convert));
+  $("check").addEventListener("click", task(check));
+  $("fix").addEventListener("click", task(fix));
+  $("get-source").addEventListener("click", saveSource);
+  for (const id of ["machine", "labels", "as-typed", "start", "step", "name"]) {
+    $(id).addEventListener("change", () => {
+      ++version;
+      markStale();
+      view.dispatch({ effects: refreshKeywords.of(null) });
+    });
+  }
+  const opensSource = task(openSource), opensVz = task(openVz);
+  $("open-source").addEventListener("change", (e) => e.target.files[0] && opensSource(e.target.files[0]));
+  $("open-vz").addEventListener("change", (e) => e.target.files[0] && opensVz(e.target.files[0]));
+  dropTarget($("editor"), opensSource);
+  dropTarget($("listing-drop"), opensVz);
+  clearListing();
+  // For the tests and the benchmark.
+  window.lintora = {
+    run, TOOL, text: editorText, setText: (text) => setText(text), view: () => view,
+    selection: () => view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to),
+    liveUrls: () => urls.size,
+  };
+  document.body.dataset.busy = "no";
   window.lintoraReady = true;
   document.body.dataset.ready = "yes";
 }

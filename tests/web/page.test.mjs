@@ -37,26 +37,32 @@ function tempDir() {
 }
 
 async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "out.vz",
-                                 asTyped = false } = {}) {
-  await page.evaluate((text, machine, labels, start, step, name, asTyped) => {
+                                 asTyped = false } = {}, tab = page) {
+  await tab.evaluate((text, machine, labels, start, step, name, asTyped) => {
     const set = (id, value) => { document.getElementById(id).value = value; };
-    set("editor", text);
     set("machine", machine);
     document.getElementById("labels").checked = labels;
     document.getElementById("as-typed").checked = asTyped;
     set("start", start);
     set("step", step);
     set("name", name);
-    document.getElementById("editor").dispatchEvent(new Event("input"));
+    document.getElementById("machine").dispatchEvent(new Event("change"));
+    window.lintora.setText(text);
   }, text, machine, labels, start, step, name, asTyped);
 }
 
+// Clicks a button and waits until the page has done what it started.
+async function press(selector, tab = page) {
+  await tab.click(selector);
+  await tab.waitForFunction(() => document.body.dataset.busy === "no");
+}
+
+const editorText = (tab = page) => tab.evaluate(() => window.lintora.text());
+
 const textOf = (id) => page.$eval(id, (e) => e.textContent);
 
-// The machine view as text: an inverse character, drawn in reverse video, as {A}.
-const machineViewOf = () =>
-  page.$eval("#machine-view", (e) =>
-    Array.from(e.childNodes, (n) => (n.nodeType === Node.TEXT_NODE ? n.textContent : `{${n.textContent}}`)).join(""));
+// The listing the machine view is drawn from (lintora-list -u --codes).
+const machineViewOf = () => page.$eval("#machine-view", (e) => e.dataset.text);
 
 // The bytes a download link gives: what its URL holds, read in the page.
 // (Chromium stops starting downloads in a tab after ten, so the downloads
@@ -128,24 +134,30 @@ const conversions = [
 for (const c of conversions) {
   test(`Convert gives lintora's messages and file: ${c.name}`, kTestLimit, async () => {
     const dir = tempDir();
-    fs.writeFileSync(path.join(dir, "program.bas"), c.source);
     const o = { machine: "1", labels: false, start: "10", step: "2", name: "out.vz", ...c.options };
+    // The files are named after the program: the name field's, with no file opened.
+    const program = o.name.replace(/\.[^.]*$/, "");
+    fs.writeFileSync(path.join(dir, program + ".bas"), c.source);
     const args = ["-t", o.machine, "-n", o.name];
     if (o.labels) args.push("-l", "-s", o.start, "-i", o.step);
-    const expected = cli("lintora", [...args, "-o", "program.vz", "program.bas"], dir);
+    const expected = cli("lintora", [...args, "-o", program + ".vz", program + ".bas"], dir);
     await setSource(c.source, c.options);
-    await page.click("#convert");
+    await press("#convert");
     assert.equal(await textOf("#messages"), fromCp437(expected.err));
     const shown = !(await page.$eval("#downloads", (e) => e.hidden));
     assert.equal(shown, expected.status === 0);
     if (expected.status !== 0) return;
-    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "program.vz")));
+    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, program + ".vz")));
+    assert.equal(await page.$eval("#get-vz", (e) => e.download), program + ".vz");
 
     // The tapes, as lintora-tape makes them of that file.
     for (const [selector, format] of [["#get-cas", "cas"], ["#get-wav", "wav"], ["#get-vzf0", "vz"]]) {
-      const tape = cli("lintora-tape", ["-t", o.machine, "-f", format, "program.vz"], dir);
+      const tape = cli("lintora-tape", ["-t", o.machine, "-f", format, program + ".vz"], dir);
       assert.equal(tape.status, 0, String(tape.err));
-      const written = path.join(dir, format === "vz" ? "program-vzf0.vz" : "program." + format);
+      const name = format === "vz" ? program + "-vzf0.vz" : program + "." + format;
+      const written = path.join(dir, name);
+      assert.equal(await page.$eval(selector, (e) => e.download), name);
+      assert.match(await textOf(selector), new RegExp(`^${name} ${fs.statSync(written).size.toLocaleString("en")} bytes$`));
       assert.deepEqual(await download(selector), fs.readFileSync(written), format);
       if (format === "cas") {
         assert.equal(await textOf("#tape-messages"), tape.err.toString());
@@ -154,14 +166,11 @@ for (const c of conversions) {
     }
 
     // The listings of the converted program, as lintora-list gives them.
-    assert.equal(await textOf("#listing"), cli("lintora-list", ["program.vz"], dir).out.toString());
-    assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "program.vz"], dir).out.toString());
-    const summary = cli("lintora-list", ["-v", "program.vz"], dir).out.toString();
+    assert.equal(await textOf("#listing"), cli("lintora-list", [program + ".vz"], dir).out.toString());
+    assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "--codes", program + ".vz"], dir).out.toString());
+    const summary = cli("lintora-list", ["-v", program + ".vz"], dir).out.toString();
     assert.equal(await textOf("#summary"), summary.slice(0, summary.indexOf("\n\n") + 1));
-    if (c.name === "hello, Laser") {
-      // Kept beside the page's folder for a person to look at; never served with it.
-      await page.screenshot({ path: path.join(path.dirname(path.dirname(pagePath)), "page.png"), fullPage: true });
-    }
+
   });
 }
 
@@ -171,12 +180,8 @@ test("each download link saves its file in the browser", kTestLimit, async () =>
   try {
     await tab.goto("file://" + pagePath);
     await tab.waitForFunction(() => window.lintoraReady === true);
-    await tab.evaluate((text) => {
-      document.getElementById("editor").value = text;
-      document.getElementById("labels").checked = true;
-      document.getElementById("editor").dispatchEvent(new Event("input"));
-    }, examples("guess.bas"));
-    await tab.click("#convert");
+    await setSource(examples("guess.bas"), { labels: true }, tab);
+    await press("#convert", tab);
     for (const selector of ["#get-vz", "#get-cas", "#get-wav", "#get-vzf0"]) {
       const held = await tab.$eval(selector, async (link) =>
         Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())));
@@ -193,8 +198,9 @@ test("an opened .vz file is listed as lintora-list lists it", kTestLimit, async 
   assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
   const input = await page.$("#open-vz");
   await input.uploadFile(path.join(dir, "g.vz"));
-  await page.waitForFunction(() => document.getElementById("machine-view").textContent.includes("COLOUR"));
-  assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "g.vz"], dir).out.toString());
+  await page.waitForFunction(() => document.getElementById("machine-view").dataset.text.includes("COLOUR"));
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "--codes", "g.vz"], dir).out.toString());
   assert.equal(await textOf("#listing"), cli("lintora-list", ["g.vz"], dir).out.toString());
 });
 
@@ -204,12 +210,12 @@ test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTe
   fs.writeFileSync(path.join(dir, "program.bas"), source);
   for (const machine of ["1", "2"]) {
     await setSource(source, { machine });
-    await page.click("#check");
+    await press("#check");
     const expected = cli("lintora-check", ["-t", machine, "program.bas"], dir);
     assert.equal(await textOf("#messages"), expected.err.toString());
     const fixed = cli("lintora-check", ["-t", machine, "--fix", "program.bas"], dir);
-    await page.click("#fix");
-    assert.equal(await page.$eval("#editor", (e) => e.value), fixed.out.toString());
+    await press("#fix");
+    assert.equal(await editorText(), fixed.out.toString());
     assert.equal(await textOf("#messages"), fixed.err.toString());
   }
 });
@@ -218,15 +224,16 @@ test("As typed on the machine: Convert, Check and the listing are the programs' 
   for (const [fixture, machine] of [["words", "1"], ["cg_guess", "2"]]) {
     const source = fs.readFileSync(path.join(root, "tests/fixtures/typed", fixture + ".bas"), "latin1");
     const dir = tempDir();
-    fs.writeFileSync(path.join(dir, "program.bas"), source, "latin1");
-    const expected = cli("lintora", ["-t", machine, "-n", "out.vz", "--as-typed", "-o", "program.vz", "program.bas"], dir);
+    fs.writeFileSync(path.join(dir, "out.bas"), source, "latin1");
+    const expected = cli("lintora", ["-t", machine, "-n", "out.vz", "--as-typed", "-o", "out.vz", "out.bas"], dir);
     assert.equal(expected.status, 0, String(expected.err));
     await setSource(source, { machine, asTyped: true });
-    await page.click("#convert");
+    await press("#convert");
     assert.equal(await textOf("#messages"), fromCp437(expected.err), fixture);
-    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "program.vz")), fixture);
-    assert.equal(await textOf("#listing"), cli("lintora-list", ["--as-typed", "program.vz"], dir).out.toString());
-    await page.click("#check");
+    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "out.vz")), fixture);
+    assert.equal(await textOf("#listing"), cli("lintora-list", ["--as-typed", "out.vz"], dir).out.toString());
+    fs.writeFileSync(path.join(dir, "program.bas"), source, "latin1");
+    await press("#check");
     const checked = cli("lintora-check", ["-t", machine, "--as-typed", "program.bas"], dir);
     assert.equal(await textOf("#messages"), checked.err.toString(), fixture);
   }
@@ -235,10 +242,9 @@ test("As typed on the machine: Convert, Check and the listing are the programs' 
 
 test("a line message links to its line in the editor", kTestLimit, async () => {
   await setSource("10 PRINT\n20 PRINT\nX\n");
-  await page.click("#convert");
+  await press("#convert");
   await page.click("#messages a");
-  const selected = await page.$eval("#editor", (e) => e.value.slice(e.selectionStart, e.selectionEnd));
-  assert.equal(selected, "X");
+  assert.equal(await page.evaluate(() => window.lintora.selection()), "X");
 });
 
 test("the image-full benchmark input converts", kTestLimit, async () => {
@@ -249,10 +255,9 @@ test("the image-full benchmark input converts", kTestLimit, async () => {
   fs.writeFileSync(path.join(dir, "big.bas"), text);
   const expected = cli("lintora", ["-t", "1", "-o", "big.vz", "big.bas"], dir);
   assert.equal(expected.status, 0, String(expected.err));
-  const status = await page.evaluate((text) => {
-    window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], new TextEncoder().encode(text), "big");
-    return window.lintoraLast.status;
-  }, text);
+  const status = await page.evaluate(async (text) =>
+    (await window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], new TextEncoder().encode(text), "big")).status,
+  text);
   assert.equal(status, 0);
 });
 
@@ -263,20 +268,21 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   await setSource("");
   const input = await page.$("#open-source");
   await input.uploadFile(path.join(dir, "hello.bas"));
-  await page.waitForFunction(() => document.getElementById("editor").value.includes("HELLO FROM LINTORA"));
-  await page.click("#convert");
+  await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
+  await press("#convert");
   assert.equal(await textOf("#messages"), fromCp437(expected.err));
   assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
 });
 
 test("the keyboard reaches Convert, and the page reads at 200 % zoom without sideways scrolling", kTestLimit, async () => {
   await setSource("10 PRINT 1\n");
-  await page.focus("#name");
+  await page.focus("#get-source");
   for (let i = 0; i < 10 && (await page.evaluate(() => document.activeElement.id)) !== "convert"; ++i) {
     await page.keyboard.press("Tab");
   }
   assert.equal(await page.evaluate(() => document.activeElement.id), "convert");
   await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
   assert.match(await textOf("#messages"), /\.vz: Success!/);
   await page.setViewport({ width: 600, height: 450, deviceScaleFactor: 2 });  // a 1200-pixel window at 200 %
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
@@ -295,7 +301,7 @@ test("served as a static file, the page works the same", kTestLimit, async () =>
   try {
     await served.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await served.waitForFunction(() => window.lintoraReady === true);
-    await served.click("#convert");
+    await press("#convert", served);
     assert.match(await served.$eval("#messages", (e) => e.textContent), /\.vz: Success!/);
   } finally {
     await served.close();
