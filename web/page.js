@@ -7,7 +7,7 @@ import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, keymap, lineNumbers,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
@@ -412,7 +412,10 @@ async function fix() {
   const result = await run(TOOL.check, [...checkOptions(), "--fix"], bytesOf(text), sourceName || "program.bas");
   if (result.status !== 2 && editorText() === text) {
     const fixed = textOf(result.file);
-    if (fixed !== text) view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: fixed } });
+    if (fixed !== text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: fixed },
+                      annotations: isolateHistory.of("full") });
+    }
   }
   showMessages($("messages"), result.messages);
   clearFindings();
@@ -426,7 +429,8 @@ async function fixLine(number) {
   if (fixedLines.length !== doc.lines || number > doc.lines) return;
   const line = doc.line(number);
   if (fixedLines[number - 1] !== line.text) {
-    view.dispatch({ changes: { from: line.from, to: line.to, insert: fixedLines[number - 1] } });
+    view.dispatch({ changes: { from: line.from, to: line.to, insert: fixedLines[number - 1] },
+                    annotations: isolateHistory.of("full") });
   }
   await check();
 }
@@ -464,7 +468,8 @@ const keywords = ViewPlugin.fromClass(
             if (token === "") continue;
             const [at, length] = token.split(" ").map(Number);
             const a = unitsAt(line.text, at), b = unitsAt(line.text, at + length);
-            if (b > a) builder.add(line.from + a, line.from + b, keywordMark);
+            // Words only: the operators are codes too, but read as they stand.
+            if (b > a && /^[A-Za-z]/.test(line.text.slice(a, b))) builder.add(line.from + a, line.from + b, keywordMark);
           }
         }
       }

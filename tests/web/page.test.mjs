@@ -308,3 +308,222 @@ test("served as a static file, the page works the same", kTestLimit, async () =>
     server.close();
   }
 });
+
+// Where the page's screenshots go, for a person to look at: build-web/, beside
+// the page's folder, never served with it.
+const shots = path.dirname(path.dirname(pagePath));
+
+test("results that no longer belong to the text are marked stale, and a failure clears them", kTestLimit, async () => {
+  await setSource(examples("genie.bas"), { machine: "2", name: "G" });
+  await press("#convert");
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), false);
+  assert.equal(await page.evaluate(() => document.body.dataset.stale), "no");
+  // A change of the text, typed in the editor.
+  await page.click(".cm-content");
+  await page.keyboard.type("1");
+  assert.equal(await page.evaluate(() => document.body.dataset.stale), "yes");
+  assert.equal(await page.$eval("#stale-note", (e) => e.hidden), false);
+  // A conversion that fails leaves nothing of the last program, made for the other machine.
+  await setSource("10 PRINT\nPRINT\n");
+  await press("#convert");
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
+  assert.equal(await machineViewOf(), "");
+  assert.equal(await textOf("#listing"), "");
+  assert.equal(await textOf("#summary"), "");
+  assert.equal(await page.$eval("#listing-error", (e) => e.hidden), false);
+  assert.equal(await page.evaluate(() => document.body.dataset.stale), "no");
+  // A change of an option makes the results stale too.
+  await setSource(examples("hello.bas"));
+  await press("#convert");
+  await page.select("#machine", "2");
+  assert.equal(await page.evaluate(() => document.body.dataset.stale), "yes");
+  await page.select("#machine", "1");
+});
+
+// The cells of the machine view, row by row: [text, classes, code, quarter colours].
+const screenRows = () =>
+  page.$$eval("#machine-view .row", (rows) =>
+    rows.map((row) => Array.from(row.children, (cell) => ({
+      text: cell.textContent, classes: cell.className, code: cell.dataset.code || "", title: cell.title,
+      quarters: Array.from(cell.children, (q) => getComputedStyle(q).backgroundColor),
+    }))));
+
+for (const [width, height] of [[1366, 768], [390, 844]]) {
+  test(`each machine's own screen, ${width} pixels wide`, kTestLimit, async () => {
+    await page.setViewport({ width, height });
+    try {
+      // Laser: as typed, any byte: a yellow block cell (bits 4-6 = 1), a black one, inverse A, and a
+      // line longer than the 32 columns, which LIST wraps.
+      await setSource(`10 PRINT "\\{9F}\\{80}\\{C1}"\n20 PRINT "${"X".repeat(40)}"\n`, { asTyped: true });
+      await press("#convert");
+      let rows = await screenRows();
+      assert.ok(rows.every((row) => row.length <= 32), "32 columns");
+      const [yellow, black, inverse] = rows[0].slice(10, 13);
+      assert.deepEqual(yellow.quarters, Array(4).fill("rgb(230, 230, 46)"), "0x9F: four yellow quarters");
+      assert.deepEqual(black.quarters, Array(4).fill("rgb(0, 0, 0)"), "0x80: four black quarters");
+      assert.equal(inverse.text, "A");
+      assert.match(inverse.classes, /inverse/);
+      assert.equal(rows.length, 3, "line 20 wraps at 32 columns");
+      assert.equal(rows[1].map((c) => c.text).join("") + rows[2].map((c) => c.text).join(""),
+        `20 PRINT "${"X".repeat(40)}"`, "as typed, the blank is stored");
+      await page.screenshot({ path: path.join(shots, `page-laser-${width}.png`), fullPage: true });
+
+      // Colour Genie: 40 columns; a code its screen draws otherwise is marked, its code on hover.
+      await setSource(`10 PRINT "ab"\n20 PRINT "${"X".repeat(40)}"\n`, { machine: "2", name: "G" });
+      await press("#convert");
+      rows = await screenRows();
+      assert.ok(rows.every((row) => row.length <= 40), "40 columns");
+      assert.equal(await page.$eval("#machine-view", (e) => e.className), "screen genie");
+      const marked = rows[0].filter((c) => /code/.test(c.classes));
+      assert.deepEqual(marked.map((c) => c.title), ["0xC1", "0xC2"]);
+      assert.equal(rows.length, 3, "line 20 wraps at 40 columns");
+      await page.screenshot({ path: path.join(shots, `page-genie-${width}.png`), fullPage: true });
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.ok(overflow <= 0, `${overflow} pixels too wide`);
+    } finally {
+      await page.setViewport({ width: 1200, height: 900 });
+      await setSource("10 PRINT 1\n");
+    }
+  });
+}
+
+test("a .vz file that ends early: the error first, the listing marked as partial", kTestLimit, async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
+  assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
+  const whole = fs.readFileSync(path.join(dir, "g.vz"));
+  fs.writeFileSync(path.join(dir, "cut.vz"), whole.subarray(0, whole.length - 20));
+  const expected = cli("lintora-list", ["cut.vz"], dir);
+  assert.notEqual(expected.status, 0);
+  await (await page.$("#open-vz")).uploadFile(path.join(dir, "cut.vz"));
+  await page.waitForFunction(() => !document.getElementById("listing-error").hidden);
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await textOf("#listing-error"), expected.err.toString());
+  assert.equal(await textOf("#listing"), expected.out.toString());
+  assert.equal(await page.$eval("#listing-drop", (e) => e.classList.contains("partial")), true);
+  const errorFirst = await page.evaluate(() =>
+    Boolean(document.getElementById("listing-error").compareDocumentPosition(document.getElementById("machine-view"))
+      & Node.DOCUMENT_POSITION_FOLLOWING));
+  assert.ok(errorFirst, "the error stands before the listing");
+  assert.match(await page.$eval("#listing-drop h3 .partial-note", (e) => getComputedStyle(e).display), /inline/);
+});
+
+test("Convert is in view on a laptop's first screen, and text breaks between words", kTestLimit, async () => {
+  const tab = await browser.newPage();
+  tab.setDefaultTimeout(0);
+  try {
+    await tab.setViewport({ width: 1366, height: 768 });
+    await tab.goto("file://" + pagePath);
+    await tab.waitForFunction(() => window.lintoraReady === true);
+    const [top, bottom, inner] = await tab.$eval("#convert", (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.top, r.bottom, innerHeight];
+    });
+    assert.ok(top >= 0 && bottom <= inner, `Convert at ${top}-${bottom} of ${inner}`);
+    for (const selector of ["#messages", "#tape-messages", "#summary", "#findings"]) {
+      const style = await tab.$eval(selector, (e) => [getComputedStyle(e).wordBreak, getComputedStyle(e).overflowWrap]);
+      assert.deepEqual(style, ["normal", "break-word"], selector);
+    }
+    assert.equal(await tab.$eval("#tape-line", (e) => getComputedStyle(e).whiteSpace), "nowrap");
+  } finally {
+    await tab.close();
+  }
+});
+
+test("a finding's link selects its column when wider characters stand before it", kTestLimit, async () => {
+  await setSource("10 PRINT \"\u00e9\u20ac\":?1\n");
+  await press("#check");
+  assert.match(await textOf("#messages"), /:1:18: warning: \?/);  // the 18th byte: é and € are 2 and 3 bytes
+  await page.click("#messages a:nth-of-type(2)");
+  assert.equal(await page.evaluate(() => window.lintora.selection()), "?1");
+});
+
+test("findings in the editor: marked, listed by kind, fixed one at a time or all, and undone", kTestLimit, async () => {
+  const source = "10 ?\"A\":FORI=1TO3:NEXTI\n20 DATA HELLO WORLD\n30 TOP=1\n";
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "program.bas"), source);
+  const expected = cli("lintora-check", ["program.bas"], dir).err.toString();
+  const fixed = cli("lintora-check", ["--fix", "program.bas"], dir).out.toString();
+  await setSource(source);
+  await press("#check");
+  // Each finding is marked at its place in the editor.
+  const findings = expected.split("\n").filter((l) => l.includes(": warning: "));
+  assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length);
+  // Listed by kind, with the count of each.
+  const counts = {};
+  for (const f of findings) counts[f.match(/\[([a-z-]+)\]$/)[1]] = (counts[f.match(/\[([a-z-]+)\]$/)[1]] || 0) + 1;
+  const summaries = await page.$$eval("#findings summary", (e) => e.map((s) => s.textContent));
+  assert.deepEqual(summaries, Object.keys(counts).sort().map((k) => `${k} (${counts[k]})`));
+  // A click goes to the spot.
+  await page.click('#findings details[data-kind="question"] a');
+  assert.equal(await page.evaluate(() => {
+    const v = window.lintora.view();
+    return v.state.doc.lineAt(v.state.selection.main.head).number + ":" + v.state.selection.main.head;
+  }), "1:3");
+  // Fix one: that line as --fix fixes it, the others as they were; checked again.
+  await page.click('#findings details[data-kind="question"] button.fix-one');
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  const lines = (await editorText()).split("\n");
+  assert.equal(lines[0], fixed.split("\n")[0]);
+  assert.equal(lines[1], source.split("\n")[1]);
+  assert.equal(await page.$$eval('#findings details[data-kind="question"]', (e) => e.length), 0);
+  // Apply fixes, and Ctrl+Z brings the text back.
+  const before = await editorText();
+  await press("#fix");
+  assert.equal(await editorText(), fixed);
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  assert.equal(await editorText(), before);
+  // The text downloads as the program's .bas.
+  await press("#fix");
+  const saved = await page.evaluate(async () => {
+    const link = document.getElementById("get-source");
+    const stop = (event) => event.preventDefault();
+    window.addEventListener("click", stop, true);
+    link.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
+    window.removeEventListener("click", stop, true);
+    return [link.download, new TextDecoder().decode(await (await fetch(link.href)).arrayBuffer())];
+  });
+  assert.match(saved[0], /^[^/\\]+\.bas$/, "named after the program");
+  assert.equal(saved[1], fixed);
+});
+
+test("the editor colours what the machine takes for keywords, numbers its lines, and finds", kTestLimit, async () => {
+  // machines.md: typed in, the machine finds keywords anywhere, inside a run of letters too.
+  await setSource("10 FORI=1TO3:PRINTSCORE\n20 REM\n");
+  const coloured = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
+  assert.deepEqual(coloured, ["FOR", "TO", "PRINT", "OR", "REM"]);
+  const numbers = await page.$$eval(".cm-lineNumbers .cm-gutterElement", (e) => e.map((g) => g.textContent));
+  assert.ok(numbers.includes("1") && numbers.includes("2"), numbers.join(","));
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("f");
+  await page.keyboard.up("Control");
+  assert.equal(await page.$$eval(".cm-search", (e) => e.length), 1);
+  await page.keyboard.press("Escape");
+});
+
+test("the programs run off the page's thread, a big file opens and takes typing, object URLs do not pile up",
+  kTestLimit, async () => {
+    for (let i = 0; i < 5; ++i) {
+      await setSource(examples("hello.bas"));
+      await press("#convert");
+    }
+    assert.ok(await page.evaluate(() => window.lintora.liveUrls()) <= 6);
+    // 50 MB of BASIC: lintora reads it all to refuse it, in the worker, while the page answers.
+    const dir = tempDir();
+    const line = "10 PRINT \"" + "X".repeat(60) + "\"\n";
+    fs.writeFileSync(path.join(dir, "big.bas"), line.repeat(Math.ceil(50e6 / line.length)));
+    await (await page.$("#open-source")).uploadFile(path.join(dir, "big.bas"));
+    await page.waitForFunction((size) => window.lintora.text().length >= size, {}, 50e6);
+    await page.waitForFunction(() => document.body.dataset.busy === "no");
+    await page.click("#convert");
+    assert.equal(await page.evaluate(() => document.body.dataset.busy), "yes", "the page answers while it converts");
+    await page.waitForFunction(() => document.body.dataset.busy === "no");
+    await page.click(".cm-content");
+    await page.keyboard.type("Y");
+    assert.equal(await page.evaluate(() => window.lintora.text().includes("Y")), true);
+    await setSource("10 PRINT 1\n");
+  });
