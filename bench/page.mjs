@@ -1,11 +1,13 @@
 // The page's times, for bench/run.py: how long the page takes to get ready
-// from the disk, and the median time of converting one input in it.
-//   node bench/page.mjs PAGE INPUT REPS   prints: ready_ms convert_ms
+// from the disk, the median time of converting one input in it, how long a
+// big .bas file takes to open, and the median time the editor takes for a
+// keystroke in it.
+//   node bench/page.mjs PAGE INPUT REPS BIG   prints: ready_ms convert_ms open_ms key_ms
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 
-const [pagePath, inputPath, reps] = process.argv.slice(2);
+const [pagePath, inputPath, reps, bigPath] = process.argv.slice(2);
 const here = path.dirname(new URL(import.meta.url).pathname);
 const require = createRequire(path.join(here, "../tests/web/package.json"));
 const puppeteer = require("puppeteer-core");
@@ -29,7 +31,27 @@ try {
     }
     return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
   }, text, Number(reps));
-  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)}`);
+  // Opening the big file: from choosing it to the editor showing it.
+  const opening = performance.now();
+  await (await page.$("#open-source")).uploadFile(path.resolve(bigPath));
+  const size = fs.statSync(bigPath).size;
+  await page.waitForFunction((size) => window.lintora.text().length >= size, { polling: 5 }, size);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  const open = performance.now() - opening;
+  // A keystroke in it: the change and the layout it needs, as the editor makes them.
+  const key = await page.evaluate((reps) => {
+    const view = window.lintora.view();
+    const times = [];
+    for (let i = 0; i < reps; ++i) {
+      const started = performance.now();
+      const at = view.state.selection.main.head;
+      view.dispatch({ changes: { from: at, insert: "Y" }, selection: { anchor: at + 1 }, userEvent: "input.type" });
+      view.coordsAtPos(at + 1);  // the layout of the line typed in
+      times.push(performance.now() - started);
+    }
+    return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
+  }, Number(reps));
+  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)} ${open.toFixed(3)} ${key.toFixed(3)}`);
 } finally {
   await browser.close();
 }

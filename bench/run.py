@@ -113,24 +113,27 @@ def many_findings(path):
             out.write(head + ("?:" * 500)[: 989 - len(head)] + "\n")
 
 
-def page_times(dense, lintora_seconds, reps):
+def page_times(dense, big, lintora_seconds, reps):
     """The page (built with emscripten into build-web/, its test packages
     installed) converting the dense input, against lintora on the same input;
-    its start from the disk against the same. True when both meet their
-    targets, or when there is no page to measure."""
+    its start from the disk against the same; a 50 MB .bas opened, against
+    two seconds; a keystroke in it, against one frame at 60 Hz. True when all
+    meet their targets, or when there is no page to measure."""
     page = os.path.join(ROOT, "build-web", "web", "index.html")
     if not (os.path.exists(page) and os.path.isdir(os.path.join(ROOT, "tests", "web", "node_modules"))):
         print("page: not measured (build it with emscripten into build-web/ and run npm ci in tests/web/)")
         return True
-    out = subprocess.run(["node", os.path.join(HERE, "page.mjs"), page, dense, str(reps)],
+    out = subprocess.run(["node", os.path.join(HERE, "page.mjs"), page, dense, str(reps), big],
                          check=True, capture_output=True, text=True).stdout.split()
-    ready, convert = float(out[0]) / 1000, float(out[1]) / 1000
+    ready, convert, opening, key = (float(x) / 1000 for x in out)
     ok = True
-    for name, seconds, target in (("5 page: convert case 1 input", convert, 5.0),
-                                  ("5 page: ready from the disk", ready, 300.0)):
-        ratio = seconds / lintora_seconds
+    for name, seconds, yardstick, target in (("5 page: convert case 1 input", convert, lintora_seconds, 5.0),
+                                             ("5 page: ready from the disk", ready, lintora_seconds, 300.0),
+                                             ("5 page: open a 50 MB .bas", opening, 2.0, 1.0),
+                                             ("5 page: a keystroke in it", key, 1 / 60, 1.0)):
+        ratio = seconds / yardstick
         ok &= ratio <= target
-        print(f"{name:32} {seconds * 1000:9.2f}ms {lintora_seconds * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
+        print(f"{name:32} {seconds * 1000:9.2f}ms {yardstick * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
               + ("" if ratio <= target else "  MISSED"))
     return ok
 
@@ -142,7 +145,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         files = {name: os.path.join(tmp, name) for name in
                  ("dense.bas", "typed.bas", "labels.bas", "dropped.bas", "small.bas", "empty.bas", "crlf.bas",
-                  "hashes.bas", "many.bas", "one.bas", "dense.vz", "dense.wav", "small.vz")}
+                  "hashes.bas", "many.bas", "one.bas", "dense.vz", "dense.wav", "small.vz", "big.bas")}
         dense_numbered(files["dense.bas"], lintora)
         dense_numbered(files["typed.bas"], lintora, "--as-typed")  # blanks stored: fewer lines fill the image
         labels_at_limit(files["labels.bas"], lintora)
@@ -151,6 +154,9 @@ def main():
         dropped_lines(files["crlf.bas"], 100, "\r\n")
         dropped_lines(files["hashes.bas"], 100, "#\n")
         many_findings(files["many.bas"])
+        with open(files["big.bas"], "w") as out:  # 50 MB of BASIC, for the page
+            line = '10 PRINT "' + "X" * 60 + '"\n'
+            out.write(line * (50_000_000 // len(line) + 1))
         with open(files["one.bas"], "w") as out:
             out.write("10 ?\n")
         with open(files["small.bas"], "w") as out:
@@ -196,7 +202,7 @@ def main():
             print(f"{name:32} {mine * 1000:9.2f}ms {theirs * 1000:9.2f}ms {ratio:7.2f} {target:7.1f} {peak:9d}"
                   + ("" if ok else "  MISSED"))
 
-        failed |= not page_times(files["dense.bas"], measure(conv(files["dense.bas"]), reps), reps)
+        failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps), reps)
 
         small_peak = peak_kib(conv(files["small.bas"]))
         check_small_peak = peak_kib([check, files["small.bas"]])
