@@ -41,19 +41,6 @@ std::string Upper(const unsigned char* p, int n) {
   return out;
 }
 
-std::string Spelled(int sequence, Machine machine) {
-  const char* word = MachineSpelling(sequence, machine);
-  return Upper(reinterpret_cast<const unsigned char*>(word), static_cast<int>(std::strlen(word)));
-}
-
-// True when the text at p spells `word` in any letter case.
-bool SpellsAt(const unsigned char* p, const char* word) {
-  for (; *word != '\0'; ++word, ++p) {
-    if (ToLower(*p) != static_cast<unsigned char>(*word)) return false;
-  }
-  return true;
-}
-
 // A character that ends a name with its type: A$, A%, A!, A#.
 bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
 
@@ -443,7 +430,7 @@ void Checker::CheckBytes(const Line& line) {
     } else {
       what = std::string("byte ") + byte + " is stored as it stands, and the machine reads it as ";
       if (c <= kLastCode && MainSpelling(c)[0] != '\0') {
-        what += "the keyword code of " + Spelled(c, machine_);
+        what += "the keyword code of " + Spelling(c, machine_);
       } else if (c == kExtendedPrefix && machine_ == Machine::kGenie) {
         what += "the first byte of an extended keyword";
       } else {
@@ -555,16 +542,16 @@ void Checker::CheckMarks(const Line& line) {
     if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
       Report(Kind::kGenieWord, line, i,
              Upper(line.orig + i, static_cast<int>(std::strlen(main))) +
-                 " is a Colour Genie word: the Laser runs its code as " + Spelled(m, Machine::kLaser));
+                 " is a Colour Genie word: the Laser runs its code as " + Spelling(m, Machine::kLaser));
     }
     if (!laser && second[0] != '\0' && SpellsAt(line.orig + i, second) && !SpellsAt(line.orig + i, main)) {
       Report(Kind::kLaserWord, line, i,
              Upper(line.orig + i, static_cast<int>(std::strlen(second))) +
-                 " is a Laser word: the Colour Genie runs its code as " + Spelled(m, Machine::kGenie));
+                 " is a Laser word: the Colour Genie runs its code as " + Spelling(m, Machine::kGenie));
     }
     if (laser) {
       if (const BlankedCode* blanked = LaserBlanked(m)) {
-        std::string what = Spelled(m, machine_) + " is a code the Laser's own keyword table leaves blank: ";
+        std::string what = Spelling(m, machine_) + " is a code the Laser's own keyword table leaves blank: ";
         switch (blanked->use) {
           case BlankedUse::kRuns: what += "in lintora's file it runs, but the Laser's LIST cuts the line here"; break;
           case BlankedUse::kFunctionCodeError: what += "in lintora's file the Laser gives ?FUNCTION CODE ERROR"; break;
@@ -575,7 +562,7 @@ void Checker::CheckMarks(const Line& line) {
           case BlankedUse::kLeavesBasic: what += "in lintora's file it leaves BASIC"; break;
         }
         // Typing never gives the code: the word stays letters.
-        what += "; typed in, " + Spelled(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";
+        what += "; typed in, " + Spelling(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";
         Report(Kind::kBlanked, line, i, what);
       }
     }
@@ -610,9 +597,9 @@ void Checker::CheckData(const Line& line, int at, int end) {
           const unsigned char m = line.marked[k];
           if (IsBlank(line.orig[k])) why = "loses its blanks: READ gets it without them";
           if (m >= kFirstCode && m <= kLastCode) {
-            why = "holds " + Spelled(m, machine_) + ", stored as a code: READ gets a character for it";
+            why = "holds " + Spelling(m, machine_) + ", stored as a code: READ gets a character for it";
           } else if (m == kExtendedPrefix && IsExtendedSecond(line.raw[k + 1])) {
-            why = "holds " + Spelled(ExtendedSequence(line.raw[k + 1]), machine_) +
+            why = "holds " + Spelling(ExtendedSequence(line.raw[k + 1]), machine_) +
                   ", stored as a code: READ gets characters for it";
           }
           if (SelfCodedOperator(line.orig[k]) != 0) {
@@ -739,7 +726,7 @@ void Checker::CheckMachineTokens(const Line& line) {
     while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
     while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
     const std::string name = Upper(line.orig + from, to - from);
-    const std::string keyword = Spelled(t.sequence, machine_);
+    const std::string keyword = Spelling(t.sequence, machine_);
     if (runs) {
       // lintora's file reads a name here: making it a keyword would stop a line that runs.
       std::string prefix = name.substr(0, std::min<std::size_t>(2, name.size()));
@@ -904,7 +891,7 @@ void Checker::Finish(const Conversion& conversion) {
     const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,
                          r.label < 0
-                             ? Spelled(r.code, machine_) + " " + number + ": the program has no line " + number +
+                             ? Spelling(r.code, machine_) + " " + number + ": the program has no line " + number +
                                    "; the machine stops with an undefined-line error"
                              : "@" + std::string(conversion.labels.labels[slot].data(), conversion.labels.label_lengths[slot]) +
                                    " is defined after the last line: lintora gives it line " + number +

@@ -19,13 +19,6 @@ constexpr int kFirstNonStatement = CodeOf("tab(");  // from here on no keyword b
 // The Laser's own words, whose codes are others on the Colour Genie.
 constexpr const char* kLaserOnlyWords[] = {"copy", "color", "crun", "mode", "point"};
 
-// The word the machine lists for a code, in capitals.
-std::string Spelling(int sequence, Machine machine) {
-  std::string word = MachineSpelling(sequence, machine);
-  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
-  return word;
-}
-
 std::string Upper(const char* text, int length) {
   std::string word(text, static_cast<std::size_t>(length));
   for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));

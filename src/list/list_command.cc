@@ -16,6 +16,7 @@
 #include "list/listing.h"
 #include "list/machine_view.h"
 #include "list/text_form.h"
+#include "tokenizer/keywords.h"
 #include "tokenizer/line_references.h"
 
 namespace lintora {

@@ -25,7 +25,7 @@ namespace {
 // True when lintora converts `text`, as a line's statement text, into the body.
 bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::size_t size,
                     Machine machine, std::size_t room) {
-  if (text.size() > room) return false;
+  if (text.size() > room || text.size() > kBufSize - 2) return false;  // the guard byte, the text, its NUL
   for (unsigned char c : text) {
     if (CannotBeWritten(c)) return false;
   }
@@ -108,6 +108,8 @@ ListedLine Listed(const std::string& text, bool exact, const char* reason, bool 
 }  // namespace
 
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room, bool terminal) {
+  // No statement text longer than lintora's line buffer holds converts, whatever the caller allows.
+  room = std::min<std::size_t>(room, kBufSize - 2);
   const std::string readable = SourceText(body, size, machine, Form{});
   if (ConvertsBackTo(readable, body, size, machine, room)) return Listed(readable, true, nullptr, terminal);
   if (const char* reason = UnreproducibleReason(body, size)) return Listed(readable, false, reason, terminal);

@@ -15,12 +15,6 @@ bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i) 
   return body[i] == kExtendedPrefix && i + 1 < size && IsExtendedSecond(body[i + 1]);
 }
 
-std::string Spelling(int sequence, Machine machine) {
-  std::string word = MachineSpelling(sequence, machine);
-  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
-  return word;
-}
-
 namespace {
 
 // Builds source text chunk by chunk, with a blank between a keyword and a
@@ -44,8 +38,8 @@ class Writer {
   const std::string& text() const { return text_; }
 
  private:
-  enum Kind { kOther, kLetter, kKeyword };
-  void Put(const std::string& chunk, Kind first, Kind last) {
+  enum Piece { kOther, kLetter, kKeyword };
+  void Put(const std::string& chunk, Piece first, Piece last) {
     if (!text_.empty() && !chunk.empty() && NeedsBlank(static_cast<unsigned char>(text_.back()), first,
                                                       static_cast<unsigned char>(chunk[0]))) {
       text_ += blank_;
@@ -56,7 +50,7 @@ class Writer {
   // A blank is required between a keyword and a letter or keyword beside it;
   // elsewhere around keywords it is added for the reader, except before
   // punctuation that reads better without.
-  bool NeedsBlank(unsigned char before, Kind first, unsigned char next) const {
+  bool NeedsBlank(unsigned char before, Piece first, unsigned char next) const {
     if (tight_) return (last_ == kKeyword && first != kOther) || (last_ == kLetter && first == kKeyword);
     if (last_ == kKeyword) return std::strchr(":;,)(+-*/^=<> \t", next) == nullptr;
     if (first == kKeyword) return std::isalnum(before) || before == '"' || before == ')' || before == '$';
@@ -65,7 +59,7 @@ class Writer {
   bool tight_;  // only the blanks that recognition needs
   char blank_ = ' ';
   std::string text_;
-  Kind last_ = kOther;
+  Piece last_ = kOther;
 };
 
 // The character c for which "%c" inside a string gives `code` (0xC0 to 0xFF).

@@ -32,8 +32,5 @@ bool CannotBeWritten(unsigned char c);
 /// True when body[i] and body[i + 1] are an extended keyword's 0xFF and second byte.
 bool IsExtendedPair(const unsigned char* body, std::size_t size, std::size_t i);
 
-/// The upper-case word the machine lists for a keyword code, or for 0x100 + n,
-/// extended name n.
-std::string Spelling(int sequence, Machine machine);
 
 }  // namespace lintora

@@ -33,10 +33,10 @@ void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char 
 namespace {
 
 // What the encoder does with a byte read as a character of its own.
-enum Kind : unsigned char { kPlain, kDropped, kBlank, kQuote, kPercent, kBackslash, kComment, kPrefix };
+enum ByteRole : unsigned char { kPlain, kDropped, kBlank, kQuote, kPercent, kBackslash, kComment, kPrefix };
 
-constexpr std::array<Kind, 256> MakeKinds() {
-  std::array<Kind, 256> kinds{};
+constexpr std::array<ByteRole, 256> MakeByteRoles() {
+  std::array<ByteRole, 256> kinds{};
   kinds[kPlaceholder] = kinds['\t'] = kDropped;
   kinds[' '] = kBlank;
   kinds['"'] = kQuote;
@@ -46,7 +46,7 @@ constexpr std::array<Kind, 256> MakeKinds() {
   kinds[kExtendedPrefix] = kPrefix;
   return kinds;
 }
-constexpr std::array<Kind, 256> kKinds = MakeKinds();
+constexpr std::array<ByteRole, 256> kByteRoles = MakeByteRoles();
 
 // ASCIIToChar as two tables: [0] outside strings, [1] inside them.
 struct Encoded {
@@ -73,7 +73,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
     if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
     std::size_t consumed = 1;  // bytes of the text this step takes
     unsigned char out = b;
-    switch (kKinds[b]) {
+    switch (kByteRoles[b]) {
       case kPlain:
         outbuf[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
         ++i;

@@ -4,6 +4,9 @@
 // the table when the program is compiled.
 #pragma once
 
+#include <string>
+
+#include "base/chars.h"
 #include "base/machine.h"
 
 namespace lintora {
@@ -84,6 +87,21 @@ constexpr const char* SecondSpelling(int sequence) { return tokens[2 * (sequence
 constexpr const char* MachineSpelling(int sequence, Machine machine) {
   const char* second = SecondSpelling(sequence);
   return machine != Machine::kGenie && second[0] != '\0' ? second : MainSpelling(sequence);
+}
+
+/// The word the machine itself lists for a code, in capitals, as LIST shows it.
+inline std::string Spelling(int sequence, Machine machine) {
+  std::string word = MachineSpelling(sequence, machine);
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+/// True when the text at `p` spells `word` (in lower case) in any letter case.
+inline bool SpellsAt(const unsigned char* p, const char* word) {
+  for (; *word != '\0'; ++word, ++p) {
+    if (ToLower(*p) != static_cast<unsigned char>(*word)) return false;
+  }
+  return true;
 }
 
 /// True when the entry at `index` is not matched when converting for the

@@ -39,13 +39,6 @@ Takes TakesOf(unsigned char code, Machine machine) {
   return Takes::kNothing;
 }
 
-// The word the machine lists for a code, in capitals.
-std::string Spelling(unsigned char code, Machine machine) {
-  std::string word = MachineSpelling(code, machine);
-  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
-  return word;
-}
-
 std::size_t SkipBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
   while (i < size && body[i] == ' ') ++i;
   return i;

@@ -43,20 +43,12 @@ const MachineTable& TableOf(Machine machine) {
   return machine == Machine::kGenie ? genie : laser;
 }
 
-// The length of the word at t[i] in any letter case, or 0.
-int Spells(const unsigned char* t, int i, const char* word, int length) {
-  for (int k = 0; k < length; ++k) {
-    if (ToLower(t[i + k]) != static_cast<unsigned char>(word[k])) return 0;
-  }
-  return length;
-}
-
 // GO, blanks, TO at t[i]: the length of it all, or 0.
 int GoTo(const unsigned char* t, int i) {
-  if (Spells(t, i, "go", 2) == 0 || t[i + 2] != ' ') return 0;
+  if (!SpellsAt(t + i, "go") || t[i + 2] != ' ') return 0;
   int k = i + 2;
   while (t[k] == ' ') ++k;
-  return Spells(t, k, "to", 2) != 0 ? k + 2 - i : 0;
+  return SpellsAt(t + k, "to") ? k + 2 - i : 0;
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ void MachineTokens(const char* text, Machine machine, std::vector<MachineToken>&
     }
     const MachineTable::Word* found = nullptr;
     for (const auto& word : table.by_first[ToLower(c)]) {
-      if (Spells(t, i, word.spelling, word.length) != 0) {
+      if (SpellsAt(t + i, word.spelling)) {
         found = &word;
         break;
       }

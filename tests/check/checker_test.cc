@@ -316,7 +316,7 @@ TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
     std::string source;
     const char* finding;
   } kBytes[] = {
-      {"NUL", "1", std::string("10 PRINT \"A\0B\":END\n20 END\n", 28),
+      {"NUL", "1", std::string("10 PRINT \"A\0B\":END\n20 END\n", 26),
        "p.bas:1:12: warning: a NUL byte ends the line's text here: lintora drops the rest of the physical line "
        "[bytes]\n"},
       {"CR line ends", "1", "10 PRINT 1\r20 PRINT 2\r",

@@ -376,6 +376,18 @@ TEST(ListBody, SaysSoWhenNoSourceTextGivesTheBytes) {
   }
 }
 
+TEST(ListBody, TakesAnyRoomAndNeverMoreTextThanALineHolds) {
+  // A string of 1,100 letters: its text is longer than any line, whatever room the caller gives.
+  const std::string bytes = "\x22" + std::string(1100, 'A') + "\x22";
+  for (const std::size_t room : {std::size_t{980}, std::size_t{1023}, std::size_t{5000}}) {
+    SCOPED_TRACE(room);
+    const ListedLine listed =
+        ListBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Machine::kLaser, room);
+    EXPECT_FALSE(listed.exact);
+    EXPECT_EQ(listed.reason, "the text is longer than a line may be");
+  }
+}
+
 TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
   const struct {
     const char* body;
