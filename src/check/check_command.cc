@@ -25,17 +25,15 @@ namespace {
 constexpr const char* kProgram = "lintora-check";
 constexpr int kBadInput = 2;
 
-const char* const kCheckUsage =
+const std::string kCheckUsage =
     "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--as-typed] [--fix] [-o output] FILE\n"
     "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
     "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
     "  not run as it would the same text typed in.\n"
     "  -t  machine: 1 Laser 100/200 (default), any other value Colour Genie\n"
     "  -l  labels mode; -s first line number (default 10), -i step (default 2)\n"
-    "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n"
-    "      else apostrophe question data data-sign exponent glued lowercase\n"
-    "      genie-word laser-word blanked undefined-line variables memory\n"
-    "      line-length (with --as-typed) order percent backslash bytes\n"
+    "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n" +
+    KindList(6, 76) +
     "  --as-typed  check for lintora --as-typed, which stores each line as\n"
     "      typing stores it: what typing does that the writer may not mean\n"
     "  --fix  write the source with what can be fixed fixed, to -o (default\n"
@@ -386,7 +384,7 @@ namespace {
 int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (c.help) {
-    std::fputs(kCheckUsage, out);
+    std::fputs(kCheckUsage.c_str(), out);
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     return 0;
   }

@@ -41,6 +41,19 @@ std::string Upper(const unsigned char* p, int n) {
   return out;
 }
 
+// What lintora's file does on the Laser with a code its table leaves blank, by use.
+struct BlankedBehaviour {
+  BlankedUse use;
+  const char* in_lintoras_file;
+};
+constexpr BlankedBehaviour kBlankedBehaviour[] = {
+    {BlankedUse::kRuns, "in lintora's file it runs, but the Laser's LIST cuts the line here"},
+    {BlankedUse::kFunctionCodeError, "in lintora's file the Laser gives ?FUNCTION CODE ERROR"},
+    {BlankedUse::kDiskCommand,
+     "in lintora's file the Laser stops with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here"},
+    {BlankedUse::kLeavesBasic, "in lintora's file it leaves BASIC"},
+};
+
 // A character that ends a name with its type: A$, A%, A!, A#.
 bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
 
@@ -552,14 +565,8 @@ void Checker::CheckMarks(const Line& line) {
     if (laser) {
       if (const BlankedCode* blanked = LaserBlanked(m)) {
         std::string what = Spelling(m, machine_) + " is a code the Laser's own keyword table leaves blank: ";
-        switch (blanked->use) {
-          case BlankedUse::kRuns: what += "in lintora's file it runs, but the Laser's LIST cuts the line here"; break;
-          case BlankedUse::kFunctionCodeError: what += "in lintora's file the Laser gives ?FUNCTION CODE ERROR"; break;
-          case BlankedUse::kDiskCommand:
-            what += "in lintora's file the Laser stops with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts "
-                    "the line here";
-            break;
-          case BlankedUse::kLeavesBasic: what += "in lintora's file it leaves BASIC"; break;
+        for (const BlankedBehaviour& row : kBlankedBehaviour) {
+          if (row.use == blanked->use) what += row.in_lintoras_file;
         }
         // Typing never gives the code: the word stays letters.
         what += "; typed in, " + Spelling(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";

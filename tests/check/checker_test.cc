@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
+#include "check/kinds.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -465,6 +467,22 @@ TEST(LintoraCheck, FixesInLabelsModeAStatementThatBeginsWithAReference) {
   const Checked fixed = Check("@x:@x ?1\n", {"-l", "--fix"});
   EXPECT_EQ(fixed.status, 0);
   EXPECT_EQ(fixed.out, "@x:@x PRINT1\n");
+}
+
+// The manual page describes every kind, in the order -h lists them.
+TEST(LintoraCheck, ManualPageDescribesEachKindInTheOrderOfTheList) {
+  std::istringstream page(testing::ReadFile(std::string(LINTORA_SOURCE_DIR) + "/man/lintora-check.1"));
+  std::vector<std::string> described;
+  for (std::string line; std::getline(page, line);) {
+    Kind kind;
+    if (line.rfind(".B ", 0) == 0 && KindOf(line.substr(3), kind)) described.push_back(line.substr(3));
+  }
+  std::vector<std::string> rows;
+  for (const KindRow& row : kKindRows) rows.emplace_back(row.name);
+  EXPECT_EQ(described, rows);
+  // And -h lists them as the rows do.
+  const Checked help = Check("", {"-h"});
+  for (const KindRow& row : kKindRows) EXPECT_NE(help.out.find(std::string(row.name)), std::string::npos) << row.name;
 }
 
 TEST(LintoraCheck, TurnsKindsOffAndOnWithW) {
