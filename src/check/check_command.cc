@@ -1,16 +1,18 @@
 #include "check/check_command.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/limits.h"
 #include "base/platform.h"
 #include "check/checker.h"
 #include "check/typed_checker.h"
@@ -78,9 +80,9 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
       case 'F': c.fix = true; break;
       case 'T': c.rules.as_typed = true; break;
       case 'l': c.rules.labels = true; break;
-      case 't': c.rules.machine = MachineOfTag(NumberIn(v, -2147483647, 2147483647, "-t")); break;
-      case 's': c.rules.first_line = NumberIn(v, 0, 9999, "-s"); break;
-      case 'i': c.rules.step = NumberIn(v, 1, 9990, "-i"); break;
+      case 't': c.rules.machine = MachineOfTag(NumberIn(v, -INT_MAX, INT_MAX, "-t")); break;
+      case 's': c.rules.first_line = NumberIn(v, 0, kMaxLineNumber, "-s"); break;
+      case 'i': c.rules.step = NumberIn(v, 1, kMaxLineStep, "-i"); break;
       case 'o': c.output = v; break;
       default: {
         const bool off = v.rfind("no-", 0) == 0;
@@ -109,7 +111,7 @@ int OpenInput(const std::string& input, const std::string& shown) {
   }
   const int fd = platform::TemporaryFile();
   if (fd < 0) Bad(shown + ": cannot make a temporary copy: " + std::string(std::strerror(errno)));
-  char block[65536];
+  char block[kIoBlockSize];
   for (;;) {
     const long long n = platform::Read(source, block, sizeof block);
     if (n == 0) break;
@@ -159,7 +161,7 @@ struct Input {
 
 // Copies input bytes [from, to) (to the end for -1) to the output.
 void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
-  char block[65536];
+  char block[kIoBlockSize];
   std::uint64_t at = from;
   while (to < 0 || at < static_cast<std::uint64_t>(to)) {
     std::size_t want = sizeof block;

@@ -41,6 +41,9 @@ std::string Upper(const unsigned char* p, int n) {
   return out;
 }
 
+// A line number named past this one is shown as this one: no line has either.
+constexpr int kLargestNamedNumber = 99999;
+
 // What lintora's file does on the Laser with a code its table leaves blank, by use.
 struct BlankedBehaviour {
   BlankedUse use;
@@ -860,7 +863,7 @@ void Checker::CollectReferences(const Line& line) {
     j = skip(j);
     if (j >= line.end || !IsDigit(m[j])) return false;
     int value = 0;
-    while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), 99999);
+    while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), kLargestNamedNumber);
     const SourcePosition p = line.At(at);
     references_.push_back({value, p.input_line, p.column, code, -1});
     return true;

@@ -5,6 +5,7 @@
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/limits.h"
 #include "base/platform.h"
 
 namespace lintora {
@@ -16,7 +17,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* pr
     if (fd < 0) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), std::strerror(errno));
   }
   std::vector<unsigned char> bytes;
-  unsigned char block[65536];
+  unsigned char block[kIoBlockSize];
   for (;;) {
     const long long n = platform::Read(fd, block, sizeof block);
     if (n == 0) break;

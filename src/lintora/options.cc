@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/limits.h"
 
 namespace lintora {
 namespace {
@@ -99,7 +100,7 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
         UsageAndStop(usage_out);
       case 'i':
         settings.iLineInc = IntegerValue(scanner.optarg);
-        if (settings.iLineInc < 1 || settings.iLineInc > 9990) {
+        if (settings.iLineInc < 1 || settings.iLineInc > kMaxLineStep) {
           Fatal("Label line incr. must be in the range 1 to 9990.\n");
         }
         break;
@@ -115,7 +116,7 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
         break;
       case 's':
         settings.iStartLineNum = IntegerValue(scanner.optarg);
-        if (settings.iStartLineNum < 0 || settings.iStartLineNum > 9999) {
+        if (settings.iStartLineNum < 0 || settings.iStartLineNum > kMaxLineNumber) {
           Fatal("Label start line must be in the range 0 to 9999.\n");
         }
         break;

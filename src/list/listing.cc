@@ -22,6 +22,11 @@
 namespace lintora {
 namespace {
 
+// The search for text that converts back: conversions tried for one line at
+// the most, and the bytes that can be written two ways that it turns.
+constexpr int kMaxTries = 400;
+constexpr std::size_t kMaxChoices = 16;
+
 // True when lintora converts `text`, as a line's statement text, into the body.
 bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::size_t size,
                     Machine machine, std::size_t room) {
@@ -122,7 +127,7 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
     if ((body[i] >= kInverseBits && body[i] <= kLastCode) || IsExtendedPair(body, size, i)) choices.push_back(i);
   }
   std::vector<bool> other_way(size, false);
-  int budget = 400;  // conversions tried for one line at the most
+  int budget = kMaxTries;
   auto attempt = [&](std::string* found) {
     if (budget <= 0) return false;
     for (const Form form : {Form{true, false, &other_way}, Form{true, true, &other_way},
@@ -139,7 +144,7 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   std::string found;
   // Up to three bytes the other way; then the escaped quotes all the other
   // way, with up to two more.
-  const std::size_t n = std::min<std::size_t>(choices.size(), 16);
+  const std::size_t n = std::min<std::size_t>(choices.size(), kMaxChoices);
   std::function<bool(std::size_t, int)> search = [&](std::size_t from, int left) {
     if (attempt(&found)) return true;
     if (left == 0 || budget <= 0) return false;

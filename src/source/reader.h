@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/limits.h"
+
 namespace lintora {
 
-inline constexpr std::size_t kReadBlockSize = 65536;  ///< bytes fetched from the input per read
+inline constexpr std::size_t kReadBlockSize = kIoBlockSize;  ///< bytes fetched from the input per read
 inline constexpr unsigned char kEndOfText = 0x1A;      ///< Ctrl-Z: the input ends before it
 
 /// What one physical-line read found.

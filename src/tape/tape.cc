@@ -5,6 +5,7 @@
 
 #include "base/chars.h"
 #include "base/fatal.h"
+#include "base/limits.h"
 #include "files/vz_layout.h"
 
 namespace lintora {
@@ -220,7 +221,7 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
   if (program.machine == Machine::kGenie && program.name.empty()) {
     Fatal("lintora-tape: %s: a Colour Genie tape needs a name: give one with -n\n", what);
   }
-  if (program.start + program.data.size() > 0x10000) Fatal("lintora-tape: %s: the program runs past 0xFFFF\n", what);
+  if (program.start + static_cast<long long>(program.data.size()) > kAddressSpace) Fatal("lintora-tape: %s: the program runs past 0xFFFF\n", what);
   return program;
 }
 

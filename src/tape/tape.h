@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "base/machine.h"
 #include "files/vz_reader.h"
 
@@ -24,7 +25,7 @@ inline constexpr unsigned char kLaserLeader = 0x80;
 inline constexpr unsigned char kLaserSync = 0xFE;
 inline constexpr unsigned char kGenieLeader = 0xAA;
 inline constexpr unsigned char kGenieSync = 0x66;
-inline constexpr std::size_t kTapeBlockSize = 65536;  ///< bytes of audio handed on at a time
+inline constexpr std::size_t kTapeBlockSize = kIoBlockSize;  ///< bytes of audio handed on at a time
 
 /// Takes the bytes of a file as they are made, a block at a time.
 using ByteSink = std::function<void(const unsigned char* bytes, std::size_t size)>;

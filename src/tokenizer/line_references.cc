@@ -1,6 +1,7 @@
 #include "tokenizer/line_references.h"
 
 #include "base/chars.h"
+#include "base/limits.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 
@@ -50,7 +51,7 @@ bool TakeNumber(const unsigned char* body, std::size_t size, std::size_t& i, std
   long value = 0;
   while (end < size && IsDigit(body[end])) {
     value = value * 10 + (body[end] - '0');
-    if (value > 65535) value = 65536;
+    if (value >= kAddressSpace) value = kAddressSpace;  // more than any line number the machines take
     ++end;
   }
   if (end == i) return false;
