@@ -25,12 +25,12 @@ std::FILE* Sink() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   auto run = std::make_unique<lintora::Run>();
-  run->settings.UseLabels = (data[0] & 1) ? -1 : 0;
-  run->settings.machinetag = (data[0] & 2) ? 2 : 1;
+  run->settings.labels_mode = (data[0] & 1) != 0;
+  run->settings.machine_tag = (data[0] & 2) ? 2 : 1;
   run->settings.as_typed = (data[0] & 4) != 0;
-  run->settings.iStartLineNum = (data[1] | data[2] << 8) % 10000;
-  run->settings.iLineInc = 1 + data[3] % 9990;
-  if (data[3] >= 250) run->settings.iLineInc = 9990 - data[3] % 5;
+  run->settings.first_line = (data[1] | data[2] << 8) % 10000;
+  run->settings.line_step = 1 + data[3] % 9990;
+  if (data[3] >= 250) run->settings.line_step = 9990 - data[3] % 5;
   run->warnings = Sink();
   lintora::Announce(*run, Sink());
 
@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& image = run->image;
     int offset = 0;
     while (offset < image.length) {
-      const int link = image.filebuf[offset] | image.filebuf[offset + 1] << 8;
+      const int link = image.bytes[offset] | image.bytes[offset + 1] << 8;
       const int next = link - image.load_address;
-      if (next <= offset + 4 || next > image.length || image.filebuf[next - 1] != 0) std::abort();
+      if (next <= offset + 4 || next > image.length || image.bytes[next - 1] != 0) std::abort();
       offset = next;
     }
-    if (!lintora::WriteVzFile(Sink(), image, run->settings.Vz_filename.data())) std::abort();
+    if (!lintora::WriteVzFile(Sink(), image, run->settings.vz_name.data())) std::abort();
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();  // every error has its message
   }

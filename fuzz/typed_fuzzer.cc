@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!all_exact) return 0;
 
   auto run = std::make_unique<lintora::Run>();
-  run->settings.machinetag = machine == lintora::Machine::kGenie ? 2 : 1;
+  run->settings.machine_tag = machine == lintora::Machine::kGenie ? 2 : 1;
   run->settings.as_typed = true;
   run->warnings = Sink();
   lintora::Announce(*run, Sink());
@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int offset = 0;
   for (const lintora::VzLine& line : program.lines) {
     if (offset + 4 > image.length) std::abort();
-    const int number = image.filebuf[offset + 2] | image.filebuf[offset + 3] << 8;
-    const int next = (image.filebuf[offset] | image.filebuf[offset + 1] << 8) - image.load_address;
+    const int number = image.bytes[offset + 2] | image.bytes[offset + 3] << 8;
+    const int next = (image.bytes[offset] | image.bytes[offset + 1] << 8) - image.load_address;
     const int body_size = next - offset - 5;
     if (number != line.number || body_size != static_cast<int>(line.body_size)) std::abort();
     for (int i = 0; i < body_size; ++i) {
-      if (image.filebuf[offset + 4 + i] != file[line.body + static_cast<std::size_t>(i)]) std::abort();
+      if (image.bytes[offset + 4 + i] != file[line.body + static_cast<std::size_t>(i)]) std::abort();
     }
     offset = next;
   }

@@ -10,9 +10,9 @@ enum class Machine { kLaser, kGenie, kUnknown };
 inline constexpr int kLaserLoadAddress = 0x7AE9;  ///< start of BASIC on the Laser 100/200
 inline constexpr int kGenieLoadAddress = 0x5801;  ///< start of BASIC on the Colour Genie
 
-/// The machine that lintora's `machinetag` selects: 1 is the Laser, any other
+/// The machine that lintora's `machine_tag` selects: 1 is the Laser, any other
 /// value the Colour Genie.
-constexpr Machine MachineOfTag(int machinetag) { return machinetag == 1 ? Machine::kLaser : Machine::kGenie; }
+constexpr Machine MachineOfTag(int machine_tag) { return machine_tag == 1 ? Machine::kLaser : Machine::kGenie; }
 
 /// Where BASIC starts on the machine (the Laser's address for kUnknown).
 constexpr int LoadAddress(Machine machine) {

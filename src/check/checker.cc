@@ -109,7 +109,7 @@ constexpr int kMaxFixRounds = 8;
 // the line as written.
 struct Checker::Line {
   const Conversion* conversion;
-  int text_at;                 // where the statement text begins in `buf`
+  int text_at;                 // where the statement text begins in `line_text`
   const unsigned char* orig;   // before marking
   const unsigned char* marked; // after marking, the same positions, an extended keyword's second byte as a placeholder
   const unsigned char* raw;    // after marking, as marking left it
@@ -162,7 +162,7 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
 }
 
 void Checker::Before(const Conversion& conversion, const char* text) {
-  text_at_ = static_cast<int>(text - conversion.source.buf.data());
+  text_at_ = static_cast<int>(text - conversion.source.line_text.data());
   std::strcpy(original_.data(), text);
 }
 
@@ -381,7 +381,7 @@ std::string Checker::ConvertFixed(const Conversion& conversion, const std::strin
   if (text_at_ - 1 + static_cast<int>(text.size()) > kMaxLineLength) {
     return "the fixed line would be longer than the 989 characters lintora takes";
   }
-  // Like `buf`, the copy has a byte before the text: label references look back at it.
+  // Like `line_text`, the copy has a byte before the text: label references look back at it.
   fixed_marked_[0] = ' ';
   std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
   try {
@@ -487,7 +487,7 @@ void Checker::CheckEscapes(const Line& line) {
     const unsigned char next = line.orig[i + 1];
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
-      const std::string stored = ByteName(next == 0 ? kInverseBits : ASCIIToChar(next, zone == kString) | kInverseBits);
+      const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
       const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
       Report(Kind::kPercent, line, i,
              pair + " is one escape in lintora's text, stored as the one byte " + stored +

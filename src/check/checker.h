@@ -157,7 +157,7 @@ class Checker : public ProgramChecker {
   bool numbered_;
   KindSet kinds_;
   std::array<char, kBufSize> original_{};  ///< the statement text before marking
-  int text_at_ = 0;                        ///< where it begins in `buf`
+  int text_at_ = 0;                        ///< where it begins in `line_text`
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand

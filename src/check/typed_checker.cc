@@ -75,7 +75,7 @@ void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::
 
 void TypedChecker::Before(const Conversion& conversion, const char* text) {
   first_finding_ = findings_.size();
-  text_at_ = static_cast<int>(text - conversion.source.buf.data());
+  text_at_ = static_cast<int>(text - conversion.source.line_text.data());
   lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
   std::vector<MachineToken> tokens;
   MachineTokens(text, machine_, tokens);
@@ -164,7 +164,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* text) {
 
   // The Laser's line editor takes 64 characters: the line as typed, its number first.
   if (machine_ == Machine::kLaser) {
-    const int typed = numbered_ ? static_cast<int>(std::strlen(conversion.source.buf.data() + 1))
+    const int typed = numbered_ ? static_cast<int>(std::strlen(conversion.source.line_text.data() + 1))
                                 : static_cast<int>(std::to_string(conversion.source.line_number).size()) + 1 + length;
     if (typed > kLaserLineEditor) {
       const int cut = numbered_ ? kLaserLineEditor + 1 - text_at_ : kLaserLineEditor - (typed - length);

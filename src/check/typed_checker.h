@@ -44,7 +44,7 @@ class TypedChecker : public ProgramChecker {
   Machine machine_;
   bool numbered_;
   KindSet kinds_;
-  int text_at_ = 0;                ///< where the statement text begins in `buf`
+  int text_at_ = 0;                ///< where the statement text begins in `line_text`
   std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
   std::vector<Line> lines_;        ///< where each line of the program was typed

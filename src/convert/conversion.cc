@@ -72,11 +72,11 @@ void ConvertLine(Conversion& c) {
   if (c.observer != nullptr) c.observer->Before(c, text);
   const int n = ConvertStatement(text, c.rules.machine, c.rules.labels ? &c.labels : nullptr, c.source.input_line,
                                  c.statement, c.warnings, c.rules.as_typed);
-  if (c.observer != nullptr) c.observer->After(c, text, c.statement.outbuf.data(), n);
+  if (c.observer != nullptr) c.observer->After(c, text, c.statement.body_bytes.data(), n);
   if (c.rules.as_typed) {
-    TypeLine(c, c.statement.outbuf.data(), n);
+    TypeLine(c, c.statement.body_bytes.data(), n);
   } else {
-    AppendLineRecord(c.image, c.source.line_number, c.statement.outbuf.data(), n);
+    AppendLineRecord(c.image, c.source.line_number, c.statement.body_bytes.data(), n);
   }
 }
 

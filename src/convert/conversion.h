@@ -30,7 +30,7 @@ struct Conversion;
 class LineObserver {
  public:
   virtual ~LineObserver() = default;
-  /// The statement text of the line in `conversion.source.buf`, before marking.
+  /// The statement text of the line in `conversion.source.line_text`, before marking.
   virtual void Before(const Conversion& conversion, const char* text) = 0;
   /// The same text marked in place (its comment keyword may read as 0x00),
   /// and the line body with its 0x00.
@@ -53,7 +53,7 @@ struct Conversion {
   int typed_size = 0;  ///< bytes the records of `typed_program` take in the image
 };
 
-/// Sends the line in `buf` through the stages after its reading.
+/// Sends the line in `line_text` through the stages after its reading.
 void ConvertLine(Conversion& conversion);
 
 /// Runs every pass over the input attached to `source`, starting the image at

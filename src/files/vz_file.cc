@@ -23,7 +23,7 @@ void StartImage(ProgramImage& image, int load_address) {
 void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size) {
   if (image.length + size + 4 >= kFileBufSize) Fatal("program too big!\n");
   image.running_address += size + 4;
-  unsigned char* record = image.filebuf.data() + image.length;
+  unsigned char* record = image.bytes.data() + image.length;
   PutWord(record, image.running_address);
   PutWord(record + 2, line_number);
   std::memcpy(record + 4, body, static_cast<std::size_t>(size));
@@ -31,23 +31,23 @@ void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char*
 }
 
 std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address) {
-  std::array<unsigned char, kVzHeaderSize> sysvarbuf{};
-  std::memcpy(sysvarbuf.data() + kVzMagicOffset, kVzMagic, sizeof kVzMagic);
+  std::array<unsigned char, kVzHeaderSize> system_variables{};
+  std::memcpy(system_variables.data() + kVzMagicOffset, kVzMagic, sizeof kVzMagic);
   for (int i = 0; i < kVzNameLength && vz_name[i] != '\0'; ++i) {
-    sysvarbuf[kVzNameOffset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(vz_name[i]);
+    system_variables[kVzNameOffset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(vz_name[i]);
   }
-  sysvarbuf[kVzNameOffset + kVzNameField - 1] = 0x00;
-  sysvarbuf[kVzTypeOffset] = kVzBasicType;
-  PutWord(sysvarbuf.data() + kVzStartOffset, load_address);
-  return sysvarbuf;
+  system_variables[kVzNameOffset + kVzNameField - 1] = 0x00;
+  system_variables[kVzTypeOffset] = kVzBasicType;
+  PutWord(system_variables.data() + kVzStartOffset, load_address);
+  return system_variables;
 }
 
-bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* Vz_filename) {
+bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name) {
   static constexpr unsigned char kEndMarker[3] = {0, 0, 0};
-  const auto sysvarbuf = MakeVzHeader(Vz_filename, image.load_address);
+  const auto system_variables = MakeVzHeader(vz_name, image.load_address);
   const auto length = static_cast<std::size_t>(image.length);
-  bool ok = std::fwrite(sysvarbuf.data(), 1, sysvarbuf.size(), out) == sysvarbuf.size();
-  if (length > 0) ok = ok && std::fwrite(image.filebuf.data(), 1, length, out) == length;
+  bool ok = std::fwrite(system_variables.data(), 1, system_variables.size(), out) == system_variables.size();
+  if (length > 0) ok = ok && std::fwrite(image.bytes.data(), 1, length, out) == length;
   ok = ok && std::fwrite(kEndMarker, 1, sizeof kEndMarker, out) == sizeof kEndMarker;
   return ok;
 }

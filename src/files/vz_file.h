@@ -14,8 +14,8 @@ namespace lintora {
 
 /// The line records converted so far.
 struct ProgramImage {
-  std::array<unsigned char, kFileBufSize> filebuf;  ///< used only up to `length`
-  int length = 0;           ///< bytes of `filebuf` in use
+  std::array<unsigned char, kFileBufSize> bytes;  ///< used only up to `length`
+  int length = 0;           ///< bytes of `bytes` in use
   int load_address = kLaserLoadAddress;
   int running_address = kLaserLoadAddress;  ///< where the next record starts
 };
@@ -27,10 +27,10 @@ void StartImage(ProgramImage& image, int load_address);
 /// and terminator. Ends the run when the image would reach 32768 bytes.
 void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size);
 
-/// The 24-byte VZ header for this name and load address (`sysvarbuf`).
+/// The 24-byte VZ header for this name and load address (`system_variables`).
 std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address);
 
 /// Writes the header, the image and the end marker; false when a write failed.
-bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* Vz_filename);
+bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name);
 
 }  // namespace lintora

@@ -82,20 +82,20 @@ void Announce(Run& run, std::FILE* err) {
   const bool laser = MachineOf(run.settings) == Machine::kLaser;
   std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
   std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
-               ShownOn(err, run.settings.Vz_filename.data()).c_str());
+               ShownOn(err, run.settings.vz_name.data()).c_str());
 }
 
 void OpenInput(Run& run) {
   int fd = platform::kStandardInput;
-  if (!run.settings.sInFile.empty()) {
-    fd = platform::OpenForReading(run.settings.sInFile);
+  if (!run.settings.input_path.empty()) {
+    fd = platform::OpenForReading(run.settings.input_path);
     if (fd < 0) Fatal("Could not open input file.\n");
   }
   run.source.in.Attach(fd);
 }
 
 ConversionRules RulesOf(const Settings& settings) {
-  return {MachineOf(settings), settings.UseLabels != 0, settings.iStartLineNum, settings.iLineInc, settings.as_typed};
+  return {MachineOf(settings), settings.labels_mode, settings.first_line, settings.line_step, settings.as_typed};
 }
 
 void RunPasses(Run& run) {
@@ -106,17 +106,17 @@ void RunPasses(Run& run) {
 void Finish(Run& run, std::FILE* err) {
   // The .vz file never replaces the source it was made of, whatever path
   // names it (standard input redirected from it included).
-  if (run.settings.sOutFile != "-" && platform::SameFileAsDescriptor(run.settings.sOutFile, run.source.in.fd())) {
+  if (run.settings.output_path != "-" && platform::SameFileAsDescriptor(run.settings.output_path, run.source.in.fd())) {
     Fatal("Couldn't open output file.\n");
   }
   if (run.source.in.fd() != platform::kStandardInput) platform::Close(run.source.in.fd());
   OutputFile output;
-  output.Open(run.settings.sOutFile);
-  if (!WriteVzFile(output.stream(), run.image, run.settings.Vz_filename.data())) {
+  output.Open(run.settings.output_path);
+  if (!WriteVzFile(output.stream(), run.image, run.settings.vz_name.data())) {
     Fatal("Couldn't write output file.\n");
   }
   output.Commit();
-  std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.sOutFile).c_str());
+  std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output_path).c_str());
 }
 
 int RunLintora(int argc, const char* const* argv) {

@@ -22,7 +22,7 @@ void PrintBanner(std::FILE* err, bool utf8);
 /// Writes the start, machine and name messages and starts the program image.
 void Announce(Run& run, std::FILE* err);
 
-/// Opens `sInFile` for reading, or keeps standard input when it is empty.
+/// Opens `input_path` for reading, or keeps standard input when it is empty.
 /// Ends the run when the file cannot be opened.
 void OpenInput(Run& run);
 
@@ -34,7 +34,7 @@ ConversionRules RulesOf(const Settings& settings);
 /// mode cannot rewind.
 void RunPasses(Run& run);
 
-/// Closes the input, writes the .vz file to `sOutFile` and reports success.
+/// Closes the input, writes the .vz file to `output_path` and reports success.
 void Finish(Run& run, std::FILE* err);
 
 /// The whole conversion for a command line; returns the exit status 0, or

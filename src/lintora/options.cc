@@ -15,38 +15,38 @@ namespace {
   throw FatalError("");
 }
 
-[[noreturn]] void OptionError(int optopt) {
-  switch (optopt) {
+[[noreturn]] void OptionError(int looked_at) {
+  switch (looked_at) {
     case 'i': Fatal("The `i' option takes a line increment argument.\n");
     case 'o': Fatal("The `o' option takes a filename argument.\n");
     case 's': Fatal("The `s' option takes a line number argument.\n");
     case 't':
       Fatal("The `t' option takes the machine type argument (default=1:LASER,2=Colour Genie).\n");
-    default: Fatal("Option `%c' not recognised.\n", optopt);
+    default: Fatal("Option `%c' not recognised.\n", looked_at);
   }
 }
 
 }  // namespace
 
-int getopt(OptionScanner& s, int argc, const char* const* argv, const char* optstring) {
-  if (s.optind >= argc) return -1;
-  const char* word = argv[s.optind];
+int NextOption(OptionScanner& s, int argc, const char* const* argv, const char* letters) {
+  if (s.word >= argc) return -1;
+  const char* word = argv[s.word];
   if (word[0] != '-' || word[1] == '\0') return -1;
-  s.optopt = static_cast<unsigned char>(word[s.optpos]);
-  const char* letter = s.optopt == ':' ? nullptr : std::strchr(optstring, s.optopt);
-  if (letter == nullptr || s.optopt == 0) return '?';
+  s.looked_at = static_cast<unsigned char>(word[s.letter]);
+  const char* letter = s.looked_at == ':' ? nullptr : std::strchr(letters, s.looked_at);
+  if (letter == nullptr || s.looked_at == 0) return '?';
   if (letter[1] == ':') {
-    if (s.optind == argc - 1) return ':';
-    s.optarg = argv[s.optind + 1];
-    s.optind += 2;
-    s.optpos = 1;
-    return s.optopt;
+    if (s.word == argc - 1) return ':';
+    s.argument = argv[s.word + 1];
+    s.word += 2;
+    s.letter = 1;
+    return s.looked_at;
   }
-  if (++s.optpos >= static_cast<int>(std::strlen(word))) {
-    s.optpos = 1;
-    ++s.optind;
+  if (++s.letter >= static_cast<int>(std::strlen(word))) {
+    s.letter = 1;
+    ++s.word;
   }
-  return s.optopt;
+  return s.looked_at;
 }
 
 int IntegerValue(const char* word) {
@@ -85,12 +85,12 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
   OptionScanner scanner;
   for (;;) {
     // The one long option, a word of its own among the letters.
-    if (scanner.optpos == 1 && scanner.optind < argc && std::strcmp(argv[scanner.optind], kAsTypedOption) == 0) {
+    if (scanner.letter == 1 && scanner.word < argc && std::strcmp(argv[scanner.word], kAsTypedOption) == 0) {
       settings.as_typed = true;
-      ++scanner.optind;
+      ++scanner.word;
       continue;
     }
-    const int c = getopt(scanner, argc, argv, kOptionString);
+    const int c = NextOption(scanner, argc, argv, kOptionString);
     if (c == -1) break;
     switch (c) {
       case 'a':
@@ -99,36 +99,36 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
       case 'h':
         UsageAndStop(usage_out);
       case 'i':
-        settings.iLineInc = IntegerValue(scanner.optarg);
-        if (settings.iLineInc < 1 || settings.iLineInc > kMaxLineStep) {
+        settings.line_step = IntegerValue(scanner.argument);
+        if (settings.line_step < 1 || settings.line_step > kMaxLineStep) {
           Fatal("Label line incr. must be in the range 1 to 9990.\n");
         }
         break;
       case 'l':
-        settings.UseLabels = -1;
+        settings.labels_mode = true;
         break;
       case 'n':
-        settings.Vz_filename.fill('\0');
-        std::strncpy(settings.Vz_filename.data(), scanner.optarg, kVzNameLength);
+        settings.vz_name.fill('\0');
+        std::strncpy(settings.vz_name.data(), scanner.argument, kVzNameLength);
         break;
       case 'o':
-        settings.sOutFile = scanner.optarg;
+        settings.output_path = scanner.argument;
         break;
       case 's':
-        settings.iStartLineNum = IntegerValue(scanner.optarg);
-        if (settings.iStartLineNum < 0 || settings.iStartLineNum > kMaxLineNumber) {
+        settings.first_line = IntegerValue(scanner.argument);
+        if (settings.first_line < 0 || settings.first_line > kMaxLineNumber) {
           Fatal("Label start line must be in the range 0 to 9999.\n");
         }
         break;
       case 't':
-        settings.machinetag = IntegerValue(scanner.optarg);
+        settings.machine_tag = IntegerValue(scanner.argument);
         break;
       default:
-        OptionError(scanner.optopt);
+        OptionError(scanner.looked_at);
     }
   }
-  if (scanner.optind != argc - 1) UsageAndStop(usage_out);
-  settings.sInFile = argv[scanner.optind];
+  if (scanner.word != argc - 1) UsageAndStop(usage_out);
+  settings.input_path = argv[scanner.word];
 }
 
 }  // namespace lintora

@@ -10,10 +10,10 @@ namespace lintora {
 
 /// The option scanner's state, kept between calls.
 struct OptionScanner {
-  int optind = 1;              ///< the argument word under scan
-  int optpos = 1;              ///< the next option character inside that word
-  int optopt = 0;              ///< the character looked at last
-  const char* optarg = nullptr;  ///< the argument of the last option that takes one
+  int word = 1;              ///< the argument word under scan
+  int letter = 1;              ///< the next option character inside that word
+  int looked_at = 0;              ///< the character looked at last
+  const char* argument = nullptr;  ///< the argument of the last option that takes one
 };
 
 inline constexpr const char* kOptionString = "a:hi:ln:o:rs:t:";
@@ -21,7 +21,7 @@ inline constexpr const char* kAsTypedOption = "--as-typed";  ///< store each lin
 
 /// Scans one option: its letter, -1 when the options have ended, '?' for a
 /// character that is no option letter, ':' for an argument missing at the end.
-int getopt(OptionScanner& scanner, int argc, const char* const* argv, const char* optstring);
+int NextOption(OptionScanner& scanner, int argc, const char* const* argv, const char* letters);
 
 /// The integer value of a word as atoi reads it, saturated at the 32-bit limits.
 int IntegerValue(const char* word);

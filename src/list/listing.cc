@@ -42,7 +42,7 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
   StatementBuffers buffers;
   try {
     const int n = ConvertStatement(statement, machine, nullptr, 0, buffers, nullptr);
-    return static_cast<std::size_t>(n) == size + 1 && std::memcmp(buffers.outbuf.data(), body, size) == 0;
+    return static_cast<std::size_t>(n) == size + 1 && std::memcmp(buffers.body_bytes.data(), body, size) == 0;
   } catch (const FatalError&) {
     return false;
   }
@@ -180,16 +180,16 @@ bool TypesBackTo(const std::string& text, const unsigned char* body, std::size_t
   for (unsigned char c : text) {
     if (CannotBeWritten(c)) return false;
   }
-  std::array<unsigned char, kOutBufSize> outbuf;
+  std::array<unsigned char, kOutBufSize> body_bytes;
   int n = 0;
   try {
-    n = TypeStatement(text.c_str(), machine, 0, outbuf, nullptr);
+    n = TypeStatement(text.c_str(), machine, 0, body_bytes, nullptr);
   } catch (const FatalError&) {
     return false;
   }
   const std::size_t got = static_cast<std::size_t>(n - 1);
   std::size_t k = 0;
-  while (k < got && k < size && outbuf[k] == body[k]) ++k;
+  while (k < got && k < size && body_bytes[k] == body[k]) ++k;
   *differs = k;
   return got == size && k == size;
 }

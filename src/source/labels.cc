@@ -71,7 +71,7 @@ char* WriteDecimal(char* out, int value) {
 
 }  // namespace
 
-char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* text, int pass) {
+char* TakeLabelDefinition(LabelTable& table, Source& src, int line_step, char* text, int pass) {
   if (IsDigit(static_cast<unsigned char>(*text))) {
     Fatal("line %lld: line number used in labels mode\n", src.input_line);
   }
@@ -85,7 +85,7 @@ char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* te
     text = colon + 1;
     while (IsBlank(static_cast<unsigned char>(*text))) ++text;
     if (*text == '\0') {
-      GiveBackLineNumber(src, iLineInc);
+      GiveBackLineNumber(src, line_step);
       return nullptr;
     }
   }

@@ -39,8 +39,8 @@ struct LabelTable {
 /// Checks the front of the statement text for a label definition and takes it
 /// off (storing it in the first pass). Returns where the statement text goes
 /// on, or nullptr when the line is done: in the first pass, and for a line that
-/// holds only a label, whose number goes back (`iLineInc`). Ends the run on a bad definition.
-char* TakeLabelDefinition(LabelTable& table, Source& src, int iLineInc, char* text, int pass);
+/// holds only a label, whose number goes back (`line_step`). Ends the run on a bad definition.
+char* TakeLabelDefinition(LabelTable& table, Source& src, int line_step, char* text, int pass);
 
 /// The slot of the first label, in the order of definition, that the reference
 /// after an '@' at `name` names; -1 when none does. With `ends_at`, a name

@@ -29,7 +29,7 @@ char* SkipBlanks(char* p) {
 }  // namespace
 
 bool ReadLogicalLine(Source& src) {
-  char* buf = src.buf.data();
+  char* buf = src.line_text.data();
   for (;;) {
     src.input_line += static_cast<LineCount>(src.in.SkipDroppedLines());
     // A source comment line is dropped whole, however long it is.
@@ -81,17 +81,17 @@ SourcePosition PositionOf(const Source& src, int at) {
   return {piece.input_line, column, piece.offset + static_cast<std::uint64_t>(column - 1)};
 }
 
-char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
-  if (UseLabels) {
-    src.line_number += iLineInc;
+char* NumberLine(Source& src, bool labels_mode, int line_step) {
+  if (labels_mode) {
+    src.line_number += line_step;
     if (src.line_number > kMaxLineNumber) {
       Fatal("Generated line number is >9999 - %s\n",
-            iLineInc == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
+            line_step == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
     }
-    return SkipBlanks(src.buf.data());
+    return SkipBlanks(src.line_text.data());
   }
 
-  char* p = SkipBlanks(src.buf.data());
+  char* p = SkipBlanks(src.line_text.data());
   if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
   int number = 0;
   for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
@@ -108,7 +108,7 @@ char* NumberLine(Source& src, bool UseLabels, int iLineInc) {
 }
 
 char* NumberTypedLine(Source& src) {
-  char* p = SkipBlanks(src.buf.data());
+  char* p = SkipBlanks(src.line_text.data());
   if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
   int number = 0;
   for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
@@ -120,8 +120,8 @@ char* NumberTypedLine(Source& src) {
   return SkipBlanks(p);
 }
 
-void GiveBackLineNumber(Source& src, int iLineInc) {
-  src.line_number -= iLineInc;
+void GiveBackLineNumber(Source& src, int line_step) {
+  src.line_number -= line_step;
 }
 
 }  // namespace lintora

@@ -48,13 +48,13 @@ constexpr std::array<ByteRole, 256> MakeByteRoles() {
 }
 constexpr std::array<ByteRole, 256> kByteRoles = MakeByteRoles();
 
-// ASCIIToChar as two tables: [0] outside strings, [1] inside them.
+// MachineCharacter as two tables: [0] outside strings, [1] inside them.
 struct Encoded {
   std::array<std::array<unsigned char, 256>, 2> byte{};
   constexpr Encoded() {
     for (int c = 0; c < 256; ++c) {
-      byte[0][static_cast<std::size_t>(c)] = ASCIIToChar(static_cast<unsigned char>(c), false);
-      byte[1][static_cast<std::size_t>(c)] = ASCIIToChar(static_cast<unsigned char>(c), true);
+      byte[0][static_cast<std::size_t>(c)] = MachineCharacter(static_cast<unsigned char>(c), false);
+      byte[1][static_cast<std::size_t>(c)] = MachineCharacter(static_cast<unsigned char>(c), true);
     }
   }
 };
@@ -62,7 +62,7 @@ constexpr Encoded kEncoded;
 
 }  // namespace
 
-int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& outbuf,
+int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
                     std::FILE* warnings) {
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   bool in_string = false;
@@ -75,7 +75,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
     unsigned char out = b;
     switch (kByteRoles[b]) {
       case kPlain:
-        outbuf[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
+        body_bytes[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
         ++i;
         continue;
       case kDropped:
@@ -105,7 +105,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
           break;
         }
         // The escape applied to the terminator gives 0xC0, and the line ends there.
-        out = static_cast<unsigned char>(ASCIIToChar(t[i + 1], in_string) | kInverseBits);
+        out = static_cast<unsigned char>(MachineCharacter(t[i + 1], in_string) | kInverseBits);
         consumed = t[i + 1] == 0 ? 1 : 2;
         break;
       case kBackslash: {
@@ -126,15 +126,15 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
         break;
       }
     }
-    outbuf[static_cast<std::size_t>(n++)] = out;
+    body_bytes[static_cast<std::size_t>(n++)] = out;
     i += consumed;
     // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
     if (t[i - 1] == kExtendedPrefix && IsExtendedSecond(t[i])) {
       if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
-      outbuf[static_cast<std::size_t>(n++)] = t[i++];
+      body_bytes[static_cast<std::size_t>(n++)] = t[i++];
     }
   }
-  outbuf[static_cast<std::size_t>(n++)] = 0;
+  body_bytes[static_cast<std::size_t>(n++)] = 0;
   return n;
 }
 

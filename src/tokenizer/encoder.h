@@ -47,7 +47,7 @@ constexpr bool IsInverseLetter(unsigned char code) {
 }
 
 /// The encoded byte of one ordinary character, in a string or outside one.
-constexpr unsigned char ASCIIToChar(unsigned char c, bool in_string) {
+constexpr unsigned char MachineCharacter(unsigned char c, bool in_string) {
   if (in_string) return IsLower(c) ? InverseLetter(c) : c;
   if (IsLower(c)) return ToUpper(c);
   const unsigned char code = SelfCodedOperator(c);
@@ -67,11 +67,11 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line);
 /// `warnings` (nullptr: nowhere); a terminal sees a control byte escaped.
 void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c);
 
-/// Encodes the statement text into `outbuf` as the line body and its 0x00;
+/// Encodes the statement text into `body_bytes` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
 /// block-graphic escape.
-int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& outbuf,
+int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
                     std::FILE* warnings);
 
 }  // namespace lintora

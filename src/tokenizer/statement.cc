@@ -30,7 +30,7 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
     if (comment != nullptr) *comment = *moved = first;
     text = buffers.resolved.data();
   }
-  return TypeStatement(text, machine, input_line, buffers.outbuf, warnings);
+  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ int ConvertStatement(char* text, Machine machine, const LabelTable* labels, Line
     text = buffers.resolved.data();
   }
   RestoreComment(comment);
-  return EncodeStatement(text, input_line, buffers.outbuf, warnings);
+  return EncodeStatement(text, input_line, buffers.body_bytes, warnings);
 }
 
 }  // namespace lintora

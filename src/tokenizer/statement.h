@@ -16,12 +16,12 @@ namespace lintora {
 /// and the encoded body. The caller owns it, so nothing is set up per line.
 struct StatementBuffers {
   std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
-  std::array<unsigned char, kOutBufSize> outbuf;  ///< the line body and its 0x00
+  std::array<unsigned char, kOutBufSize> body_bytes;  ///< the line body and its 0x00
 };
 
 /// Converts the statement text at `text` (changed in place, with at least one
-/// byte before it, as the guard space of `buf` stands before a line) for `machine`
-/// into `buffers.outbuf`; returns the bytes of the body, terminator included.
+/// byte before it, as the guard space of `line_text` stands before a line) for `machine`
+/// into `buffers.body_bytes`; returns the bytes of the body, terminator included.
 /// With `labels` the label references are replaced by their line numbers.
 /// `as_typed` stores the text as the machine's ROM stores it typed in
 /// (TypeStatement), else by lintora's own rules. Warnings go to `warnings`

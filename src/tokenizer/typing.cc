@@ -108,14 +108,14 @@ const char* TypedComment(const char* text, Machine machine) {
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& outbuf, std::FILE* warnings) {
+                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings) {
   const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
   int n = 0;
   auto put = [&](unsigned char b) {
     if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
-    outbuf[static_cast<std::size_t>(n++)] = b;
+    body_bytes[static_cast<std::size_t>(n++)] = b;
   };
   Region at;
   std::size_t next_token = 0;

@@ -11,7 +11,7 @@
 
 namespace lintora {
 
-/// Encodes the statement text into `outbuf` as the line body the machine
+/// Encodes the statement text into `body_bytes` as the line body the machine
 /// stores for it typed in, and its 0x00; returns the bytes written,
 /// terminator included. The machine's tokenizer finds the keywords
 /// (MachineTokens); blanks stay; `?` is PRINT, ELSE gets the colon the ROM
@@ -27,7 +27,7 @@ namespace lintora {
 /// escape warning on `warnings` (nullptr: none). Ends the run on a body over
 /// 2039 bytes or a bad block-graphic escape, naming `input_line`.
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& outbuf, std::FILE* warnings);
+                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings);
 
 /// One flag per byte of `text` and its 0x00: true where a label name may end
 /// in text stored as typed, at a keyword the machine's tokenizer finds there

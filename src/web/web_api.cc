@@ -62,11 +62,11 @@ int Convert(const std::vector<std::string>& options, const std::string& input, c
   run->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
   run->warnings = err;
   RunPasses(*run);
-  const auto header = MakeVzHeader(run->settings.Vz_filename.data(), run->image.load_address);
+  const auto header = MakeVzHeader(run->settings.vz_name.data(), run->image.load_address);
   result.file.assign(header.begin(), header.end());
-  result.file.insert(result.file.end(), run->image.filebuf.begin(), run->image.filebuf.begin() + run->image.length);
+  result.file.insert(result.file.end(), run->image.bytes.begin(), run->image.bytes.begin() + run->image.length);
   result.file.insert(result.file.end(), 3, 0x00);
-  std::fprintf(err, "%s: Success!\n", run->settings.sOutFile.c_str());
+  std::fprintf(err, "%s: Success!\n", run->settings.output_path.c_str());
   return 0;
 }
 

@@ -16,7 +16,7 @@ using testing::Hex;
 using testing::Unhex;
 
 std::string Image(const ProgramImage& image) {
-  return Hex(image.filebuf.data(), static_cast<std::size_t>(image.length));
+  return Hex(image.bytes.data(), static_cast<std::size_t>(image.length));
 }
 
 std::string WrittenFile(const ProgramImage& image, const char* name) {

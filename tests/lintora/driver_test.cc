@@ -20,7 +20,7 @@ using testing::Drain;
 
 TEST(Announce, NamesTheMachineAndStartsTheImage) {
   const struct {
-    int machinetag;
+    int machine_tag;
     const char* messages;
     int load_address;
   } kCases[] = {
@@ -30,9 +30,9 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
       {-7, "Started.\n\nColour Genie: @22529\nColour Genie name set to out.vz\n\n", 0x5801},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.machinetag);
+    SCOPED_TRACE(c.machine_tag);
     auto run = std::make_unique<lintora::Run>();
-    run->settings.machinetag = c.machinetag;
+    run->settings.machine_tag = c.machine_tag;
     std::FILE* err = testing::TempStream();
     Announce(*run, err);
     EXPECT_EQ(Drain(err), c.messages);
@@ -68,7 +68,7 @@ TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
 TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
   EXPECT_EQ(Convert("10 print \"hi\":goto 10\n"), "10: B2 22 C8 C9 22 3A 8D 31 30|");
   Settings genie;
-  genie.machinetag = 2;
+  genie.machine_tag = 2;
   EXPECT_EQ(Convert("10\n20 colour 3\n", genie), "10:|20: FF 80 33|");
   EXPECT_EQ(Convert("10 colour 3\n"), "10: 43 4F 4C 4F 55 52 33|");
   EXPECT_EQ(Convert("# only a comment\n\n"), "");
@@ -76,13 +76,13 @@ TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
 
 TEST(RunPasses, ConvertsLabelsModeInTwoPasses) {
   Settings labels;
-  labels.UseLabels = -1;
+  labels.labels_mode = true;
   EXPECT_EQ(Convert("@loop:\nprint 1\ngoto @loop\n", labels), "10: B2 31|12: 8D 31 30|");
 }
 
 TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
   auto run = std::make_unique<lintora::Run>();
-  run->settings.UseLabels = -1;
+  run->settings.labels_mode = true;
   int fds[2];
   ASSERT_TRUE(testing::MakePipe(fds));
   ASSERT_EQ(::write(fds[1], "@x:\nprint\n", 10), 10);

@@ -38,15 +38,15 @@ TEST(ParseOptions, AppliesValidCommandLines) {
     const char* in;
     const char* out;
     const char* vz_name;
-    int machinetag, labels, start, step;
+    int machine_tag, labels, start, step;
   } kCases[] = {
       {"operand only", {"prog.bas"}, "prog.bas", "out.vz", "out.vz", 1, 0, 10, 2},
       {"empty operand is standard input", {""}, "", "out.vz", "out.vz", 1, 0, 10, 2},
       {"lone dash is a file", {"-"}, "-", "out.vz", "out.vz", 1, 0, 10, 2},
       {"everything", {"-l", "-s", "100", "-i", "5", "-t", "2", "-n", "game", "-o", "g.vz", "p"},
-       "p", "g.vz", "game", 2, -1, 100, 5},
-      {"grouped -lr", {"-lr", "p"}, "p", "out.vz", "out.vz", 1, -1, 10, 2},
-      {"grouped -li takes the next word", {"-li", "4", "p"}, "p", "out.vz", "out.vz", 1, -1, 10, 4},
+       "p", "g.vz", "game", 2, 1, 100, 5},
+      {"grouped -lr", {"-lr", "p"}, "p", "out.vz", "out.vz", 1, 1, 10, 2},
+      {"grouped -li takes the next word", {"-li", "4", "p"}, "p", "out.vz", "out.vz", 1, 1, 10, 4},
       {"-il passes over the l", {"-il", "4", "p"}, "p", "out.vz", "out.vz", 1, 0, 10, 4},
       {"argument beginning with a dash", {"-o", "-l", "p"}, "p", "-l", "out.vz", 1, 0, 10, 2},
       {"-a and -r ignored", {"-a", "x", "-r", "p"}, "p", "out.vz", "out.vz", 1, 0, 10, 2},
@@ -66,14 +66,14 @@ TEST(ParseOptions, AppliesValidCommandLines) {
     Parsed p = Parse(c.words);
     ASSERT_EQ(p.message, "(no error)");
     EXPECT_EQ(p.usage, "");
-    EXPECT_EQ(p.settings.sInFile, c.in);
-    EXPECT_EQ(p.settings.sOutFile, c.out);
-    EXPECT_STREQ(p.settings.Vz_filename.data(), c.vz_name);
-    EXPECT_EQ(p.settings.Vz_filename[16], '\0');
-    EXPECT_EQ(p.settings.machinetag, c.machinetag);
-    EXPECT_EQ(p.settings.UseLabels, c.labels);
-    EXPECT_EQ(p.settings.iStartLineNum, c.start);
-    EXPECT_EQ(p.settings.iLineInc, c.step);
+    EXPECT_EQ(p.settings.input_path, c.in);
+    EXPECT_EQ(p.settings.output_path, c.out);
+    EXPECT_STREQ(p.settings.vz_name.data(), c.vz_name);
+    EXPECT_EQ(p.settings.vz_name[16], '\0');
+    EXPECT_EQ(p.settings.machine_tag, c.machine_tag);
+    EXPECT_EQ(p.settings.labels_mode, c.labels != 0);
+    EXPECT_EQ(p.settings.first_line, c.start);
+    EXPECT_EQ(p.settings.line_step, c.step);
   }
 }
 
@@ -126,18 +126,18 @@ TEST(ParseOptions, ShowsTheUsageForHelpAndWrongOperandCounts) {
   }
 }
 
-TEST(getopt, ScansOneOptionPerCall) {
+TEST(NextOption, ScansOneOptionPerCall) {
   const char* argv[] = {"lintora", "-lr", "-o", "-x", "rest", nullptr};
   OptionScanner s;
-  EXPECT_EQ(getopt(s, 5, argv, kOptionString), 'l');
-  EXPECT_EQ(s.optind, 1);
-  EXPECT_EQ(s.optpos, 2);
-  EXPECT_EQ(getopt(s, 5, argv, kOptionString), 'r');
-  EXPECT_EQ(s.optind, 2);
-  EXPECT_EQ(getopt(s, 5, argv, kOptionString), 'o');
-  EXPECT_STREQ(s.optarg, "-x");
-  EXPECT_EQ(s.optind, 4);
-  EXPECT_EQ(getopt(s, 5, argv, kOptionString), -1);
+  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'l');
+  EXPECT_EQ(s.word, 1);
+  EXPECT_EQ(s.letter, 2);
+  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'r');
+  EXPECT_EQ(s.word, 2);
+  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'o');
+  EXPECT_STREQ(s.argument, "-x");
+  EXPECT_EQ(s.word, 4);
+  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), -1);
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ std::vector<Line> LinesOf(const std::vector<unsigned char>& file) {
 }
 
 // Converts a source in-process; empty when lintora refuses it.
-std::vector<unsigned char> Converted(const std::string& source, int machinetag, bool labels, bool as_typed) {
+std::vector<unsigned char> Converted(const std::string& source, int machine_tag, bool labels, bool as_typed) {
   auto run = std::make_unique<Run>();
-  run->settings.machinetag = machinetag;
-  run->settings.UseLabels = labels ? -1 : 0;
+  run->settings.machine_tag = machine_tag;
+  run->settings.labels_mode = labels;
   run->settings.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->warnings = silent;
@@ -96,10 +96,10 @@ std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
 // Lists the program of `source` as labels-mode source, converts that back,
 // and checks line by line that each reference names the line with the same
 // body as before, renumbered, and that nothing else changed.
-void CheckRelabelled(const std::string& source, int machinetag, bool as_typed) {
-  const Machine machine = machinetag == 1 ? Machine::kLaser : Machine::kGenie;
+void CheckRelabelled(const std::string& source, int machine_tag, bool as_typed) {
+  const Machine machine = machine_tag == 1 ? Machine::kLaser : Machine::kGenie;
   SCOPED_TRACE(source);
-  const auto before = Converted(source, machinetag, false, as_typed);
+  const auto before = Converted(source, machine_tag, false, as_typed);
   ASSERT_FALSE(before.empty());
   std::FILE* out = testing::TempStream();
   std::FILE* err = testing::TempStream();
@@ -110,7 +110,7 @@ void CheckRelabelled(const std::string& source, int machinetag, bool as_typed) {
   const std::string labelled = testing::Drain(out);
   testing::Drain(err);
   SCOPED_TRACE(labelled);
-  const auto after = Converted(labelled, machinetag, true, as_typed);
+  const auto after = Converted(labelled, machine_tag, true, as_typed);
   ASSERT_FALSE(after.empty());
   const std::vector<Line> old_lines = LinesOf(before), new_lines = LinesOf(after);
   ASSERT_EQ(old_lines.size(), new_lines.size());
@@ -156,17 +156,17 @@ TEST(ListWithLabels, GivesAProgramWhoseReferencesNameTheSameLinesRenumbered) {
 TEST(ListWithLabels, RelabelsTheExamplesAndTheTypedPrograms) {
   std::vector<std::pair<std::string, int>> sources;
   for (const char* name : {"hello.bas", "genie.bas"}) {
-    for (int machinetag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machinetag);
+    for (int machine_tag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machine_tag);
   }
   for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
     if (entry.path().extension() == ".bas") {
       sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
     }
   }
-  for (const auto& [path, machinetag] : sources) {
+  for (const auto& [path, machine_tag] : sources) {
     for (bool as_typed : {false, true}) {
       SCOPED_TRACE(path + (as_typed ? " as typed" : ""));
-      CheckRelabelled(testing::ReadFile(path), machinetag, as_typed);
+      CheckRelabelled(testing::ReadFile(path), machine_tag, as_typed);
     }
   }
 }

@@ -28,11 +28,11 @@ using testing::OpenBytes;
 using testing::Unhex;
 
 // The .vz file lintora writes for `source`, or empty when it refuses it.
-std::vector<unsigned char> Converted(const std::string& source, int machinetag, int use_labels = 0,
+std::vector<unsigned char> Converted(const std::string& source, int machine_tag, int use_labels = 0,
                                      bool as_typed = false) {
   auto run = std::make_unique<Run>();
-  run->settings.machinetag = machinetag;
-  run->settings.UseLabels = use_labels;
+  run->settings.machine_tag = machine_tag;
+  run->settings.labels_mode = use_labels;
   run->settings.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->warnings = silent;
@@ -42,7 +42,7 @@ std::vector<unsigned char> Converted(const std::string& source, int machinetag, 
   std::vector<unsigned char> file;
   if (FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
     std::FILE* out = testing::TempStream();
-    WriteVzFile(out, run->image, run->settings.Vz_filename.data());
+    WriteVzFile(out, run->image, run->settings.vz_name.data());
     const std::string bytes = testing::Drain(out);
     file.assign(bytes.begin(), bytes.end());
   }
@@ -128,14 +128,14 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedFiles(int count
   std::mt19937 rng(escaped_quotes ? 1222 : 20261222);
   std::vector<std::pair<int, std::vector<unsigned char>>> files;
   for (int round = 0; round < count; ++round) {
-    const int machinetag = round % 2 == 0 ? 1 : 2;
+    const int machine_tag = round % 2 == 0 ? 1 : 2;
     std::string source;
     const int lines = 1 + static_cast<int>(rng() % 30);
     for (int i = 0; i < lines; ++i) {
-      source += std::to_string(10 * (i + 1)) + " " + RandomStatement(rng, machinetag != 1, escaped_quotes) + "\n";
+      source += std::to_string(10 * (i + 1)) + " " + RandomStatement(rng, machine_tag != 1, escaped_quotes) + "\n";
     }
-    auto file = Converted(source, machinetag);
-    if (!file.empty()) files.emplace_back(machinetag, std::move(file));  // a few lines are refused
+    auto file = Converted(source, machine_tag);
+    if (!file.empty()) files.emplace_back(machine_tag, std::move(file));  // a few lines are refused
   }
   return files;
 }
@@ -143,12 +143,12 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedFiles(int count
 TEST(ListBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
   const auto files = GeneratedFiles(3000, false);
   EXPECT_GT(files.size(), 2500u);
-  for (const auto& [machinetag, file] : files) {
+  for (const auto& [machine_tag, file] : files) {
     int inexact = 0;
     const std::string listing = Listing(file, &inexact);
     SCOPED_TRACE(listing);
     EXPECT_EQ(inexact, 0);
-    EXPECT_EQ(Converted(listing, machinetag), file);
+    EXPECT_EQ(Converted(listing, machine_tag), file);
   }
 }
 
@@ -159,15 +159,15 @@ TEST(ListBody, FindsTextForAlmostEveryLineWithEscapedQuotes) {
   const auto files = GeneratedFiles(3000, true);
   int lines = 0;
   int inexact = 0;
-  for (const auto& [machinetag, file] : files) {
-    SCOPED_TRACE("machine " + std::to_string(machinetag) + ", file of " + std::to_string(file.size()) + " bytes");
+  for (const auto& [machine_tag, file] : files) {
+    SCOPED_TRACE("machine " + std::to_string(machine_tag) + ", file of " + std::to_string(file.size()) + " bytes");
     const VzProgram program = ReadVzProgram(file);
     lines += static_cast<int>(program.lines.size());
     int missed = 0;
     const std::string listing = Listing(file, &missed);
     inexact += missed;
     if (missed == 0) {
-      EXPECT_EQ(Converted(listing, machinetag), file) << listing;
+      EXPECT_EQ(Converted(listing, machine_tag), file) << listing;
     }
   }
   EXPECT_GT(lines, 30000);
@@ -182,7 +182,7 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
   std::mt19937 rng(65529);
   std::vector<std::pair<int, std::vector<unsigned char>>> files;
   for (int round = 0; round < count; ++round) {
-    const int machinetag = round % 2 == 0 ? 1 : 2;
+    const int machine_tag = round % 2 == 0 ? 1 : 2;
     const int lines = 1 + static_cast<int>(rng() % 20);
     std::vector<int> numbers;
     for (int i = 0; i < lines; ++i) numbers.push_back(static_cast<int>(rng() % 65530));
@@ -193,17 +193,17 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
                                            "go to 10", "?", "  ", "top=1", "score", "a%=50%", "%"};
       std::string source;
       for (int number : numbers) {
-        std::string statement = RandomStatement(rng, machinetag != 1, true);
+        std::string statement = RandomStatement(rng, machine_tag != 1, true);
         if (rng() % 2) statement += kTyped[rng() % std::size(kTyped)];
-        if (rng() % 3 == 0) statement += RandomStatement(rng, machinetag != 1, true);
+        if (rng() % 3 == 0) statement += RandomStatement(rng, machine_tag != 1, true);
         source += std::to_string(number) + " " + statement + "\n";
       }
-      auto file = Converted(source, machinetag, 0, true);
-      if (!file.empty()) files.emplace_back(machinetag, std::move(file));
+      auto file = Converted(source, machine_tag, 0, true);
+      if (!file.empty()) files.emplace_back(machine_tag, std::move(file));
       continue;
     }
     auto run = std::make_unique<Run>();
-    const int load = machinetag == 1 ? 0x7AE9 : 0x5801;
+    const int load = machine_tag == 1 ? 0x7AE9 : 0x5801;
     StartImage(run->image, load);
     for (int number : numbers) {
       std::vector<unsigned char> body;
@@ -221,7 +221,7 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
     std::FILE* out = testing::TempStream();
     WriteVzFile(out, run->image, "out.vz");
     const std::string bytes = testing::Drain(out);
-    files.emplace_back(machinetag, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    files.emplace_back(machine_tag, std::vector<unsigned char>(bytes.begin(), bytes.end()));
   }
   return files;
 }
@@ -229,12 +229,12 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
 TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
   const auto files = GeneratedTypedFiles(2000);
   EXPECT_GT(files.size(), 1900u);
-  for (const auto& [machinetag, file] : files) {
+  for (const auto& [machine_tag, file] : files) {
     int inexact = 0;
     const std::string listing = Listing(file, &inexact, true);
     SCOPED_TRACE(listing);
     EXPECT_EQ(inexact, 0);
-    const auto back = Converted(listing, machinetag, 0, true);
+    const auto back = Converted(listing, machine_tag, 0, true);
     EXPECT_EQ(testing::Hex(back.data(), back.size()), testing::Hex(file.data(), file.size()));
     static int dumped = 0;
     if (back != file && dumped++ < 3) { testing::WriteFile("/tmp/t21/failing" + std::to_string(dumped) + ".vz", std::string(file.begin(), file.end())); }
@@ -244,21 +244,21 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
 TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
   std::vector<std::pair<std::string, int>> sources;
   for (const char* name : {"hello.bas", "genie.bas", "guess.bas"}) {
-    for (int machinetag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machinetag);
+    for (int machine_tag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machine_tag);
   }
   for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
     if (entry.path().extension() == ".bas") {
       sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
     }
   }
-  for (const auto& [path, machinetag] : sources) {
+  for (const auto& [path, machine_tag] : sources) {
     for (bool as_typed : {false, true}) {
-      SCOPED_TRACE(path + " machine " + std::to_string(machinetag) + (as_typed ? " as typed" : ""));
+      SCOPED_TRACE(path + " machine " + std::to_string(machine_tag) + (as_typed ? " as typed" : ""));
       const bool labels = path.find("guess.bas") != std::string::npos && path.find("fixtures") == std::string::npos;
-      const auto file = Converted(testing::ReadFile(path), machinetag, labels ? -1 : 0, as_typed);
+      const auto file = Converted(testing::ReadFile(path), machine_tag, labels ? -1 : 0, as_typed);
       ASSERT_FALSE(file.empty());
       int inexact = 0;
-      EXPECT_EQ(Converted(Listing(file, &inexact, true), machinetag, 0, true), file);
+      EXPECT_EQ(Converted(Listing(file, &inexact, true), machine_tag, 0, true), file);
       EXPECT_EQ(inexact, 0);
     }
   }
@@ -311,14 +311,14 @@ TEST(ListBody, ConvertsCarriageReturnsBackWhereverTheyStand) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (int machinetag : {1, 2}) {
-      const auto file = Converted(c.source, machinetag);
+    for (int machine_tag : {1, 2}) {
+      const auto file = Converted(c.source, machine_tag);
       ASSERT_FALSE(file.empty());
       ASSERT_NE(std::find(file.begin(), file.end(), '\r'), file.end()) << "the CR is in the program";
       int inexact = 0;
       const std::string listing = Listing(file, &inexact);
       EXPECT_EQ(inexact, 0) << listing;
-      EXPECT_EQ(Converted(listing, machinetag), file) << listing;
+      EXPECT_EQ(Converted(listing, machine_tag), file) << listing;
     }
   }
 }
@@ -326,12 +326,12 @@ TEST(ListBody, ConvertsCarriageReturnsBackWhereverTheyStand) {
 TEST(ListBody, ConvertsBackToTheSameFileForTheExamples) {
   for (const char* name : {"hello.bas", "guess.bas", "genie.bas"}) {
     const std::string source = testing::ReadFile(std::string(LINTORA_EXAMPLES) + "/" + name);
-    for (int machinetag : {1, 2}) {
-      SCOPED_TRACE(std::string(name) + " machine " + std::to_string(machinetag));
-      const auto file = Converted(source, machinetag, std::string(name) == "guess.bas" ? -1 : 0);
+    for (int machine_tag : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " machine " + std::to_string(machine_tag));
+      const auto file = Converted(source, machine_tag, std::string(name) == "guess.bas" ? -1 : 0);
       ASSERT_FALSE(file.empty());
       int inexact = 0;
-      EXPECT_EQ(Converted(Listing(file, &inexact), machinetag), file);
+      EXPECT_EQ(Converted(Listing(file, &inexact), machine_tag), file);
       EXPECT_EQ(inexact, 0);
     }
   }

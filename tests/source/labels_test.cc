@@ -15,9 +15,9 @@ using testing::FatalMessage;
 
 Settings LabelsMode(int start = 10, int step = 2) {
   Settings settings;
-  settings.UseLabels = -1;
-  settings.iStartLineNum = start;
-  settings.iLineInc = step;
+  settings.labels_mode = true;
+  settings.first_line = start;
+  settings.line_step = step;
   return settings;
 }
 
@@ -114,7 +114,7 @@ TEST(FindReference, PrefersTheEarliestDefinitionThatFits) {
     auto src = std::make_unique<Source>();
     src->line_number = line;
     std::string text = std::string("@") + name + ":X";
-    TakeLabelDefinition(*table, *src, LabelsMode().iLineInc, text.data(), 1);
+    TakeLabelDefinition(*table, *src, LabelsMode().line_step, text.data(), 1);
   };
   define("a b", 10);
   define("a", 20);

@@ -39,8 +39,8 @@ std::string LogicalLines(const std::string& input) {
   SourceOver src(input);
   std::string lines;
   while (ReadLogicalLine(*src)) {
-    EXPECT_EQ(src->buf[0], ' ') << "guard space";
-    lines += std::string(src->buf.data() + 1) + "@" + std::to_string(src->input_line) + "|";
+    EXPECT_EQ(src->line_text[0], ' ') << "guard space";
+    lines += std::string(src->line_text.data() + 1) + "@" + std::to_string(src->input_line) + "|";
   }
   return lines;
 }
@@ -111,10 +111,10 @@ TEST(ReadLogicalLine, HoldsLogicalLinesTo989Characters) {
 // The numbers and statement texts of the lines, "10=PRINT|".
 std::string Numbered(const std::string& input, const Settings& settings = {}) {
   SourceOver src(input);
-  if (settings.UseLabels) src->line_number = settings.iStartLineNum - settings.iLineInc;
+  if (settings.labels_mode) src->line_number = settings.first_line - settings.line_step;
   std::string out;
   while (ReadLogicalLine(*src)) {
-    char* text = NumberLine(*src, settings.UseLabels != 0, settings.iLineInc);
+    char* text = NumberLine(*src, settings.labels_mode, settings.line_step);
     out += std::to_string(src->line_number) + "=" + text + "|";
   }
   return out;
@@ -158,29 +158,29 @@ TEST(NumberLine, CountsPhysicalLinesPastTwoToTheThirtyFirst) {
 
 TEST(NumberLine, GeneratesNumbersInLabelsMode) {
   Settings settings;
-  settings.UseLabels = -1;
+  settings.labels_mode = true;
   EXPECT_EQ(Numbered("PRINT\n   \n  X\n", settings), "10=PRINT|12=|14=X|");
 
-  settings.iStartLineNum = 9990;
-  settings.iLineInc = 2;
+  settings.first_line = 9990;
+  settings.line_step = 2;
   EXPECT_EQ(FatalMessage([&] { Numbered("A\nA\nA\nA\nA\nA\n", settings); }),
             "Generated line number is >9999 - try using `-s 1 -i 1'\n");
-  settings.iStartLineNum = 9999;
-  settings.iLineInc = 1;
+  settings.first_line = 9999;
+  settings.line_step = 1;
   EXPECT_EQ(FatalMessage([&] { Numbered("A\nB\n", settings); }),
             "Generated line number is >9999 - too many lines!\n");
 }
 
 TEST(GiveBackLineNumber, LetsTheNextLineHaveTheSameNumber) {
   Settings settings;
-  settings.UseLabels = -1;
+  settings.labels_mode = true;
   SourceOver src("A\nB\n");
   src->line_number = 8;
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, settings.iLineInc);
-  GiveBackLineNumber(*src, settings.iLineInc);
+  NumberLine(*src, true, settings.line_step);
+  GiveBackLineNumber(*src, settings.line_step);
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, settings.iLineInc);
+  NumberLine(*src, true, settings.line_step);
   EXPECT_EQ(src->line_number, 10);
 }
 
@@ -194,7 +194,7 @@ TEST(PositionOf, FindsThePhysicalLineColumnAndOffsetOfEachByte) {
   // "# x" is dropped, "ab\" continues on "cd", which CR LF ends.
   SourceOver src("# x\r\n\nab\\\r\ncd\r\nxyz\n");
   ASSERT_TRUE(ReadLogicalLine(*src));
-  ASSERT_STREQ(src->buf.data() + 1, "abcd");
+  ASSERT_STREQ(src->line_text.data() + 1, "abcd");
   const struct {
     int at;
     int line;
@@ -221,7 +221,7 @@ TEST(PositionOf, GivesEachByteToTheLineThatHoldsItWhenEmptyLinesEatBackslashes) 
   // which joins the next line over it: "ab\\", "", "cd" is "abcd".
   SourceOver src("ab\\\\\n\ncd\n");
   ASSERT_TRUE(ReadLogicalLine(*src));
-  ASSERT_STREQ(src->buf.data() + 1, "abcd");
+  ASSERT_STREQ(src->line_text.data() + 1, "abcd");
   const SourcePosition c = PositionOf(*src, 3);
   EXPECT_EQ(c.input_line, 3);
   EXPECT_EQ(c.column, 1);

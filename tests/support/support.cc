@@ -318,11 +318,11 @@ std::string Convert(const std::string& input, const Settings& settings) {
   const std::string warnings = Drain(run->warnings);
   if (result == "(no error)") {
     result.clear();
-    const unsigned char* p = run->image.filebuf.data();
+    const unsigned char* p = run->image.bytes.data();
     const unsigned char* end = p + run->image.length;
     while (p < end) {
       const int link = p[0] | p[1] << 8;
-      const unsigned char* next = run->image.filebuf.data() + (link - run->image.load_address);
+      const unsigned char* next = run->image.bytes.data() + (link - run->image.load_address);
       result += std::to_string(p[2] | p[3] << 8) + ":";
       if (next - p > 5) result += " " + Hex(p + 4, static_cast<std::size_t>(next - p - 5));
       result += "|";

@@ -97,10 +97,10 @@ std::vector<int> GenieBits(const std::vector<std::int16_t>& s) {
   return bits;
 }
 
-std::vector<unsigned char> ExampleFile(const char* name, int machinetag) {
+std::vector<unsigned char> ExampleFile(const char* name, int machine_tag) {
   TempDir dir;
   const std::string out = dir.File("x.vz");
-  std::vector<std::string> args = {"-t", std::to_string(machinetag), "-n", "GAME", "-o", out};
+  std::vector<std::string> args = {"-t", std::to_string(machine_tag), "-n", "GAME", "-o", out};
   if (std::string(name) == "guess.bas") args.insert(args.begin(), "-l");
   args.push_back(std::string(LINTORA_EXAMPLES) + "/" + name);
   EXPECT_EQ(testing::RunLintora(dir.path(), args).status, 0);

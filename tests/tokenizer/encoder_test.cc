@@ -17,9 +17,9 @@ using testing::Unhex;
 
 // Encodes a statement text given as spaced hex; warnings land in `warnings`.
 std::string Encode(const std::string& text, std::string* warnings = nullptr, int line = 7) {
-  std::array<unsigned char, kOutBufSize> outbuf{};
+  std::array<unsigned char, kOutBufSize> body_bytes{};
   std::FILE* sink = testing::TempStream();
-  int n = EncodeStatement(text.c_str(), line, outbuf, sink);
+  int n = EncodeStatement(text.c_str(), line, body_bytes, sink);
   if (warnings != nullptr) {
     std::rewind(sink);
     char chunk[256];
@@ -27,21 +27,21 @@ std::string Encode(const std::string& text, std::string* warnings = nullptr, int
     while (std::fgets(chunk, sizeof chunk, sink) != nullptr) *warnings += chunk;
   }
   std::fclose(sink);
-  EXPECT_EQ(outbuf[n - 1], 0) << "terminator";
-  return Hex(outbuf.data(), static_cast<std::size_t>(n - 1));
+  EXPECT_EQ(body_bytes[n - 1], 0) << "terminator";
+  return Hex(body_bytes.data(), static_cast<std::size_t>(n - 1));
 }
 
-TEST(ASCIIToChar, EncodesOneCharacter) {
-  EXPECT_EQ(ASCIIToChar('a', true), 0xC1);
-  EXPECT_EQ(ASCIIToChar('z', true), 0xDA);
-  EXPECT_EQ(ASCIIToChar('+', true), '+');
-  EXPECT_EQ(ASCIIToChar('a', false), 'A');
-  EXPECT_EQ(ASCIIToChar('Q', false), 'Q');
+TEST(MachineCharacter, EncodesOneCharacter) {
+  EXPECT_EQ(MachineCharacter('a', true), 0xC1);
+  EXPECT_EQ(MachineCharacter('z', true), 0xDA);
+  EXPECT_EQ(MachineCharacter('+', true), '+');
+  EXPECT_EQ(MachineCharacter('a', false), 'A');
+  EXPECT_EQ(MachineCharacter('Q', false), 'Q');
   const char* operators = "+-*/>=<";
   const unsigned char codes[] = {0xCD, 0xCE, 0xCF, 0xD0, 0xD4, 0xD5, 0xD6};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(ASCIIToChar(operators[i], false), codes[i]) << operators[i];
-  EXPECT_EQ(ASCIIToChar('^', false), '^');
-  EXPECT_EQ(ASCIIToChar(0xB2, false), 0xB2);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(MachineCharacter(operators[i], false), codes[i]) << operators[i];
+  EXPECT_EQ(MachineCharacter('^', false), '^');
+  EXPECT_EQ(MachineCharacter(0xB2, false), 0xB2);
 }
 
 TEST(BlockGraphic, FollowsTheQuarterRule) {

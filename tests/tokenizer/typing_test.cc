@@ -15,12 +15,12 @@ using testing::FatalMessage;
 // The body TypeStatement stores for `text`, as spaced hex without its 0x00,
 // and the warnings after it.
 std::string Typed(const char* text, Machine machine) {
-  std::array<unsigned char, kOutBufSize> outbuf{};
+  std::array<unsigned char, kOutBufSize> body_bytes{};
   std::FILE* warnings = testing::TempStream();
-  const int n = TypeStatement(text, machine, 7, outbuf, warnings);
+  const int n = TypeStatement(text, machine, 7, body_bytes, warnings);
   const std::string said = testing::Drain(warnings);
-  EXPECT_EQ(outbuf[static_cast<std::size_t>(n - 1)], 0);
-  return testing::Hex(outbuf.data(), static_cast<std::size_t>(n - 1)) + (said.empty() ? "" : " | " + said);
+  EXPECT_EQ(body_bytes[static_cast<std::size_t>(n - 1)], 0);
+  return testing::Hex(body_bytes.data(), static_cast<std::size_t>(n - 1)) + (said.empty() ? "" : " | " + said);
 }
 
 TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
@@ -77,8 +77,8 @@ TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
 }
 
 TEST(TypeStatement, RefusesABadBlockEscape) {
-  std::array<unsigned char, kOutBufSize> outbuf{};
-  EXPECT_EQ(FatalMessage([&] { TypeStatement("?\"\\:x\"", Machine::kLaser, 7, outbuf, nullptr); }),
+  std::array<unsigned char, kOutBufSize> body_bytes{};
+  EXPECT_EQ(FatalMessage([&] { TypeStatement("?\"\\:x\"", Machine::kLaser, 7, body_bytes, nullptr); }),
             "line 7: invalid block graphics escape\n");
 }
 
