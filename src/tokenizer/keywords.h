@@ -4,6 +4,7 @@
 // the table when the program is compiled.
 #pragma once
 
+#include <iterator>
 #include <string>
 
 #include "base/chars.h"
@@ -11,48 +12,46 @@
 
 namespace lintora {
 
-inline constexpr int kTokenEntries = 308;       ///< entries before the end marker
-inline constexpr int kFirstCode = 0x80;         ///< sequence number of pair 0
+inline constexpr int kFirstCode = 0x80;         ///< sequence number of the first row
 inline constexpr int kFirstExtended = 0x100;    ///< sequence number of the first extended name
 inline constexpr int kExtendedNames = 26;
 
-/// The keyword table: entries 2k and 2k+1 spell the keyword of sequence number
-/// 0x80 + k (main spelling first); "" is an empty entry; nullptr ends the table.
-/// The main spellings are the Colour Genie's words; where the Laser names a
-/// code otherwise, its word is the second spelling.
-inline constexpr const char* tokens[kTokenEntries + 1] = {
-    // Eight keywords a row; each keyword is its main spelling and its second one.
-    "end", "", "for", "", "reset", "", "set", "", "cls", "", "cmd", "", "random", "", "next", "",  // 0x80
-    "data", "", "input", "", "dim", "", "read", "", "let", "", "goto", "", "run", "", "if", "",    // 0x88
-    "restore", "", "gosub", "", "return", "", "rem", "", "stop", "", "else", "",                   // 0x90
-        "tron", "copy", "troff", "color",                                                          //   0x96-0x97
-    "defstr", "verify", "defint", "", "defsng", "", "defdbl", "",                                  // 0x98
-        "line", "crun", "edit", "mode", "error", "sound", "resume", "",                            //   0x9C-0x9F
-    "out", "", "on", "", "open", "", "field", "", "get", "", "put", "", "close", "", "load", "",   // 0xA0
-    "merge", "", "name", "", "kill", "", "lset", "", "rset", "", "save", "", "system", "",         // 0xA8
-        "lprint", "",                                                                              //   0xAF
-    "def", "", "poke", "", "print", "", "cont", "", "list", "", "llist", "", "delete", "",         // 0xB0
-        "auto", "",                                                                                //   0xB7
-    "clear", "", "cload", "", "csave", "", "new", "", "tab(", "", "to", "", "fn", "",              // 0xB8
-        "using", "",                                                                               //   0xBF
-    "varptr", "", "usr", "", "erl", "", "err", "", "string$", "", "instr", "",                     // 0xC0
-        "check", "point", "time$", "",                                                             //   0xC6-0xC7
-    "mem", "", "inkey$", "", "then", "", "not", "", "step", "", "+", "", "-", "", "*", "",         // 0xC8
-    "/", "", "[", "^", "and", "", "or", "", ">", "", "=", "", "<", "", "sgn", "",                  // 0xD0
-    "int", "", "abs", "", "fre", "", "inp", "", "pos", "", "sqr", "", "rnd", "", "log", "",        // 0xD8
-    "exp", "", "cos", "", "sin", "", "tan", "", "atn", "", "peek", "", "cvi", "", "cvs", "",       // 0xE0
-    "cvd", "", "eof", "", "loc", "", "lof", "", "mki$", "", "mks$", "", "mkd$", "", "cint", "",    // 0xE8
-    "csng", "", "cdbl", "", "fix", "", "len", "", "str$", "", "val", "", "asc", "", "chr$", "",    // 0xF0
-    "left$", "", "right$", "", "mid$", "", "'", "", "", "", "", "", "", "", "", "",                // 0xF8
-    "colour", "", "fcolou", "", "keypad", "", "joy", "", "plot", "", "fgr", "", "lgr", "",         // 0x100
-        "fcls", "",                                                                                //   0x107
-    "play", "", "circle", "", "scale", "", "shape", "", "nshape", "", "xshape", "", "paint", "",   // 0x108
-        "cpoint", "",                                                                              //   0x10F
-    "nplot", "", "sound", "", "char", "", "renum", "", "swap", "", "fkey", "", "call", "",         // 0x110
-        "verify", "",                                                                              //   0x117
-    "bgrd", "", "nbgrd", "",                                                                       // 0x118
-    nullptr,
+/// One code of the keyword table, in the order of the codes: its main
+/// spelling, the Colour Genie's word ("" for a code with none), and where the
+/// Laser names the code otherwise, the Laser's word. Marking searches the rows
+/// in order, a row's main spelling before its Laser word.
+struct KeywordRow {
+  const char* main;
+  const char* laser = "";   ///< the Laser's own word for the code; "" for none
+  bool laser_only = false;  ///< the Laser's word is looked for on the Laser alone: the Colour Genie has
+                            ///< an extended keyword of that name
 };
+
+/// The rows from code 0x80 on; after 0xFF come the Colour Genie's extended names (0x100 + n).
+inline constexpr KeywordRow kKeywordRows[] = {
+    {"end"}, {"for"}, {"reset"}, {"set"}, {"cls"}, {"cmd"}, {"random"}, {"next"},  // 0x80
+    {"data"}, {"input"}, {"dim"}, {"read"}, {"let"}, {"goto"}, {"run"}, {"if"},  // 0x88
+    {"restore"}, {"gosub"}, {"return"}, {"rem"}, {"stop"}, {"else"}, {"tron", "copy"}, {"troff", "color"},  // 0x90
+    {"defstr", "verify", true}, {"defint"}, {"defsng"}, {"defdbl"},  // 0x98
+    {"line", "crun"}, {"edit", "mode"}, {"error", "sound", true}, {"resume"},  // 0x9C
+    {"out"}, {"on"}, {"open"}, {"field"}, {"get"}, {"put"}, {"close"}, {"load"},  // 0xA0
+    {"merge"}, {"name"}, {"kill"}, {"lset"}, {"rset"}, {"save"}, {"system"}, {"lprint"},  // 0xA8
+    {"def"}, {"poke"}, {"print"}, {"cont"}, {"list"}, {"llist"}, {"delete"}, {"auto"},  // 0xB0
+    {"clear"}, {"cload"}, {"csave"}, {"new"}, {"tab("}, {"to"}, {"fn"}, {"using"},  // 0xB8
+    {"varptr"}, {"usr"}, {"erl"}, {"err"}, {"string$"}, {"instr"}, {"check", "point"}, {"time$"},  // 0xC0
+    {"mem"}, {"inkey$"}, {"then"}, {"not"}, {"step"}, {"+"}, {"-"}, {"*"},  // 0xC8
+    {"/"}, {"[", "^"}, {"and"}, {"or"}, {">"}, {"="}, {"<"}, {"sgn"},  // 0xD0
+    {"int"}, {"abs"}, {"fre"}, {"inp"}, {"pos"}, {"sqr"}, {"rnd"}, {"log"},  // 0xD8
+    {"exp"}, {"cos"}, {"sin"}, {"tan"}, {"atn"}, {"peek"}, {"cvi"}, {"cvs"},  // 0xE0
+    {"cvd"}, {"eof"}, {"loc"}, {"lof"}, {"mki$"}, {"mks$"}, {"mkd$"}, {"cint"},  // 0xE8
+    {"csng"}, {"cdbl"}, {"fix"}, {"len"}, {"str$"}, {"val"}, {"asc"}, {"chr$"},  // 0xF0
+    {"left$"}, {"right$"}, {"mid$"}, {"'"}, {""}, {""}, {""}, {""},  // 0xF8
+    {"colour"}, {"fcolou"}, {"keypad"}, {"joy"}, {"plot"}, {"fgr"}, {"lgr"}, {"fcls"},  // 0x100
+    {"play"}, {"circle"}, {"scale"}, {"shape"}, {"nshape"}, {"xshape"}, {"paint"}, {"cpoint"},  // 0x108
+    {"nplot"}, {"sound"}, {"char"}, {"renum"}, {"swap"}, {"fkey"}, {"call"}, {"verify"},  // 0x110
+    {"bgrd"}, {"nbgrd"},  // 0x118
+};
+inline constexpr int kKeywordRowCount = static_cast<int>(std::size(kKeywordRows));
 
 inline constexpr unsigned char kRemCode = 0x93;         ///< the comment keyword `rem`
 inline constexpr unsigned char kElseCode = 0x95;        ///< `else`
@@ -62,8 +61,8 @@ inline constexpr unsigned char kApostropheCode = 0xFB;  ///< `'`, the short comm
 inline constexpr unsigned char kExtendedPrefix = 0xFF;  ///< first byte of a Colour Genie extended keyword
 inline constexpr int kLastCode = kApostropheCode;       ///< the highest one-byte keyword code
 
-/// The sequence number of entry `index`: 0x80 + index / 2.
-constexpr int SequenceNumber(int index) { return kFirstCode + index / 2; }
+/// The sequence number of row `row`: 0x80 + row (0x100 + n for extended name n).
+constexpr int SequenceNumber(int row) { return kFirstCode + row; }
 
 /// The second byte of the code of an extended name's sequence number: 0x80 + n.
 constexpr unsigned char ExtendedSecond(int sequence) {
@@ -77,10 +76,10 @@ constexpr bool IsExtendedSecond(unsigned char c) { return c >= kFirstCode && c <
 constexpr int ExtendedSequence(unsigned char c) { return kFirstExtended + c - kFirstCode; }
 
 /// The main spelling of a sequence number (a code, or 0x100 + n for extended name n).
-constexpr const char* MainSpelling(int sequence) { return tokens[2 * (sequence - kFirstCode)]; }
+constexpr const char* MainSpelling(int sequence) { return kKeywordRows[sequence - kFirstCode].main; }
 
 /// The second spelling of a sequence number; "" when it has none.
-constexpr const char* SecondSpelling(int sequence) { return tokens[2 * (sequence - kFirstCode) + 1]; }
+constexpr const char* SecondSpelling(int sequence) { return kKeywordRows[sequence - kFirstCode].laser; }
 
 /// The word the machine itself lists for a keyword code: the Laser's where it
 /// has one of its own (its second spelling), else the main spelling.
@@ -104,11 +103,6 @@ inline bool SpellsAt(const unsigned char* p, const char* word) {
   return true;
 }
 
-/// True when the entry at `index` is not matched when converting for the
-/// Colour Genie: the Laser's words "verify" (0x98) and "sound" (0x9E), which
-/// there are the extended keywords VERIFY and SOUND instead.
-constexpr bool IsLaserOnlySpelling(int index) { return index == 2 * (0x98 - kFirstCode) + 1 || index == 2 * (0x9E - kFirstCode) + 1; }
-
 /// The code of the one-character operator `c` that the encoder codes by
 /// itself wherever marking left it (+ - * / > = <); 0 for any other byte.
 constexpr unsigned char SelfCodedOperator(unsigned char c) {
@@ -116,10 +110,9 @@ constexpr unsigned char SelfCodedOperator(unsigned char c) {
   bool listed = false;
   for (const char* p = kOperators; *p != '\0'; ++p) listed = listed || static_cast<unsigned char>(*p) == c;
   if (!listed) return 0;
-  for (int i = 0; i < kTokenEntries; i += 2) {
-    if (static_cast<unsigned char>(tokens[i][0]) == c && tokens[i][1] == '\0') {
-      return static_cast<unsigned char>(SequenceNumber(i));
-    }
+  for (int row = 0; row < kKeywordRowCount; ++row) {
+    const char* word = kKeywordRows[row].main;
+    if (static_cast<unsigned char>(word[0]) == c && word[1] == '\0') return static_cast<unsigned char>(SequenceNumber(row));
   }
   return 0;
 }
@@ -144,8 +137,7 @@ static_assert(detail::Same(MainSpelling(kTabCode), "tab("));
 static_assert(detail::Same(MainSpelling(kExponentCode), "[") && detail::Same(SecondSpelling(kExponentCode), "^"));
 static_assert(detail::Same(MainSpelling(kApostropheCode), "'"));
 static_assert(MainSpelling(kLastCode + 1)[0] == '\0');
-static_assert(detail::Same(tokens[2 * (0x98 - kFirstCode) + 1], "verify"));
-static_assert(detail::Same(tokens[2 * (0x9E - kFirstCode) + 1], "sound"));
+static_assert(kKeywordRowCount == kFirstExtended - kFirstCode + kExtendedNames, "a row for each code and extended name");
 static_assert(SelfCodedOperator('+') == 0xCD && SelfCodedOperator('<') == 0xD6 && SelfCodedOperator('^') == 0);
 
 }  // namespace lintora

@@ -12,8 +12,8 @@ namespace lintora {
 
 /// The code whose main spelling is `word`; 0 when the table has none.
 constexpr int CodeOf(const char* word) {
-  for (int i = 0; i < kTokenEntries; i += 2) {
-    if (detail::Same(tokens[i], word)) return SequenceNumber(i);
+  for (int row = 0; row < kKeywordRowCount; ++row) {
+    if (detail::Same(kKeywordRows[row].main, word)) return SequenceNumber(row);
   }
   return 0;
 }

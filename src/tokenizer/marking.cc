@@ -67,19 +67,26 @@ struct Vocabulary {
     int sequence;
     bool laser_only;  // not matched for the Colour Genie
   };
-  std::array<Entry, kTokenEntries> entries{};
+  std::array<Entry, 2 * kKeywordRowCount> entries{};
   int count = 0;
   std::array<bool, kPairBuckets> used{};
 
   Vocabulary() {
-    for (int i = 0; i < kTokenEntries; ++i) {
-      const auto* word = reinterpret_cast<const unsigned char*>(tokens[i]);
-      if (word[0] == 0) continue;
-      const int length = static_cast<int>(std::strlen(tokens[i]));
-      const int bucket = length == 1 ? -1 : PairBucket(word[0], word[1]);
-      if (bucket >= 0) used[static_cast<std::size_t>(bucket)] = true;
-      entries[static_cast<std::size_t>(count++)] = {word, length, bucket, SequenceNumber(i), IsLaserOnlySpelling(i)};
+    for (int row = 0; row < kKeywordRowCount; ++row) {
+      const KeywordRow& keyword = kKeywordRows[row];
+      Add(keyword.main, SequenceNumber(row), false);
+      Add(keyword.laser, SequenceNumber(row), keyword.laser_only);
     }
+  }
+
+ private:
+  void Add(const char* spelling, int sequence, bool laser_only) {
+    const auto* word = reinterpret_cast<const unsigned char*>(spelling);
+    if (word[0] == 0) return;
+    const int length = static_cast<int>(std::strlen(spelling));
+    const int bucket = length == 1 ? -1 : PairBucket(word[0], word[1]);
+    if (bucket >= 0) used[static_cast<std::size_t>(bucket)] = true;
+    entries[static_cast<std::size_t>(count++)] = {word, length, bucket, sequence, laser_only};
   }
 };
 
