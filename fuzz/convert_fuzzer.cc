@@ -31,18 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run->settings.first_line = (data[1] | data[2] << 8) % 10000;
   run->settings.line_step = 1 + data[3] % 9990;
   if (data[3] >= 250) run->settings.line_step = 9990 - data[3] % 5;
-  run->warnings = Sink();
+  run->conversion.warnings = Sink();
   lintora::Announce(*run, Sink());
 
   const int fd = ::memfd_create("fuzz-input", 0);
   if (fd < 0) std::abort();
   if (::write(fd, data + 4, size - 4) != static_cast<ssize_t>(size - 4)) std::abort();
   ::lseek(fd, 0, SEEK_SET);
-  run->source.in.Attach(fd);
+  run->conversion.source.in.Attach(fd);
   try {
-    lintora::RunPasses(*run);
+    lintora::Convert(*run);
     // A converted image always has links that chain to its end.
-    const auto& image = run->image;
+    const auto& image = run->conversion.image;
     int offset = 0;
     while (offset < image.length) {
       const int link = image.bytes[offset] | image.bytes[offset + 1] << 8;

@@ -51,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto run = std::make_unique<lintora::Run>();
   run->settings.machine_tag = machine == lintora::Machine::kGenie ? 2 : 1;
   run->settings.as_typed = true;
-  run->warnings = Sink();
+  run->conversion.warnings = Sink();
   lintora::Announce(*run, Sink());
   const int fd = ::memfd_create("fuzz-listing", 0);
   if (fd < 0) std::abort();
   if (::write(fd, listing.data(), listing.size()) != static_cast<ssize_t>(listing.size())) std::abort();
   ::lseek(fd, 0, SEEK_SET);
-  run->source.in.Attach(fd);
+  run->conversion.source.in.Attach(fd);
   try {
-    lintora::RunPasses(*run);
+    lintora::Convert(*run);
   } catch (const lintora::FatalError&) {
     // Only a program too big for lintora's image may be refused.
     ::close(fd);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ::close(fd);
   // The same records: line numbers and bodies, in order.
-  const auto& image = run->image;
+  const auto& image = run->conversion.image;
   int offset = 0;
   for (const lintora::VzLine& line : program.lines) {
     if (offset + 4 > image.length) std::abort();

@@ -322,7 +322,6 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   auto conversion = std::make_unique<Conversion>();
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
-  StartImage(conversion->image, LoadAddress(c.rules.machine));
   std::unique_ptr<ProgramChecker> checker;
   if (c.rules.as_typed) {
     checker = std::make_unique<TypedChecker>(c.rules.machine, !c.rules.labels, c.kinds);

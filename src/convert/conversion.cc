@@ -81,6 +81,7 @@ void ConvertLine(Conversion& c) {
 }
 
 void RunPasses(Conversion& c) {
+  StartImage(c.image, LoadAddress(c.rules.machine));
   const int passes = c.rules.labels ? 2 : 1;
   c.typed_program.clear();
   c.typed_size = 0;

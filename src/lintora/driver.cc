@@ -75,10 +75,9 @@ void PrintBanner(std::FILE* err, bool utf8) {
   std::fwrite(banner, 1, n, err);
 }
 
-void Announce(Run& run, std::FILE* err) {
+void Announce(const Run& run, std::FILE* err) {
   std::fputs("Started.\n\n", err);
   const int load_address = LoadAddress(MachineOf(run.settings));
-  StartImage(run.image, load_address);
   const bool laser = MachineOf(run.settings) == Machine::kLaser;
   std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
   std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
@@ -91,28 +90,28 @@ void OpenInput(Run& run) {
     fd = platform::OpenForReading(run.settings.input_path);
     if (fd < 0) Fatal("Could not open input file.\n");
   }
-  run.source.in.Attach(fd);
+  run.conversion.source.in.Attach(fd);
 }
 
 ConversionRules RulesOf(const Settings& settings) {
   return {MachineOf(settings), settings.labels_mode, settings.first_line, settings.line_step, settings.as_typed};
 }
 
-void RunPasses(Run& run) {
-  run.rules = RulesOf(run.settings);
-  RunPasses(static_cast<Conversion&>(run));
+void Convert(Run& run) {
+  run.conversion.rules = RulesOf(run.settings);
+  RunPasses(run.conversion);
 }
 
 void Finish(Run& run, std::FILE* err) {
   // The .vz file never replaces the source it was made of, whatever path
   // names it (standard input redirected from it included).
-  if (run.settings.output_path != "-" && platform::SameFileAsDescriptor(run.settings.output_path, run.source.in.fd())) {
+  if (run.settings.output_path != "-" && platform::SameFileAsDescriptor(run.settings.output_path, run.conversion.source.in.fd())) {
     Fatal("Couldn't open output file.\n");
   }
-  if (run.source.in.fd() != platform::kStandardInput) platform::Close(run.source.in.fd());
+  if (run.conversion.source.in.fd() != platform::kStandardInput) platform::Close(run.conversion.source.in.fd());
   OutputFile output;
   output.Open(run.settings.output_path);
-  if (!WriteVzFile(output.stream(), run.image, run.settings.vz_name.data())) {
+  if (!WriteVzFile(output.stream(), run.conversion.image, run.settings.vz_name.data())) {
     Fatal("Couldn't write output file.\n");
   }
   output.Commit();
@@ -125,7 +124,7 @@ int RunLintora(int argc, const char* const* argv) {
   ParseOptions(run->settings, argc, argv, stdout);
   Announce(*run, stderr);
   OpenInput(*run);
-  RunPasses(*run);
+  Convert(*run);
   Finish(*run, stderr);
   return 0;
 }

@@ -10,17 +10,18 @@
 
 namespace lintora {
 
-/// Everything a run keeps from start to finish: the conversion and the
-/// command line's settings.
-struct Run : Conversion {
+/// Everything a run keeps from start to finish: the command line's settings
+/// and the conversion they ask for.
+struct Run {
   Settings settings;
+  Conversion conversion;
 };
 
 /// Writes the banner: box characters in code page 437, or in UTF-8 when asked.
 void PrintBanner(std::FILE* err, bool utf8);
 
-/// Writes the start, machine and name messages and starts the program image.
-void Announce(Run& run, std::FILE* err);
+/// Writes the start, machine and name messages.
+void Announce(const Run& run, std::FILE* err);
 
 /// Opens `input_path` for reading, or keeps standard input when it is empty.
 /// Ends the run when the file cannot be opened.
@@ -29,10 +30,10 @@ void OpenInput(Run& run);
 /// The conversion rules that the settings give.
 ConversionRules RulesOf(const Settings& settings);
 
-/// Runs every pass over the opened input by the settings; the image is
+/// Converts the opened input by the rules the settings give; the image is
 /// complete afterwards. Ends the run on an input error or an input labels
 /// mode cannot rewind.
-void RunPasses(Run& run);
+void Convert(Run& run);
 
 /// Closes the input, writes the .vz file to `output_path` and reports success.
 void Finish(Run& run, std::FILE* err);

@@ -59,12 +59,12 @@ int Convert(const std::vector<std::string>& options, const std::string& input, c
   PrintBanner(err, true);
   ParseOptions(run->settings, static_cast<int>(argv.size()) - 1, argv.data(), out);
   Announce(*run, err);
-  run->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
-  run->warnings = err;
-  RunPasses(*run);
-  const auto header = MakeVzHeader(run->settings.vz_name.data(), run->image.load_address);
+  run->conversion.source.in.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  run->conversion.warnings = err;
+  Convert(*run);
+  const auto header = MakeVzHeader(run->settings.vz_name.data(), run->conversion.image.load_address);
   result.file.assign(header.begin(), header.end());
-  result.file.insert(result.file.end(), run->image.bytes.begin(), run->image.bytes.begin() + run->image.length);
+  result.file.insert(result.file.end(), run->conversion.image.bytes.begin(), run->conversion.image.bytes.begin() + run->conversion.image.length);
   result.file.insert(result.file.end(), 3, 0x00);
   std::fprintf(err, "%s: Success!\n", run->settings.output_path.c_str());
   return 0;

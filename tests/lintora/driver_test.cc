@@ -18,7 +18,7 @@ using testing::FatalMessage;
 using testing::Convert;
 using testing::Drain;
 
-TEST(Announce, NamesTheMachineAndStartsTheImage) {
+TEST(Announce, NamesTheMachine) {
   const struct {
     int machine_tag;
     const char* messages;
@@ -36,8 +36,31 @@ TEST(Announce, NamesTheMachineAndStartsTheImage) {
     std::FILE* err = testing::TempStream();
     Announce(*run, err);
     EXPECT_EQ(Drain(err), c.messages);
-    EXPECT_EQ(run->image.running_address, c.load_address);
-    EXPECT_EQ(run->image.length, 0);
+    // The conversion starts the image at that machine's load address.
+    static const unsigned char kNothing = 0;
+    run->conversion.source.in.AttachBytes(&kNothing, 0);
+    Convert(*run);
+    EXPECT_EQ(run->conversion.image.running_address, c.load_address);
+    EXPECT_EQ(run->conversion.image.length, 0);
+  }
+}
+
+// A conversion alone, as every program that converts runs it, starts the
+// image at the load address of the machine its rules name.
+TEST(RunPasses, StartsTheImageAtTheMachinesLoadAddress) {
+  for (const Machine machine : {Machine::kLaser, Machine::kGenie}) {
+    SCOPED_TRACE(MachineName(machine));
+    auto conversion = std::make_unique<Conversion>();
+    conversion->rules.machine = machine;
+    conversion->warnings = nullptr;
+    const std::string text = "10 END\n";
+    conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    RunPasses(*conversion);
+    // One record of six bytes: its link names the address after it.
+    const int next = LoadAddress(machine) + 6;
+    ASSERT_GE(conversion->image.length, 2);
+    EXPECT_EQ(conversion->image.bytes[0] | conversion->image.bytes[1] << 8, next);
+    EXPECT_EQ(conversion->image.running_address, next);
   }
 }
 
@@ -87,9 +110,9 @@ TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
   ASSERT_TRUE(testing::MakePipe(fds));
   ASSERT_EQ(::write(fds[1], "@x:\nprint\n", 10), 10);
   platform::Close(fds[1]);
-  run->source.in.Attach(fds[0]);
-  EXPECT_EQ(FatalMessage([&] { RunPasses(*run); }), "Need seekable input for label support\n");
-  EXPECT_EQ(run->labels.labelend, 1) << "the first pass ran to its end";
+  run->conversion.source.in.Attach(fds[0]);
+  EXPECT_EQ(FatalMessage([&] { Convert(*run); }), "Need seekable input for label support\n");
+  EXPECT_EQ(run->conversion.labels.labelend, 1) << "the first pass ran to its end";
   platform::Close(fds[0]);
 }
 

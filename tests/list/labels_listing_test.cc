@@ -46,14 +46,14 @@ std::vector<unsigned char> Converted(const std::string& source, int machine_tag,
   run->settings.labels_mode = labels;
   run->settings.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
-  run->warnings = silent;
+  run->conversion.warnings = silent;
   Announce(*run, silent);
   const int fd = testing::OpenBytes(source);
-  run->source.in.Attach(fd);
+  run->conversion.source.in.Attach(fd);
   std::vector<unsigned char> file;
-  if (testing::FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
+  if (testing::FatalMessage([&] { Convert(*run); }) == "(no error)") {
     std::FILE* out = testing::TempStream();
-    WriteVzFile(out, run->image, "out.vz");
+    WriteVzFile(out, run->conversion.image, "out.vz");
     const std::string bytes = testing::Drain(out);
     file.assign(bytes.begin(), bytes.end());
   }

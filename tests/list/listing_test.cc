@@ -35,14 +35,14 @@ std::vector<unsigned char> Converted(const std::string& source, int machine_tag,
   run->settings.labels_mode = use_labels;
   run->settings.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
-  run->warnings = silent;
+  run->conversion.warnings = silent;
   Announce(*run, silent);
   const int fd = OpenBytes(source);
-  run->source.in.Attach(fd);
+  run->conversion.source.in.Attach(fd);
   std::vector<unsigned char> file;
-  if (FatalMessage([&] { RunPasses(*run); }) == "(no error)") {
+  if (FatalMessage([&] { Convert(*run); }) == "(no error)") {
     std::FILE* out = testing::TempStream();
-    WriteVzFile(out, run->image, run->settings.vz_name.data());
+    WriteVzFile(out, run->conversion.image, run->settings.vz_name.data());
     const std::string bytes = testing::Drain(out);
     file.assign(bytes.begin(), bytes.end());
   }
@@ -204,7 +204,7 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
     }
     auto run = std::make_unique<Run>();
     const int load = machine_tag == 1 ? 0x7AE9 : 0x5801;
-    StartImage(run->image, load);
+    StartImage(run->conversion.image, load);
     for (int number : numbers) {
       std::vector<unsigned char> body;
       const int size = 1 + static_cast<int>(rng() % 60);
@@ -216,10 +216,10 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
         body.push_back(b);
       }
       body.push_back(0);
-      AppendLineRecord(run->image, number, body.data(), static_cast<int>(body.size()));
+      AppendLineRecord(run->conversion.image, number, body.data(), static_cast<int>(body.size()));
     }
     std::FILE* out = testing::TempStream();
-    WriteVzFile(out, run->image, "out.vz");
+    WriteVzFile(out, run->conversion.image, "out.vz");
     const std::string bytes = testing::Drain(out);
     files.emplace_back(machine_tag, std::vector<unsigned char>(bytes.begin(), bytes.end()));
   }

@@ -311,18 +311,18 @@ std::string Convert(const std::string& input, const Settings& settings) {
   Announce(*run, announcements);
   std::fclose(announcements);
   const int fd = OpenBytes(input);
-  run->source.in.Attach(fd);
-  run->warnings = TempStream();
-  std::string result = FatalMessage([&] { RunPasses(*run); });
+  run->conversion.source.in.Attach(fd);
+  run->conversion.warnings = TempStream();
+  std::string result = FatalMessage([&] { Convert(*run); });
   platform::Close(fd);
-  const std::string warnings = Drain(run->warnings);
+  const std::string warnings = Drain(run->conversion.warnings);
   if (result == "(no error)") {
     result.clear();
-    const unsigned char* p = run->image.bytes.data();
-    const unsigned char* end = p + run->image.length;
+    const unsigned char* p = run->conversion.image.bytes.data();
+    const unsigned char* end = p + run->conversion.image.length;
     while (p < end) {
       const int link = p[0] | p[1] << 8;
-      const unsigned char* next = run->image.bytes.data() + (link - run->image.load_address);
+      const unsigned char* next = run->conversion.image.bytes.data() + (link - run->conversion.image.load_address);
       result += std::to_string(p[2] | p[3] << 8) + ":";
       if (next - p > 5) result += " " + Hex(p + 4, static_cast<std::size_t>(next - p - 5));
       result += "|";
