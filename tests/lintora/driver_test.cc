@@ -90,16 +90,16 @@ TEST(LocaleNamesUtf8, RecognisesTheUsualSpellings) {
 
 TEST(RunPasses, ConvertsNumberedLinesForBothMachines) {
   EXPECT_EQ(Convert("10 print \"hi\":goto 10\n"), "10: B2 22 C8 C9 22 3A 8D 31 30|");
-  Settings genie;
-  genie.machine_tag = 2;
+  ConversionRules genie;
+  genie.machine = Machine::kGenie;
   EXPECT_EQ(Convert("10\n20 colour 3\n", genie), "10:|20: FF 80 33|");
   EXPECT_EQ(Convert("10 colour 3\n"), "10: 43 4F 4C 4F 55 52 33|");
   EXPECT_EQ(Convert("# only a comment\n\n"), "");
 }
 
 TEST(RunPasses, ConvertsLabelsModeInTwoPasses) {
-  Settings labels;
-  labels.labels_mode = true;
+  ConversionRules labels;
+  labels.labels = true;
   EXPECT_EQ(Convert("@loop:\nprint 1\ngoto @loop\n", labels), "10: B2 31|12: 8D 31 30|");
 }
 

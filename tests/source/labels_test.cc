@@ -13,12 +13,12 @@ namespace {
 using testing::Convert;
 using testing::FatalMessage;
 
-Settings LabelsMode(int start = 10, int step = 2) {
-  Settings settings;
-  settings.labels_mode = true;
-  settings.first_line = start;
-  settings.line_step = step;
-  return settings;
+ConversionRules LabelsMode(int start = 10, int step = 2) {
+  ConversionRules rules;
+  rules.labels = true;
+  rules.first_line = start;
+  rules.step = step;
+  return rules;
 }
 
 std::string Labels(const std::string& input) { return Convert(input, LabelsMode()); }
@@ -114,7 +114,7 @@ TEST(FindReference, PrefersTheEarliestDefinitionThatFits) {
     auto src = std::make_unique<Source>();
     src->line_number = line;
     std::string text = std::string("@") + name + ":X";
-    TakeLabelDefinition(*table, *src, LabelsMode().line_step, text.data(), 1);
+    TakeLabelDefinition(*table, *src, LabelsMode().step, text.data(), 1);
   };
   define("a b", 10);
   define("a", 20);

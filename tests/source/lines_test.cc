@@ -109,12 +109,12 @@ TEST(ReadLogicalLine, HoldsLogicalLinesTo989Characters) {
 }
 
 // The numbers and statement texts of the lines, "10=PRINT|".
-std::string Numbered(const std::string& input, const Settings& settings = {}) {
+std::string Numbered(const std::string& input, const ConversionRules& rules = {}) {
   SourceOver src(input);
-  if (settings.labels_mode) src->line_number = settings.first_line - settings.line_step;
+  if (rules.labels) src->line_number = rules.first_line - rules.step;
   std::string out;
   while (ReadLogicalLine(*src)) {
-    char* text = NumberLine(*src, settings.labels_mode, settings.line_step);
+    char* text = NumberLine(*src, rules.labels, rules.step);
     out += std::to_string(src->line_number) + "=" + text + "|";
   }
   return out;
@@ -157,30 +157,30 @@ TEST(NumberLine, CountsPhysicalLinesPastTwoToTheThirtyFirst) {
 }
 
 TEST(NumberLine, GeneratesNumbersInLabelsMode) {
-  Settings settings;
-  settings.labels_mode = true;
-  EXPECT_EQ(Numbered("PRINT\n   \n  X\n", settings), "10=PRINT|12=|14=X|");
+  ConversionRules rules;
+  rules.labels = true;
+  EXPECT_EQ(Numbered("PRINT\n   \n  X\n", rules), "10=PRINT|12=|14=X|");
 
-  settings.first_line = 9990;
-  settings.line_step = 2;
-  EXPECT_EQ(FatalMessage([&] { Numbered("A\nA\nA\nA\nA\nA\n", settings); }),
+  rules.first_line = 9990;
+  rules.step = 2;
+  EXPECT_EQ(FatalMessage([&] { Numbered("A\nA\nA\nA\nA\nA\n", rules); }),
             "Generated line number is >9999 - try using `-s 1 -i 1'\n");
-  settings.first_line = 9999;
-  settings.line_step = 1;
-  EXPECT_EQ(FatalMessage([&] { Numbered("A\nB\n", settings); }),
+  rules.first_line = 9999;
+  rules.step = 1;
+  EXPECT_EQ(FatalMessage([&] { Numbered("A\nB\n", rules); }),
             "Generated line number is >9999 - too many lines!\n");
 }
 
 TEST(GiveBackLineNumber, LetsTheNextLineHaveTheSameNumber) {
-  Settings settings;
-  settings.labels_mode = true;
+  ConversionRules rules;
+  rules.labels = true;
   SourceOver src("A\nB\n");
   src->line_number = 8;
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, settings.line_step);
-  GiveBackLineNumber(*src, settings.line_step);
+  NumberLine(*src, true, rules.step);
+  GiveBackLineNumber(*src, rules.step);
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, settings.line_step);
+  NumberLine(*src, true, rules.step);
   EXPECT_EQ(src->line_number, 10);
 }
 

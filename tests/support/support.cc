@@ -304,25 +304,22 @@ RunResult RunOnTerminal(const char* binary, const std::filesystem::path& dir, co
 }
 #endif
 
-std::string Convert(const std::string& input, const Settings& settings) {
-  auto run = std::make_unique<Run>();
-  run->settings = settings;
-  std::FILE* announcements = TempStream();
-  Announce(*run, announcements);
-  std::fclose(announcements);
+std::string Convert(const std::string& input, const ConversionRules& rules) {
+  auto conversion = std::make_unique<Conversion>();
+  conversion->rules = rules;
   const int fd = OpenBytes(input);
-  run->conversion.source.in.Attach(fd);
-  run->conversion.warnings = TempStream();
-  std::string result = FatalMessage([&] { Convert(*run); });
+  conversion->source.in.Attach(fd);
+  conversion->warnings = TempStream();
+  std::string result = FatalMessage([&] { RunPasses(*conversion); });
   platform::Close(fd);
-  const std::string warnings = Drain(run->conversion.warnings);
+  const std::string warnings = Drain(conversion->warnings);
   if (result == "(no error)") {
     result.clear();
-    const unsigned char* p = run->conversion.image.bytes.data();
-    const unsigned char* end = p + run->conversion.image.length;
+    const unsigned char* p = conversion->image.bytes.data();
+    const unsigned char* end = p + conversion->image.length;
     while (p < end) {
       const int link = p[0] | p[1] << 8;
-      const unsigned char* next = run->conversion.image.bytes.data() + (link - run->conversion.image.load_address);
+      const unsigned char* next = conversion->image.bytes.data() + (link - conversion->image.load_address);
       result += std::to_string(p[2] | p[3] << 8) + ":";
       if (next - p > 5) result += " " + Hex(p + 4, static_cast<std::size_t>(next - p - 5));
       result += "|";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "convert/conversion.h"
 #include "lintora/settings.h"
 
 namespace lintora::testing {
@@ -86,10 +87,10 @@ int EntriesIn(const std::filesystem::path& dir);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
-/// Converts `input` in-process with these settings. Returns the line records
+/// Converts `input` in-process by these rules. Returns the line records
 /// as "10: B2 31|12: 8D 31 30|" (line number, body without its 0x00), or the
 /// fatal message the run ended with; warnings are appended after "warnings:".
-std::string Convert(const std::string& input, const Settings& settings = {});
+std::string Convert(const std::string& input, const ConversionRules& rules = {});
 
 /// How the binary's standard input is given.
 enum class Stdin { kNone, kFile, kPipe };
