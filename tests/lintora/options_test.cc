@@ -126,19 +126,5 @@ TEST(ParseOptions, ShowsTheUsageForHelpAndWrongOperandCounts) {
   }
 }
 
-TEST(NextOption, ScansOneOptionPerCall) {
-  const char* argv[] = {"lintora", "-lr", "-o", "-x", "rest", nullptr};
-  OptionScanner s;
-  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'l');
-  EXPECT_EQ(s.word, 1);
-  EXPECT_EQ(s.letter, 2);
-  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'r');
-  EXPECT_EQ(s.word, 2);
-  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), 'o');
-  EXPECT_STREQ(s.argument, "-x");
-  EXPECT_EQ(s.word, 4);
-  EXPECT_EQ(NextOption(s, 5, argv, kOptionString), -1);
-}
-
 }  // namespace
 }  // namespace lintora

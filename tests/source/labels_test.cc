@@ -133,9 +133,10 @@ TEST(ResolveLabels, GivesTheSubstitutedTextRoomToGrow) {
   for (int i = 0; i < 490; ++i) repeated += "@:";
   EXPECT_EQ(Convert("@:\nX" + repeated + "\n", LabelsMode(1000, 1)), "line 2: line too big\n");
   const std::string fits = "@:\nX" + repeated.substr(0, 800) + " REM end\n";
-  const std::string records = Convert(fits, LabelsMode(1000, 1));
-  EXPECT_EQ(records.size(), std::string("1000: ").size() + (1 + 2000 + 4) * 3 - 1 + 1);
-  EXPECT_EQ(testing::Tail(records, 12), "93 45 4E 44|") << "the comment follows the text";
+  // X, 400 times 1000: as written out, then the comment keyword and its text.
+  std::string body = "58";
+  for (int i = 0; i < 400; ++i) body += " 31 30 30 30 3A";
+  EXPECT_EQ(Convert(fits, LabelsMode(1000, 1)), "1000: " + body + " 93 45 4E 44|") << "the comment follows the text";
 }
 
 }  // namespace

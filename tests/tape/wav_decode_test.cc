@@ -124,8 +124,10 @@ TEST(TapeSamples, LoadOnTheLaserAtSpeedsNearNominalAndInverted) {
   }
 }
 
-TEST(TapeSamples, DoNotLoadOnTheLaserFarFromNominalSpeed) {
-  // The reader has its limits: a quarter too slow or too fast is no tape.
+// A test of this file's decoder, not of the audio: the Laser's bit reader it
+// follows has its limits, and a quarter too slow or too fast is no tape. A
+// decoder that read anything would pass the tests above whatever the audio.
+TEST(LaserTestDecoder, ReadsNothingFarFromNominalSpeed) {
   const TapeProgram program = TapeProgramOf(ExampleFile("hello.bas", 1), Machine::kUnknown, nullptr, "t.vz");
   const std::vector<unsigned char> stream = LaserCas(program);
   const std::vector<unsigned char> after_sync(stream.begin() + kLaserLeaderBytes + kLaserSyncBytes, stream.end());
