@@ -57,6 +57,25 @@ bool TerminalShowsUtf8(int fd);
 /// A descriptor of a new temporary file, removed when closed; -1 on an error.
 int TemporaryFile();
 
+/// A stream whose bytes the program keeps: in memory where the system can,
+/// else in a temporary file that is removed when the stream is.
+class MemoryStream {
+ public:
+  MemoryStream();
+  ~MemoryStream();
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  /// The stream; nullptr when none could be made.
+  std::FILE* stream() const { return stream_; }
+  /// Everything written to it so far.
+  std::string Bytes();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 /// Standard input, output and error carry bytes unchanged (no CR added on
 /// Windows). On Windows, text for a console then goes to it through the
 /// console's wide-character call, so that UTF-8 shows as itself whatever the

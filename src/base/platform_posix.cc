@@ -4,6 +4,7 @@
 #include "base/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -82,6 +83,19 @@ void UseBinaryStandardStreams() {}
 void FinishStandardStreams() {}
 
 std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+MemoryStream::MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
+
+MemoryStream::~MemoryStream() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  std::free(data_);
+}
+
+std::string MemoryStream::Bytes() {
+  if (stream_ == nullptr) return "";
+  std::fflush(stream_);
+  return std::string(data_ == nullptr ? "" : data_, size_);
+}
 
 }  // namespace lintora::platform
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace lintora::platform {
@@ -253,6 +254,24 @@ std::vector<std::string> Arguments(int, char**) {
   for (int i = 0; i < count; ++i) args.push_back(Narrow(wide[i]));
   ::LocalFree(wide);
   return args;
+}
+
+MemoryStream::MemoryStream() : stream_(std::tmpfile()) {}
+
+MemoryStream::~MemoryStream() {
+  if (stream_ != nullptr) std::fclose(stream_);
+}
+
+std::string MemoryStream::Bytes() {
+  if (stream_ == nullptr) return "";
+  std::fflush(stream_);
+  const long end = std::ftell(stream_);
+  std::string bytes(end > 0 ? static_cast<std::size_t>(end) : 0, '\0');
+  std::rewind(stream_);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream_);
+  bytes.resize(got);
+  std::fseek(stream_, 0, SEEK_END);
+  return bytes;
 }
 
 }  // namespace lintora::platform

@@ -126,8 +126,14 @@ int OpenInput(const std::string& input, const std::string& shown) {
 // Where the fixed source goes: `out` for "-", else a file replaced safely.
 class FixedOutput {
  public:
-  FixedOutput(const std::string& path, std::FILE* out) : out_(path == "-" ? out : nullptr), file_(kProgram) {
-    if (out_ == nullptr) file_.Open(path);
+  FixedOutput(const std::string& path, std::FILE* out, MemoryFiles* files)
+      : out_(path == "-" ? out : nullptr), file_(kProgram) {
+    if (out_ != nullptr) return;
+    if (files != nullptr) {
+      file_.OpenInMemory(&(*files)[path]);
+    } else {
+      file_.Open(path);
+    }
   }
   void Write(const void* data, std::size_t size) {
     if (out_ == nullptr) return file_.Write(data, size);
@@ -177,8 +183,8 @@ void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOut
 // Writes the fixed source; the input is closed before the output is put in
 // place, since on Windows no file that is open can be replaced.
 void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
-                const std::string& shown) {
-  FixedOutput output(path, out);
+                const std::string& shown, MemoryFiles* files) {
+  FixedOutput output(path, out, files);
   std::uint64_t at = 0;
   for (const Edit& e : edits) {
     CopyRange(input, at, static_cast<std::int64_t>(e.offset), output, shown);
@@ -318,7 +324,8 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
 }
 
 // Checks the input as `c` says, after the command line.
-int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err) {
+int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
+               MemoryFiles* files) {
   auto conversion = std::make_unique<Conversion>();
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
@@ -370,7 +377,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   while (next < program_findings.size()) report(program_findings[next++], false);
   writer.Flush();
   if (c.fix) {
-    WriteFixed(input, checker->Edits(), c.output, out, shown);
+    WriteFixed(input, checker->Edits(), c.output, out, shown, files);
     std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
@@ -382,7 +389,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
 namespace {
 
-int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (c.help) {
     std::fputs(kCheckUsage.c_str(), out);
@@ -391,9 +398,15 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
   }
   const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
   Input input;
-  input.fd = OpenInput(c.input, shown);
+  if (files != nullptr) {
+    const auto held = files->find(c.input);
+    if (held == files->end()) Bad(shown + ": " + std::strerror(ENOENT));
+    input.bytes = &held->second;
+  } else {
+    input.fd = OpenInput(c.input, shown);
+  }
   try {
-    const int status = CheckInput(c, input, shown, out, err);
+    const int status = CheckInput(c, input, shown, out, err, files);
     if (input.fd >= 0) platform::Close(input.fd);
     return status;
   } catch (...) {
@@ -405,25 +418,17 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
 }  // namespace
 
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return RunLintoraCheck(argc, argv, out, err, nullptr);
+}
+
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   try {
-    return CheckCommand(argc, argv, out, err);
+    return CheckCommand(argc, argv, out, err, files);
   } catch (const FatalError& error) {
     // 1 is the status of findings: a failure to read or write is a 2, as a bad input is.
     if (error.status() == 1) throw FatalError(error.what(), kBadInput);
     throw;
   }
-}
-
-int CheckText(const std::string& text, const std::string& shown, const std::vector<std::string>& options,
-              std::FILE* out, std::FILE* err) {
-  std::vector<const char*> argv = {kProgram};
-  for (const auto& o : options) argv.push_back(o.c_str());
-  argv.push_back("-");
-  argv.push_back(nullptr);
-  const Choices c = ParseCheckArguments(static_cast<int>(argv.size()) - 1, argv.data());
-  Input input;
-  input.bytes = &text;
-  return CheckInput(c, input, shown, out, err);
 }
 
 }  // namespace lintora

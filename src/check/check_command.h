@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "files/whole_file.h"
+
 namespace lintora {
 
 /// The whole check for a command line: the fixed source (with --fix) on `out`,
@@ -14,10 +16,8 @@ namespace lintora {
 /// ends the run with a FatalError of status 2.
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
-/// Checks the source `text`, named `shown` in findings, with the options of
-/// the command line (without a file), as RunLintoraCheck does; --fix writes
-/// the fixed text to `out`.
-int CheckText(const std::string& text, const std::string& shown, const std::vector<std::string>& options,
-              std::FILE* out, std::FILE* err);
+/// The same with its files in memory: the source read from `files`, the
+/// fixed source (with --fix and -o) written to them.
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files);
 
 }  // namespace lintora

@@ -36,6 +36,28 @@ void OutputFile::Write(const void* data, std::size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, stream_) != size) CannotWrite(errno);
 }
 
+void OutputFile::OpenInMemory(std::string* into) {
+  memory_ = std::make_unique<platform::MemoryStream>();
+  if (memory_->stream() == nullptr) CannotOpen(errno);
+  stream_ = memory_->stream();
+  memory_target_ = into;
+}
+
+void OutputFile::Commit() {
+  if (memory_ == nullptr) return CommitFile();
+  errno = 0;
+  if (std::ferror(stream_)) CannotWrite(errno != 0 ? errno : EIO);
+  *memory_target_ = memory_->Bytes();
+  stream_ = nullptr;
+  memory_.reset();
+}
+
+void OutputFile::Discard() {
+  if (memory_ == nullptr) return DiscardFile();
+  stream_ = nullptr;
+  memory_.reset();
+}
+
 }  // namespace lintora
 
 // The POSIX way; output_file_windows.cc has the Windows one.
@@ -264,7 +286,7 @@ void OutputFile::Open(const std::string& path) {
   }
 }
 
-void OutputFile::Commit() {
+void OutputFile::CommitFile() {
   std::FILE* stream = stream_;
   if (is_stdout_) {
     stream_ = nullptr;
@@ -301,7 +323,7 @@ void OutputFile::Commit() {
   Discard();
 }
 
-void OutputFile::Discard() {
+void OutputFile::DiscardFile() {
   if (stream_ != nullptr && !is_stdout_) std::fclose(stream_);
   stream_ = nullptr;
   if (!temporary_.empty()) {

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "base/platform.h"
 
 namespace lintora {
 
@@ -31,6 +34,9 @@ class OutputFile {
   /// (an empty path, a missing folder, a folder, a loop of symbolic links).
   void Open(const std::string& path);
 
+  /// Opens an output that Commit puts in `into` instead of a file (for the page).
+  void OpenInMemory(std::string* into);
+
   /// Makes Open use a named temporary file even where an unnamed one can be
   /// had, as it must on other systems (so that way can be tried here too).
   void UseNamedTemporary() { named_only_ = true; }
@@ -49,6 +55,9 @@ class OutputFile {
   [[noreturn]] void CannotOpen(int error) const;
   [[noreturn]] void CannotWrite(int error) const;
   void Discard();
+  // The system's halves of Commit and Discard, for an output that is a file.
+  void CommitFile();
+  void DiscardFile();
   // Takes "-" as standard output (true) and refuses an empty path; else notes the target.
   bool OpenStandardOutputOrRefuse(const std::string& path);
   bool OpenTemporary(const std::string& dir, unsigned mode);
@@ -63,6 +72,8 @@ class OutputFile {
   std::string temporary_;   // the temporary file's name, once it has one
   bool watching_ = false;   // the signal handlers are installed
   bool named_only_ = false;
+  std::unique_ptr<platform::MemoryStream> memory_;  // an output kept in memory
+  std::string* memory_target_ = nullptr;
 };
 
 }  // namespace lintora

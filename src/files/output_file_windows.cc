@@ -99,7 +99,7 @@ void OutputFile::Open(const std::string& path) {
   CannotOpen(ErrnoOf(::GetLastError()));
 }
 
-void OutputFile::Commit() {
+void OutputFile::CommitFile() {
   std::FILE* stream = stream_;
   stream_ = nullptr;
   errno = 0;
@@ -138,7 +138,7 @@ void OutputFile::Commit() {
   Discard();
 }
 
-void OutputFile::Discard() {
+void OutputFile::DiscardFile() {
   if (stream_ != nullptr && !is_stdout_) std::fclose(stream_);
   stream_ = nullptr;
   if (!temporary_.empty()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,14 @@ namespace lintora {
 
 inline constexpr std::size_t kMaxVzFileSize = 1 << 24;  ///< larger inputs are no .vz file
 
-/// Reads a whole file ("" or "-" for standard input); ends the run with a
-/// message that begins with `program` when it cannot be read or is larger
-/// than 16 MiB.
-std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program);
+/// Files a program is given in memory, by path, in place of the file system
+/// (the page's): an input is read from here and an output written here.
+using MemoryFiles = std::map<std::string, std::string>;
+
+/// Reads a whole file ("" or "-" for standard input), from `files` when they
+/// hold it; ends the run with a message that begins with `program` when it
+/// cannot be read or is larger than 16 MiB.
+std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program,
+                                         const MemoryFiles* files = nullptr);
 
 }  // namespace lintora

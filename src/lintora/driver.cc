@@ -84,7 +84,14 @@ void Announce(const Run& run, std::FILE* err) {
                ShownOn(err, run.settings.vz_name.data()).c_str());
 }
 
-void OpenInput(Run& run) {
+void OpenInput(Run& run, const MemoryFiles* files) {
+  if (files != nullptr) {
+    const auto held = files->find(run.settings.input_path);
+    if (held == files->end()) Fatal("Could not open input file.\n");
+    run.conversion.source.in.AttachBytes(reinterpret_cast<const unsigned char*>(held->second.data()),
+                                         held->second.size());
+    return;
+  }
   int fd = platform::kStandardInput;
   if (!run.settings.input_path.empty()) {
     fd = platform::OpenForReading(run.settings.input_path);
@@ -102,15 +109,22 @@ void Convert(Run& run) {
   RunPasses(run.conversion);
 }
 
-void Finish(Run& run, std::FILE* err) {
+void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
   // The .vz file never replaces the source it was made of, whatever path
   // names it (standard input redirected from it included).
-  if (run.settings.output_path != "-" && platform::SameFileAsDescriptor(run.settings.output_path, run.conversion.source.in.fd())) {
+  const std::string& path = run.settings.output_path;
+  if (files != nullptr ? path == run.settings.input_path
+                       : path != "-" && platform::SameFileAsDescriptor(path, run.conversion.source.in.fd())) {
     Fatal("Couldn't open output file.\n");
   }
-  if (run.conversion.source.in.fd() != platform::kStandardInput) platform::Close(run.conversion.source.in.fd());
+  const int fd = run.conversion.source.in.fd();
+  if (fd >= 0 && fd != platform::kStandardInput) platform::Close(fd);
   OutputFile output;
-  output.Open(run.settings.output_path);
+  if (files != nullptr) {
+    output.OpenInMemory(&(*files)[path]);
+  } else {
+    output.Open(path);
+  }
   if (!WriteVzFile(output.stream(), run.conversion.image, run.settings.vz_name.data())) {
     Fatal("Couldn't write output file.\n");
   }
@@ -118,14 +132,15 @@ void Finish(Run& run, std::FILE* err) {
   std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output_path).c_str());
 }
 
-int RunLintora(int argc, const char* const* argv) {
+int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
-  PrintBanner(stderr, platform::TerminalShowsUtf8(platform::kStandardError));
-  ParseOptions(run->settings, argc, argv, stdout);
-  Announce(*run, stderr);
-  OpenInput(*run);
+  PrintBanner(err, files != nullptr || (err == stderr && platform::TerminalShowsUtf8(platform::kStandardError)));
+  ParseOptions(run->settings, argc, argv, out);
+  Announce(*run, err);
+  run->conversion.warnings = err;
+  OpenInput(*run, files);
   Convert(*run);
-  Finish(*run, stderr);
+  Finish(*run, err, files);
   return 0;
 }
 

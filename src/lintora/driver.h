@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "convert/conversion.h"
+#include "files/whole_file.h"
 #include "lintora/settings.h"
 
 namespace lintora {
@@ -23,9 +24,9 @@ void PrintBanner(std::FILE* err, bool utf8);
 /// Writes the start, machine and name messages.
 void Announce(const Run& run, std::FILE* err);
 
-/// Opens `input_path` for reading, or keeps standard input when it is empty.
-/// Ends the run when the file cannot be opened.
-void OpenInput(Run& run);
+/// Opens `input_path` for reading, or keeps standard input when it is empty;
+/// with `files`, reads it from them. Ends the run when the file cannot be opened.
+void OpenInput(Run& run, const MemoryFiles* files = nullptr);
 
 /// The conversion rules that the settings give.
 ConversionRules RulesOf(const Settings& settings);
@@ -35,11 +36,15 @@ ConversionRules RulesOf(const Settings& settings);
 /// mode cannot rewind.
 void Convert(Run& run);
 
-/// Closes the input, writes the .vz file to `output_path` and reports success.
-void Finish(Run& run, std::FILE* err);
+/// Closes the input, writes the .vz file to `output_path` (with `files`, to
+/// them) and reports success.
+void Finish(Run& run, std::FILE* err, MemoryFiles* files = nullptr);
 
-/// The whole conversion for a command line; returns the exit status 0, or
-/// ends the run with a FatalError.
-int RunLintora(int argc, const char* const* argv);
+/// The whole conversion for a command line: the usage on `out`, the messages
+/// on `err`; returns the exit status 0, or ends the run with a FatalError.
+/// With `files` the input is read from them and the .vz file written to them,
+/// and the banner is UTF-8 text (as a terminal that shows UTF-8 gets it).
+int RunLintora(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr,
+               MemoryFiles* files = nullptr);
 
 }  // namespace lintora

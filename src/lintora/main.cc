@@ -5,7 +5,9 @@
 
 namespace {
 
-int Body(int argc, const char* const* argv, std::FILE*, std::FILE*) { return lintora::RunLintora(argc, argv); }
+int Body(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return lintora::RunLintora(argc, argv, out, err);
+}
 
 }  // namespace
 

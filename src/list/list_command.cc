@@ -137,13 +137,17 @@ VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::strin
 }  // namespace
 
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return RunLintoraList(argc, argv, out, err, nullptr);
+}
+
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files) {
   const Choices choices = ParseListArguments(argc, argv);
   if (choices.help) {
     std::fputs(kListUsage, out);
     return 0;
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
-  const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram);
+  const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram, files);
   const bool terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
   return ListFile(file, shown,
                   {choices.for_person, choices.summary, terminal, choices.as_typed, choices.labels, choices.codes}, out,

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "files/whole_file.h"
+
 namespace lintora {
 
 /// The whole listing for a command line: the program on `out`, warnings and
 /// the summary's errors on `err`. Returns the exit status; a fatal error
 /// leaves as a FatalError.
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+/// The same with its input in memory, read from `files`.
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files);
 
 /// How a listing is printed.
 struct ListForm {

@@ -89,7 +89,8 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
 }
 
 // Settles the format and the output name.
-void ChooseOutput(Choices& c) {
+// With `in_memory` the files are the page's, and no path names a file on the disk.
+void ChooseOutput(Choices& c, bool in_memory) {
   if (c.format.empty() && !c.output.empty() && c.output != "-") {
     const std::string ext = Extension(c.output);
     if (!IsFormat(ext)) {
@@ -103,8 +104,9 @@ void ChooseOutput(Choices& c) {
     c.output = StemOf(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
   }
   const bool replaces_input =
-      c.output != "-" && (c.input.empty() ? platform::SameFileAsDescriptor(c.output, platform::kStandardInput)
-                                          : c.output == c.input || platform::SameFile(c.output, c.input));
+      c.output != "-" && (c.output == c.input ||
+                          (!in_memory && (c.input.empty() ? platform::SameFileAsDescriptor(c.output, platform::kStandardInput)
+                                                          : platform::SameFile(c.output, c.input))));
   if (replaces_input) {
     Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
           c.input.empty() ? "standard input" : Printable(c.input).c_str());
@@ -174,17 +176,25 @@ void ReportTape(const Tape& tape, const std::string& format, const std::string& 
 }
 
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return RunLintoraTape(argc, argv, out, err, nullptr);
+}
+
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   Choices c = ParseTapeArguments(argc, argv);
   if (c.help) {
     std::fputs(kTapeUsage, out);
     return 0;
   }
-  ChooseOutput(c);
+  ChooseOutput(c, files != nullptr);
   const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
-  const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram);
+  const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram, files);
   const Tape tape = MakeTape(file, shown, c.format, c.machine, c.have_name ? &c.name : nullptr, err);
   OutputFile sink(kProgram);
-  sink.Open(c.output);
+  if (files != nullptr) {
+    sink.OpenInMemory(&(*files)[c.output]);
+  } else {
+    sink.Open(c.output);
+  }
   WriteTape(tape, [&](const unsigned char* bytes, std::size_t size) { sink.Write(bytes, size); });
   sink.Commit();
   ReportTape(tape, c.format, c.output, err);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/machine.h"
+#include "files/whole_file.h"
 #include "tape/tape.h"
 
 namespace lintora {
@@ -14,6 +15,9 @@ namespace lintora {
 /// The whole run for a command line; returns the exit status, or ends the run
 /// with a FatalError.
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+/// The same with its files in memory: the input read from `files`, the output written to them.
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files);
 
 /// A tape made of a .vz file.
 struct Tape {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -54,6 +55,42 @@ TEST(RunWebTool, GivesTheErrorMessageAndNoFile) {
   EXPECT_EQ(web.status, 1);
   EXPECT_TRUE(web.file.empty());
   EXPECT_EQ(testing::Tail(web.messages, 28), "line 2: missing line number\n");
+}
+
+// The page runs each program on its own command line: it refuses what the
+// program refuses, with the program's message, where it once took options of
+// its own reading (-t 3, a lone -f, -x, a second file).
+TEST(RunWebTool, RefusesWhatTheProgramsRefuse) {
+  TempDir dir;
+  WriteFile(dir.File("g.bas"), "10 PRINT 1\n");
+  ASSERT_EQ(testing::RunLintora(dir.path(), {"-o", "g.vz", "g.bas"}).status, 0);
+  const std::string vz = ReadFile(dir.File("g.vz"));
+  WriteFile(dir.File("p.bas"), "10 PRINT 1\n");
+  const struct {
+    const char* name;
+    WebTool tool;
+    const char* binary;
+    std::vector<std::string> options;
+    const char* operand;
+  } kCases[] = {
+      {"tape -t 3", WebTool::kTape, LINTORA_TAPE_BINARY, {"-t", "3"}, "g.vz"},
+      {"tape, a lone -f", WebTool::kTape, LINTORA_TAPE_BINARY, {"-f"}, "g.vz"},
+      {"tape -f mp3", WebTool::kTape, LINTORA_TAPE_BINARY, {"-f", "mp3"}, "g.vz"},
+      {"list -x", WebTool::kList, LINTORA_LIST_BINARY, {"-x"}, "g.vz"},
+      {"list, two files", WebTool::kList, LINTORA_LIST_BINARY, {"other.vz"}, "g.vz"},
+      {"check -W no-such", WebTool::kCheck, LINTORA_CHECK_BINARY, {"-W", "no-such"}, "p.bas"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.operand);
+    const auto program = RunProgram(c.binary, dir.path(), args);
+    const WebResult web = RunWebTool(c.tool, c.options, c.tool == WebTool::kCheck ? "10 PRINT 1\n" : vz, c.operand);
+    EXPECT_NE(program.status, 0);
+    EXPECT_EQ(web.status, program.status);
+    EXPECT_EQ(web.messages, program.err);
+    EXPECT_TRUE(web.file.empty());
+  }
 }
 
 }  // namespace
