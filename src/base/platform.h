@@ -76,6 +76,15 @@ class MemoryStream {
   std::size_t size_ = 0;
 };
 
+/// A closed standard descriptor would be taken by the next file opened, and
+/// output meant for the terminal would land in it: each closed one is held
+/// by /dev/null, opened the wrong way round (nothing on Windows).
+void HoldClosedStandardDescriptors();
+
+/// A broken pipe and a file size limit give write errors, not a silent death
+/// (SIGPIPE and SIGXFSZ ignored; nothing on Windows).
+void IgnoreWriteSignals();
+
 /// Standard input, output and error carry bytes unchanged (no CR added on
 /// Windows). On Windows, text for a console then goes to it through the
 /// console's wide-character call, so that UTF-8 shows as itself whatever the

@@ -1,9 +1,9 @@
 // The platform calls on POSIX systems (Linux, macOS).
-#if !defined(_WIN32)
 
 #include "base/platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,6 +97,20 @@ std::string MemoryStream::Bytes() {
   return std::string(data_ == nullptr ? "" : data_, size_);
 }
 
-}  // namespace lintora::platform
+void HoldClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
 
-#endif
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace lintora::platform

@@ -1,5 +1,4 @@
 // The platform calls on Windows.
-#if defined(_WIN32)
 
 #include "base/platform.h"
 
@@ -274,6 +273,8 @@ std::string MemoryStream::Bytes() {
   return bytes;
 }
 
-}  // namespace lintora::platform
+void HoldClosedStandardDescriptors() {}
 
-#endif
+void IgnoreWriteSignals() {}
+
+}  // namespace lintora::platform

@@ -1,36 +1,15 @@
 #include "cli/runner.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "base/fatal.h"
 #include "base/platform.h"
 
 namespace lintora {
 namespace {
-
-// A closed standard descriptor would be taken by the next file opened, and
-// output meant for the terminal would land in it.
-void HoldClosedDescriptors() {
-#if !defined(_WIN32)
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (held >= 0 && held != fd) {
-      ::dup2(held, fd);
-      ::close(held);
-    }
-  }
-#endif
-}
 
 // Writes out what is on its way to a console when the program ends, however it ends.
 struct StandardStreamsFinished {
@@ -49,13 +28,10 @@ void CheckOutput(const char* program, std::FILE* out) {
 }
 
 int RunMain(const char* program, ProgramBody body, int argc, char** argv) {
-  HoldClosedDescriptors();
+  platform::HoldClosedStandardDescriptors();
   platform::UseBinaryStandardStreams();
   const StandardStreamsFinished finished;
-#if !defined(_WIN32)
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);  // a file size limit gives a write error, not a silent death
-#endif
+  platform::IgnoreWriteSignals();
   try {
     // The arguments in UTF-8, whatever the system gives.
     const std::vector<std::string> words = platform::Arguments(argc, argv);

@@ -1,8 +1,8 @@
 #include "files/output_file.h"
 
-// The Windows way: a hidden temporary file beside the target, moved over it
-// with MoveFileExW once complete; Ctrl-C and Ctrl-Break remove it.
-#if defined(_WIN32)
+// The output writer's Windows half: a hidden temporary file beside the
+// target, moved over it with MoveFileExW once complete; Ctrl-C and Ctrl-Break
+// remove it. output_file_posix.cc is the POSIX half.
 
 #include <fcntl.h>
 #include <io.h>
@@ -153,5 +153,3 @@ void OutputFile::DiscardFile() {
 }
 
 }  // namespace lintora
-
-#endif
