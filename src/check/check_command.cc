@@ -111,13 +111,12 @@ int OpenInput(const std::string& input, const std::string& shown) {
   }
   const int fd = platform::TemporaryFile();
   if (fd < 0) Bad(shown + ": cannot make a temporary copy: " + std::string(std::strerror(errno)));
-  char block[kIoBlockSize];
-  for (;;) {
-    const long long n = platform::Read(source, block, sizeof block);
-    if (n == 0) break;
-    if (n < 0) Bad(shown + ": " + std::string(std::strerror(errno)));
-    if (!platform::WriteAll(fd, block, static_cast<std::size_t>(n))) Bad(shown + ": cannot copy it");
-  }
+  bool copied = true;
+  const int error = ReadEachBlock(source, [&](const unsigned char* block, std::size_t size) {
+    return copied = platform::WriteAll(fd, block, size);
+  });
+  if (error != 0) Bad(shown + ": " + std::string(std::strerror(error)));
+  if (!copied) Bad(shown + ": cannot copy it");
   if (source != platform::kStandardInput) platform::Close(source);
   platform::Rewind(fd, 0);
   return fd;

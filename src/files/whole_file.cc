@@ -10,6 +10,16 @@
 
 namespace lintora {
 
+int ReadEachBlock(int fd, const std::function<bool(const unsigned char* block, std::size_t size)>& take) {
+  unsigned char block[kIoBlockSize];
+  for (;;) {
+    const long long n = platform::Read(fd, block, sizeof block);
+    if (n == 0) return 0;
+    if (n < 0) return errno != 0 ? errno : EIO;
+    if (!take(block, static_cast<std::size_t>(n))) return 0;
+  }
+}
+
 std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program, const MemoryFiles* files) {
   if (files != nullptr) {
     const auto held = files->find(path);
@@ -25,21 +35,14 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* pr
     if (fd < 0) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), std::strerror(errno));
   }
   std::vector<unsigned char> bytes;
-  unsigned char block[kIoBlockSize];
-  for (;;) {
-    const long long n = platform::Read(fd, block, sizeof block);
-    if (n == 0) break;
-    if (n < 0) {
-      const int error = errno;
-      if (fd != platform::kStandardInput) platform::Close(fd);
-      Fatal("%s: %s: %s\n", program, fd == platform::kStandardInput ? "standard input" : Printable(path).c_str(), std::strerror(error));
-    }
-    bytes.insert(bytes.end(), block, block + n);
-    if (bytes.size() > kMaxVzFileSize) {
-      if (fd != platform::kStandardInput) platform::Close(fd);
-      Fatal("%s: %s: larger than 16 MiB: no .vz file\n", program, fd == platform::kStandardInput ? "standard input" : Printable(path).c_str());
-    }
-  }
+  const int error = ReadEachBlock(fd, [&](const unsigned char* block, std::size_t size) {
+    bytes.insert(bytes.end(), block, block + size);
+    return bytes.size() <= kMaxVzFileSize;
+  });
+  const std::string shown = fd == platform::kStandardInput ? "standard input" : Printable(path);
+  if (fd != platform::kStandardInput && (error != 0 || bytes.size() > kMaxVzFileSize)) platform::Close(fd);
+  if (error != 0) Fatal("%s: %s: %s\n", program, shown.c_str(), std::strerror(error));
+  if (bytes.size() > kMaxVzFileSize) Fatal("%s: %s: larger than 16 MiB: no .vz file\n", program, shown.c_str());
   if (fd != platform::kStandardInput) platform::Close(fd);
   return bytes;
 }

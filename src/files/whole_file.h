@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ inline constexpr std::size_t kMaxVzFileSize = 1 << 24;  ///< larger inputs are n
 /// Files a program is given in memory, by path, in place of the file system
 /// (the page's): an input is read from here and an output written here.
 using MemoryFiles = std::map<std::string, std::string>;
+
+/// Reads `fd` to its end, a block at a time, handing each block to `take`
+/// until it returns false; 0 at the end (or when `take` stops), else the
+/// read's errno.
+int ReadEachBlock(int fd, const std::function<bool(const unsigned char* block, std::size_t size)>& take);
 
 /// Reads a whole file ("" or "-" for standard input), from `files` when they
 /// hold it; ends the run with a message that begins with `program` when it

@@ -233,7 +233,7 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
       return plain(at, static_cast<unsigned char>('a' + (b - InverseLetter('A'))), false);
     }
     if (!genie && quotes && b >= kFirstBlockGraphic && b < kFirstBlockGraphic + 16) {
-      return pieces.push_back({at, std::string("\\") + lookup[b - kFirstBlockGraphic], false});
+      return pieces.push_back({at, std::string("\\") + kBlockEscapes[b - kFirstBlockGraphic], false});
     }
     if (b == kInverseAt) return pieces.push_back({at, "\\\"", false});
     // Lower case is a capital (Laser) or, in quotes, an inverse one; the up arrow is '['.

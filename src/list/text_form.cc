@@ -186,7 +186,7 @@ class Detokenizer {
     } else if (IsInverseLetter(b)) {
       out_.Char(LowerOfInverse(b));
     } else if (IsBlockGraphic(b)) {
-      out_.Plain(std::string("\\") + lookup[b - kFirstBlockGraphic]);
+      out_.Plain(std::string("\\") + kBlockEscapes[b - kFirstBlockGraphic]);
     } else if (b >= kInverseBits && PercentOperand(b) != '"') {
       out_.Plain(std::string("%") + static_cast<char>(PercentOperand(b)));
     } else if (b >= kFirstCode) {

@@ -13,7 +13,7 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
   // A text that ends after the first character has its NUL as the second.
   if (backslash[1] != '\0') {
     for (int i = 0; i < 16; ++i) {
-      if (backslash[1] == lookup[i][0] && backslash[2] == lookup[i][1]) {
+      if (backslash[1] == kBlockEscapes[i][0] && backslash[2] == kBlockEscapes[i][1]) {
         return static_cast<unsigned char>(kFirstBlockGraphic + i);
       }
     }

@@ -12,7 +12,7 @@
 namespace lintora {
 
 /// The sixteen block-graphic pairs; entry i stands for the code 0x80 + i.
-inline constexpr char lookup[16][3] = {
+inline constexpr char kBlockEscapes[16][3] = {
     "::",  // 0x80 all four quarters
     ":'",  // 0x81
     "':",  // 0x82
@@ -34,7 +34,7 @@ inline constexpr char lookup[16][3] = {
 inline constexpr unsigned char kInverseBits = 0xC0;  ///< the two top bits of an inverse character
 inline constexpr unsigned char kInverseAt = kInverseBits | '@';  ///< 0xC0, the inverse @ that `\"` gives
 inline constexpr unsigned char kInverseQuote = kInverseBits | '"';  ///< 0xE2, the inverse quote that `%"` gives
-inline constexpr unsigned char kFirstBlockGraphic = 0x80;  ///< the code of `lookup` entry 0
+inline constexpr unsigned char kFirstBlockGraphic = 0x80;  ///< the code of `kBlockEscapes` entry 0
 
 /// The code of an inverse letter: 0xC1 for A to 0xDA for Z.
 constexpr unsigned char InverseLetter(unsigned char letter) {
@@ -60,7 +60,7 @@ constexpr bool StartsBlockGraphic(unsigned char c) {
 }
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
-/// ends the run when they are no pair of `lookup`.
+/// ends the run when they are no pair of `kBlockEscapes`.
 unsigned char BlockGraphic(const char* backslash, LineCount input_line);
 
 /// Writes the unknown-escape warning for the character after a backslash to
