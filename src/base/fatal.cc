@@ -6,17 +6,35 @@
 
 namespace lintora {
 
-void Fatal(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+namespace {
+
+std::string Formatted(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
   if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
   va_end(again);
+  return message;
+}
+
+}  // namespace
+
+void Fatal(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string message = Formatted(format, args);
+  va_end(args);
   throw FatalError(message);
+}
+
+void Refuse(Refusal* refusal, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = Formatted(format, args);
+  va_end(args);
+  if (refusal == nullptr) throw FatalError(message);
+  refusal->message = std::move(message);
 }
 
 }  // namespace lintora

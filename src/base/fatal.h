@@ -27,4 +27,20 @@ class FatalError : public std::runtime_error {
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #endif
 
+/// Where a conversion that is only asked whether it would succeed puts its
+/// refusal: a function given one keeps the message there and returns its
+/// failure value, instead of ending the run.
+struct Refusal {
+  std::string message;  ///< empty while nothing was refused
+  bool refused() const { return !message.empty(); }
+};
+
+/// Formats the message as Fatal does; with `refusal` keeps it there and
+/// returns, else throws it as Fatal does.
+#if defined(__MINGW32__)
+void Refuse(Refusal* refusal, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
+void Refuse(Refusal* refusal, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+
 }  // namespace lintora

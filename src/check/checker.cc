@@ -384,15 +384,13 @@ std::string Checker::ConvertFixed(const Conversion& conversion, const std::strin
   // Like `line_text`, the copy has a byte before the text: label references look back at it.
   fixed_marked_[0] = ' ';
   std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
-  try {
-    fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, conversion.rules.labels ? &conversion.labels : nullptr,
-                                  conversion.source.input_line, *scratch_, nullptr);
-    return "";
-  } catch (const FatalError& error) {
-    std::string why = error.what();
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-    return "lintora would refuse the fixed line (" + why + ")";
-  }
+  Refusal refusal;
+  fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, conversion.rules.labels ? &conversion.labels : nullptr,
+                                conversion.source.input_line, *scratch_, nullptr, false, &refusal);
+  if (!refusal.refused()) return "";
+  std::string why = refusal.message;
+  while (!why.empty() && why.back() == '\n') why.pop_back();
+  return "lintora would refuse the fixed line (" + why + ")";
 }
 
 bool Checker::SourceEdits(std::vector<Edit>& edits) const {

@@ -40,12 +40,10 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
   std::memcpy(buf.data() + 1, text.data(), text.size());
   char* statement = buf.data() + 1;
   StatementBuffers buffers;
-  try {
-    const int n = ConvertStatement(statement, machine, nullptr, 0, buffers, nullptr);
-    return static_cast<std::size_t>(n) == size + 1 && std::memcmp(buffers.body_bytes.data(), body, size) == 0;
-  } catch (const FatalError&) {
-    return false;
-  }
+  Refusal refusal;
+  const int n = ConvertStatement(statement, machine, nullptr, 0, buffers, nullptr, false, &refusal);
+  return !refusal.refused() && static_cast<std::size_t>(n) == size + 1 &&
+         std::memcmp(buffers.body_bytes.data(), body, size) == 0;
 }
 
 // Why no source text gives the body, when a byte shows it: a byte that no
@@ -181,12 +179,9 @@ bool TypesBackTo(const std::string& text, const unsigned char* body, std::size_t
     if (CannotBeWritten(c)) return false;
   }
   std::array<unsigned char, kOutBufSize> body_bytes;
-  int n = 0;
-  try {
-    n = TypeStatement(text.c_str(), machine, 0, body_bytes, nullptr);
-  } catch (const FatalError&) {
-    return false;
-  }
+  Refusal refusal;
+  const int n = TypeStatement(text.c_str(), machine, 0, body_bytes, nullptr, &refusal);
+  if (refusal.refused()) return false;
   const std::size_t got = static_cast<std::size_t>(n - 1);
   std::size_t k = 0;
   while (k < got && k < size && body_bytes[k] == body[k]) ++k;

@@ -110,7 +110,7 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
 }
 
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved, const bool* ends_at) {
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at, Refusal* refusal) {
   char* out = resolved.data();
   const char* p = text;
   for (;;) {
@@ -126,7 +126,10 @@ char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* t
       continue;
     }
     const int slot = FindReference(table, p + 1, ends_at != nullptr ? ends_at + (p + 1 - text) : nullptr);
-    if (slot < 0) Fatal("line %lld: undefined label\n", input_line);
+    if (slot < 0) {
+      Refuse(refusal, "line %lld: undefined label\n", input_line);
+      return nullptr;
+    }
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
     p += 1 + table.label_lengths[static_cast<std::size_t>(slot)];
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/fatal.h"
 #include "source/lines.h"
 
 namespace lintora {
@@ -51,8 +52,10 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
 /// the comment keyword replaced by its line number, and the comment keyword's
 /// bytes and text after it. Returns the new comment position in `resolved`
 /// (nullptr for none). With `ends_at` (one flag per byte of `text`), a name
-/// may also end before each flagged byte. Ends the run on an undefined label.
+/// may also end before each flagged byte. Ends the run on an undefined label
+/// (with `refusal`, returns nullptr with the message there).
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved, const bool* ends_at = nullptr);
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at = nullptr,
+                    Refusal* refusal = nullptr);
 
 }  // namespace lintora

@@ -9,7 +9,7 @@
 #include "tokenizer/marking.h"
 
 namespace lintora {
-unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
+unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal* refusal) {
   // A text that ends after the first character has its NUL as the second.
   if (backslash[1] != '\0') {
     for (int i = 0; i < 16; ++i) {
@@ -18,7 +18,8 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
       }
     }
   }
-  Fatal("line %lld: invalid block graphics escape\n", input_line);
+  Refuse(refusal, "line %lld: invalid block graphics escape\n", input_line);
+  return 0;
 }
 
 void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c) {
@@ -63,14 +64,18 @@ constexpr Encoded kEncoded;
 }  // namespace
 
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    std::FILE* warnings) {
+                    std::FILE* warnings, Refusal* refusal) {
+  auto too_big = [&] {
+    Refuse(refusal, "line %lld: line too big\n", input_line);
+    return -1;
+  };
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   bool in_string = false;
   bool in_comment = false;
   int n = 0;
   std::size_t i = 0;
   for (unsigned char b; (b = t[i]) != 0;) {
-    if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
+    if (n > kMaxBodySize - 1) return too_big();
     std::size_t consumed = 1;  // bytes of the text this step takes
     unsigned char out = b;
     switch (kByteRoles[b]) {
@@ -113,7 +118,8 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
         if (in_comment || next == 0) {
           out = b;
         } else if (StartsBlockGraphic(next)) {
-          out = BlockGraphic(text + i, input_line);
+          out = BlockGraphic(text + i, input_line, refusal);
+          if (refusal != nullptr && refusal->refused()) return -1;
           consumed = 3;
         } else if (next == '"') {
           out = kInverseAt;
@@ -130,7 +136,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
     i += consumed;
     // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
     if (t[i - 1] == kExtendedPrefix && IsExtendedSecond(t[i])) {
-      if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
+      if (n > kMaxBodySize - 1) return too_big();
       body_bytes[static_cast<std::size_t>(n++)] = t[i++];
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/chars.h"
+#include "base/fatal.h"
 #include "base/limits.h"
 #include "tokenizer/keywords.h"
 
@@ -61,7 +62,7 @@ constexpr bool StartsBlockGraphic(unsigned char c) {
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
 /// ends the run when they are no pair of `kBlockEscapes`.
-unsigned char BlockGraphic(const char* backslash, LineCount input_line);
+unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal* refusal = nullptr);
 
 /// Writes the unknown-escape warning for the character after a backslash to
 /// `warnings` (nullptr: nowhere); a terminal sees a control byte escaped.
@@ -70,8 +71,8 @@ void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char 
 /// Encodes the statement text into `body_bytes` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
-/// block-graphic escape.
+/// block-graphic escape (with `refusal`, returns -1 with the message there).
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    std::FILE* warnings);
+                    std::FILE* warnings, Refusal* refusal = nullptr);
 
 }  // namespace lintora

@@ -15,7 +15,7 @@ namespace {
 // The statement as typed: label references before the comment replaced,
 // then what the machine stores for the text.
 int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                   StatementBuffers& buffers, std::FILE* warnings) {
+                   StatementBuffers& buffers, std::FILE* warnings, Refusal* refusal) {
   if (labels != nullptr) {
     // Nothing is marked in the text: a name ends where typing finds a
     // keyword, or at a character no name of BASIC holds.
@@ -26,25 +26,27 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
     char* comment = const_cast<char*>(TypedComment(text, machine));
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get());
+    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get(), refusal);
+    if (refusal != nullptr && refusal->refused()) return -1;
     if (comment != nullptr) *comment = *moved = first;
     text = buffers.resolved.data();
   }
-  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings);
+  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal);
 }
 
 }  // namespace
 
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed) {
-  if (as_typed) return TypedStatement(text, machine, labels, input_line, buffers, warnings);
+                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed, Refusal* refusal) {
+  if (as_typed) return TypedStatement(text, machine, labels, input_line, buffers, warnings, refusal);
   char* comment = MarkKeywords(text, machine);
   if (labels != nullptr) {
-    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved);
+    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, refusal);
+    if (refusal != nullptr && refusal->refused()) return -1;
     text = buffers.resolved.data();
   }
   RestoreComment(comment);
-  return EncodeStatement(text, input_line, buffers.body_bytes, warnings);
+  return EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal);
 }
 
 }  // namespace lintora

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/fatal.h"
 #include "base/limits.h"
 #include "base/machine.h"
 #include "source/labels.h"
@@ -26,8 +27,11 @@ struct StatementBuffers {
 /// `as_typed` stores the text as the machine's ROM stores it typed in
 /// (TypeStatement), else by lintora's own rules. Warnings go to `warnings`
 /// (nullptr: none). Ends the run on an undefined label, a bad escape or a
-/// body that is too long, naming `input_line`.
+/// body that is too long, naming `input_line`; with `refusal` it returns -1
+/// and the message is there instead, for a caller that only asks whether the
+/// text converts.
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed = false);
+                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed = false,
+                     Refusal* refusal = nullptr);
 
 }  // namespace lintora

@@ -57,10 +57,11 @@ std::string ScanCopy(const char* text, Machine machine) {
 }
 
 // The byte an escape stands for.
-unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, std::FILE* warnings) {
+unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, std::FILE* warnings,
+                          Refusal* refusal) {
   const auto next = static_cast<unsigned char>(text[i + 1]);
   if (IsByteEscape(text, i)) return static_cast<unsigned char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
-  if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line);
+  if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line, refusal);
   if (next == '"') return kInverseAt;
   if (next == '\\') return '\\';
   WarnUnknownEscape(warnings, input_line, next);
@@ -108,18 +109,24 @@ const char* TypedComment(const char* text, Machine machine) {
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings) {
+                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings, Refusal* refusal) {
   const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
   int n = 0;
+  bool refused = false;
   auto put = [&](unsigned char b) {
-    if (n > kMaxBodySize - 1) Fatal("line %lld: line too big\n", input_line);
+    if (refused) return;
+    if (n > kMaxBodySize - 1) {
+      Refuse(refusal, "line %lld: line too big\n", input_line);
+      refused = true;
+      return;
+    }
     body_bytes[static_cast<std::size_t>(n++)] = b;
   };
   Region at;
   std::size_t next_token = 0;
-  for (std::size_t i = 0; i < scan.size();) {
+  for (std::size_t i = 0; i < scan.size() && !refused;) {
     if (next_token < tokens.size() && static_cast<std::size_t>(tokens[next_token].at) == i) {
       const MachineToken& token = tokens[next_token++];
       if (token.sequence >= kFirstExtended) {
@@ -141,7 +148,9 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
       continue;
     }
     if (text[i] == '\\' && text[i + 1] != '\0') {
-      put(EscapedByte(text, i, input_line, warnings));
+      const unsigned char byte = EscapedByte(text, i, input_line, warnings, refusal);
+      if (refusal != nullptr && refusal->refused()) return -1;
+      put(byte);
       i += EscapeLength(text, i);
       continue;
     }
@@ -159,7 +168,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
     ++i;
   }
   put(0);
-  return n;
+  return refused ? -1 : n;
 }
 
 }  // namespace lintora

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/limits.h"
 #include "base/machine.h"
 
@@ -25,9 +26,11 @@ namespace lintora {
 /// (any byte, a line feed or a quote too), `\` and any other character
 /// that character as it stands (never part of a keyword), with the unknown
 /// escape warning on `warnings` (nullptr: none). Ends the run on a body over
-/// 2039 bytes or a bad block-graphic escape, naming `input_line`.
+/// 2039 bytes or a bad block-graphic escape, naming `input_line` (with
+/// `refusal`, returns -1 with the message there).
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings);
+                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings,
+                  Refusal* refusal = nullptr);
 
 /// One flag per byte of `text` and its 0x00: true where a label name may end
 /// in text stored as typed, at a keyword the machine's tokenizer finds there

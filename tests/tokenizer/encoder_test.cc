@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 #include "tokenizer/marking.h"
+#include "tokenizer/statement.h"
 
 namespace lintora {
 namespace {
@@ -128,6 +131,34 @@ TEST(EncodeStatement, HoldsTheBodyTo2039Bytes) {
   EXPECT_EQ(FatalMessage([] { Encode(std::string(2039, 'X') + " ", nullptr, 5); }),
             "line 5: line too big\n")
       << "the limit comes before a step that would drop its byte";
+}
+
+// A caller that only asks whether a text converts gets the same refusal as
+// a message, and the run goes on.
+TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool as_typed;
+    const char* message;
+  } kCases[] = {
+      {"a bad block escape", "PRINT \"\\!:\"", false, "line 4: invalid block graphics escape\n"},
+      {"a body too big", std::string(2040, 'X'), false, "line 4: line too big\n"},
+      {"as typed, a bad block escape", "PRINT \"\\!:\"", true, "line 4: invalid block graphics escape\n"},
+      {"as typed, a body too big", std::string(2040, 'X'), true, "line 4: line too big\n"},
+      {"a good line", "PRINT 1", false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> text(c.text.begin(), c.text.end());
+    text.insert(text.begin(), ' ');
+    text.push_back('\0');
+    auto buffers = std::make_unique<StatementBuffers>();
+    Refusal refusal;
+    const int n = ConvertStatement(text.data() + 1, Machine::kLaser, nullptr, 4, *buffers, nullptr, c.as_typed, &refusal);
+    EXPECT_EQ(refusal.message, c.message);
+    EXPECT_EQ(n < 0, refusal.refused());
+  }
 }
 
 }  // namespace
