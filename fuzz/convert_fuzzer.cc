@@ -25,12 +25,12 @@ std::FILE* Sink() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   auto run = std::make_unique<lintora::Run>();
-  run->settings.labels_mode = (data[0] & 1) != 0;
-  run->settings.machine_tag = (data[0] & 2) ? 2 : 1;
-  run->settings.as_typed = (data[0] & 4) != 0;
-  run->settings.first_line = (data[1] | data[2] << 8) % 10000;
-  run->settings.line_step = 1 + data[3] % 9990;
-  if (data[3] >= 250) run->settings.line_step = 9990 - data[3] % 5;
+  run->settings.rules.labels = (data[0] & 1) != 0;
+  run->settings.rules.machine = MachineOfTag((data[0] & 2) ? 2 : 1);
+  run->settings.rules.as_typed = (data[0] & 4) != 0;
+  run->settings.rules.first_line = (data[1] | data[2] << 8) % 10000;
+  run->settings.rules.step = 1 + data[3] % 9990;
+  if (data[3] >= 250) run->settings.rules.step = 9990 - data[3] % 5;
   run->conversion.warnings = Sink();
   lintora::Announce(*run, Sink());
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (next <= offset + 4 || next > image.length || image.bytes[next - 1] != 0) std::abort();
       offset = next;
     }
-    if (!lintora::WriteVzFile(Sink(), image, run->settings.vz_name.data())) std::abort();
+    if (!lintora::WriteVzFile(Sink(), image, run->settings.output.vz_name.data())) std::abort();
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();  // every error has its message
   }

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lintora::Settings settings;
   try {
     lintora::ParseOptions(settings, static_cast<int>(words.size()), argv.data(), sink);
-    if (settings.line_step < 1 || settings.line_step > 9990) std::abort();
-    if (settings.first_line < 0 || settings.first_line > 9999) std::abort();
-    if (settings.vz_name[16] != '\0') std::abort();
+    if (settings.rules.step < 1 || settings.rules.step > 9990) std::abort();
+    if (settings.rules.first_line < 0 || settings.rules.first_line > 9999) std::abort();
+    if (settings.output.vz_name[16] != '\0') std::abort();
   } catch (const lintora::FatalError&) {
   }
   try {

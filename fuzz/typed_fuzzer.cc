@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!all_exact) return 0;
 
   auto run = std::make_unique<lintora::Run>();
-  run->settings.machine_tag = machine == lintora::Machine::kGenie ? 2 : 1;
-  run->settings.as_typed = true;
+  run->settings.rules.machine = MachineOfTag(machine == lintora::Machine::kGenie ? 2 : 1);
+  run->settings.rules.as_typed = true;
   run->conversion.warnings = Sink();
   lintora::Announce(*run, Sink());
   const int fd = ::memfd_create("fuzz-listing", 0);

@@ -77,11 +77,11 @@ void PrintBanner(std::FILE* err, bool utf8) {
 
 void Announce(const Run& run, std::FILE* err) {
   std::fputs("Started.\n\n", err);
-  const int load_address = LoadAddress(MachineOf(run.settings));
-  const bool laser = MachineOf(run.settings) == Machine::kLaser;
+  const int load_address = LoadAddress(run.settings.rules.machine);
+  const bool laser = run.settings.rules.machine == Machine::kLaser;
   std::fprintf(err, laser ? "Laser 100-200: @%i\n" : "Colour Genie: @%i\n", load_address);
   std::fprintf(err, laser ? "Laser VZ name set to %s\n\n" : "Colour Genie name set to %s\n\n",
-               ShownOn(err, run.settings.vz_name.data()).c_str());
+               ShownOn(err, run.settings.output.vz_name.data()).c_str());
 }
 
 void OpenInput(Run& run, const MemoryFiles* files) {
@@ -100,19 +100,15 @@ void OpenInput(Run& run, const MemoryFiles* files) {
   run.conversion.source.in.Attach(fd);
 }
 
-ConversionRules RulesOf(const Settings& settings) {
-  return {MachineOf(settings), settings.labels_mode, settings.first_line, settings.line_step, settings.as_typed};
-}
-
 void Convert(Run& run) {
-  run.conversion.rules = RulesOf(run.settings);
+  run.conversion.rules = run.settings.rules;
   RunPasses(run.conversion);
 }
 
 void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
   // The .vz file never replaces the source it was made of, whatever path
   // names it (standard input redirected from it included).
-  const std::string& path = run.settings.output_path;
+  const std::string& path = run.settings.output.path;
   if (files != nullptr ? path == run.settings.input_path
                        : path != "-" && platform::SameFileAsDescriptor(path, run.conversion.source.in.fd())) {
     Fatal("Couldn't open output file.\n");
@@ -125,11 +121,11 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
   } else {
     output.Open(path);
   }
-  if (!WriteVzFile(output.stream(), run.conversion.image, run.settings.vz_name.data())) {
+  if (!WriteVzFile(output.stream(), run.conversion.image, run.settings.output.vz_name.data())) {
     Fatal("Couldn't write output file.\n");
   }
   output.Commit();
-  std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output_path).c_str());
+  std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output.path).c_str());
 }
 
 int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {

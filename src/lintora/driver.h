@@ -28,15 +28,13 @@ void Announce(const Run& run, std::FILE* err);
 /// with `files`, reads it from them. Ends the run when the file cannot be opened.
 void OpenInput(Run& run, const MemoryFiles* files = nullptr);
 
-/// The conversion rules that the settings give.
-ConversionRules RulesOf(const Settings& settings);
 
-/// Converts the opened input by the rules the settings give; the image is
+/// Converts the opened input by the settings' rules; the image is
 /// complete afterwards. Ends the run on an input error or an input labels
 /// mode cannot rewind.
 void Convert(Run& run);
 
-/// Closes the input, writes the .vz file to `output_path` (with `files`, to
+/// Closes the input, writes the .vz file to `output.path` (with `files`, to
 /// them) and reports success.
 void Finish(Run& run, std::FILE* err, MemoryFiles* files = nullptr);
 

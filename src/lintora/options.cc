@@ -86,7 +86,7 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
   for (;;) {
     // The one long option, a word of its own among the letters.
     if (scanner.letter == 1 && scanner.word < argc && std::strcmp(argv[scanner.word], kAsTypedOption) == 0) {
-      settings.as_typed = true;
+      settings.rules.as_typed = true;
       ++scanner.word;
       continue;
     }
@@ -99,29 +99,29 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
       case 'h':
         UsageAndStop(usage_out);
       case 'i':
-        settings.line_step = IntegerValue(scanner.argument);
-        if (settings.line_step < 1 || settings.line_step > kMaxLineStep) {
+        settings.rules.step = IntegerValue(scanner.argument);
+        if (settings.rules.step < 1 || settings.rules.step > kMaxLineStep) {
           Fatal("Label line incr. must be in the range 1 to 9990.\n");
         }
         break;
       case 'l':
-        settings.labels_mode = true;
+        settings.rules.labels = true;
         break;
       case 'n':
-        settings.vz_name.fill('\0');
-        std::strncpy(settings.vz_name.data(), scanner.argument, kVzNameLength);
+        settings.output.vz_name.fill('\0');
+        std::strncpy(settings.output.vz_name.data(), scanner.argument, kVzNameLength);
         break;
       case 'o':
-        settings.output_path = scanner.argument;
+        settings.output.path = scanner.argument;
         break;
       case 's':
-        settings.first_line = IntegerValue(scanner.argument);
-        if (settings.first_line < 0 || settings.first_line > kMaxLineNumber) {
+        settings.rules.first_line = IntegerValue(scanner.argument);
+        if (settings.rules.first_line < 0 || settings.rules.first_line > kMaxLineNumber) {
           Fatal("Label start line must be in the range 0 to 9999.\n");
         }
         break;
       case 't':
-        settings.machine_tag = IntegerValue(scanner.argument);
+        settings.rules.machine = MachineOfTag(IntegerValue(scanner.argument));
         break;
       default:
         OptionError(scanner.looked_at);

@@ -32,7 +32,7 @@ TEST(Announce, NamesTheMachine) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.machine_tag);
     auto run = std::make_unique<lintora::Run>();
-    run->settings.machine_tag = c.machine_tag;
+    run->settings.rules.machine = MachineOfTag(c.machine_tag);
     std::FILE* err = testing::TempStream();
     Announce(*run, err);
     EXPECT_EQ(Drain(err), c.messages);
@@ -105,7 +105,7 @@ TEST(RunPasses, ConvertsLabelsModeInTwoPasses) {
 
 TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
   auto run = std::make_unique<lintora::Run>();
-  run->settings.labels_mode = true;
+  run->settings.rules.labels = true;
   int fds[2];
   ASSERT_TRUE(testing::MakePipe(fds));
   ASSERT_EQ(::write(fds[1], "@x:\nprint\n", 10), 10);

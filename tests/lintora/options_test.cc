@@ -67,13 +67,13 @@ TEST(ParseOptions, AppliesValidCommandLines) {
     ASSERT_EQ(p.message, "(no error)");
     EXPECT_EQ(p.usage, "");
     EXPECT_EQ(p.settings.input_path, c.in);
-    EXPECT_EQ(p.settings.output_path, c.out);
-    EXPECT_STREQ(p.settings.vz_name.data(), c.vz_name);
-    EXPECT_EQ(p.settings.vz_name[16], '\0');
-    EXPECT_EQ(p.settings.machine_tag, c.machine_tag);
-    EXPECT_EQ(p.settings.labels_mode, c.labels != 0);
-    EXPECT_EQ(p.settings.first_line, c.start);
-    EXPECT_EQ(p.settings.line_step, c.step);
+    EXPECT_EQ(p.settings.output.path, c.out);
+    EXPECT_STREQ(p.settings.output.vz_name.data(), c.vz_name);
+    EXPECT_EQ(p.settings.output.vz_name[16], '\0');
+    EXPECT_EQ(p.settings.rules.machine, MachineOfTag(c.machine_tag));
+    EXPECT_EQ(p.settings.rules.labels, c.labels != 0);
+    EXPECT_EQ(p.settings.rules.first_line, c.start);
+    EXPECT_EQ(p.settings.rules.step, c.step);
   }
 }
 

@@ -42,9 +42,9 @@ std::vector<Line> LinesOf(const std::vector<unsigned char>& file) {
 // Converts a source in-process; empty when lintora refuses it.
 std::vector<unsigned char> Converted(const std::string& source, int machine_tag, bool labels, bool as_typed) {
   auto run = std::make_unique<Run>();
-  run->settings.machine_tag = machine_tag;
-  run->settings.labels_mode = labels;
-  run->settings.as_typed = as_typed;
+  run->settings.rules.machine = MachineOfTag(machine_tag);
+  run->settings.rules.labels = labels;
+  run->settings.rules.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->conversion.warnings = silent;
   Announce(*run, silent);

@@ -31,9 +31,9 @@ using testing::Unhex;
 std::vector<unsigned char> Converted(const std::string& source, int machine_tag, int use_labels = 0,
                                      bool as_typed = false) {
   auto run = std::make_unique<Run>();
-  run->settings.machine_tag = machine_tag;
-  run->settings.labels_mode = use_labels;
-  run->settings.as_typed = as_typed;
+  run->settings.rules.machine = MachineOfTag(machine_tag);
+  run->settings.rules.labels = use_labels;
+  run->settings.rules.as_typed = as_typed;
   static std::FILE* silent = std::fopen(testing::kNullDevice, "w");
   run->conversion.warnings = silent;
   Announce(*run, silent);
@@ -42,7 +42,7 @@ std::vector<unsigned char> Converted(const std::string& source, int machine_tag,
   std::vector<unsigned char> file;
   if (FatalMessage([&] { Convert(*run); }) == "(no error)") {
     std::FILE* out = testing::TempStream();
-    WriteVzFile(out, run->conversion.image, run->settings.vz_name.data());
+    WriteVzFile(out, run->conversion.image, run->settings.output.vz_name.data());
     const std::string bytes = testing::Drain(out);
     file.assign(bytes.begin(), bytes.end());
   }
