@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   auto run = std::make_unique<lintora::Run>();
   run->settings.rules.labels = (data[0] & 1) != 0;
-  run->settings.rules.machine = lintora::MachineOfTag((data[0] & 2) ? 2 : 1);
+  run->settings.rules.machine = (data[0] & 2) ? lintora::Machine::kGenie : lintora::Machine::kLaser;
   run->settings.rules.as_typed = (data[0] & 4) != 0;
   run->settings.rules.first_line = (data[1] | data[2] << 8) % 10000;
   run->settings.rules.step = 1 + data[3] % 9990;

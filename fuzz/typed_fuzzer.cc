@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!all_exact) return 0;
 
   auto run = std::make_unique<lintora::Run>();
-  run->settings.rules.machine = lintora::MachineOfTag(machine == lintora::Machine::kGenie ? 2 : 1);
+  run->settings.rules.machine = machine;
   run->settings.rules.as_typed = true;
   run->conversion.warnings = Sink();
   lintora::Announce(*run, Sink());
