@@ -12,6 +12,15 @@
 
 namespace lintora {
 
+/// A byte's two hexadecimal digits, in capitals: "0A".
+inline std::string HexDigits(unsigned char byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+/// The stand-in that listings show for a byte no text gives as itself: {0A}.
+inline std::string StandIn(unsigned char byte) { return "{" + HexDigits(byte) + "}"; }
+
 /// The text with every control byte (0x00-0x1F, 0x7F) written as \xNN, and
 /// with `high_bytes` every byte above 0x7F too (for a name that is no UTF-8
 /// text, shown on a terminal); other bytes unchanged.
@@ -37,9 +46,7 @@ inline std::string Printable(std::string_view text, bool high_bytes = false) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (!IsControl(c) && !(high_bytes && c > 0x7F)) continue;
     out.append(text, plain, i - plain);
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-    out += hex;
+    out += "\\x" + HexDigits(c);
     plain = i + 1;
   }
   out.append(text, plain, text.size() - plain);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/chars.h"
+#include "base/escape.h"
 #include "base/fatal.h"
 #include "source/labels.h"
 #include "source/lines.h"
@@ -61,10 +62,7 @@ constexpr BlankedBehaviour kBlankedBehaviour[] = {
 bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
 
 // "0xNN".
-std::string ByteName(unsigned value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return {'0', 'x', kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
-}
+std::string ByteName(unsigned value) { return "0x" + HexDigits(static_cast<unsigned char>(value)); }
 
 // A number in DATA as READ takes it, with a sign somewhere: "-24", "+1", "1E-5".
 bool IsSignedNumber(const unsigned char* p, int n) {
@@ -430,8 +428,7 @@ void Checker::CheckBytes(const Line& line) {
              "ends)");
     }
     if (c < 0x80 || (i > 0 && line.orig[i - 1] >= 0x80) || line.zone[static_cast<std::size_t>(i)] == kComment) continue;
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", c);
+    const std::string byte = ByteName(c);
     std::string what;
     const Zone zone = line.zone[static_cast<std::size_t>(i)];
     if (zone == kString || zone == kDataText) {
@@ -496,8 +493,7 @@ void Checker::CheckEscapes(const Line& line) {
       continue;
     }
     if (c == '\\' && next == '"') {
-      char stored[8];
-      std::snprintf(stored, sizeof stored, "0x%02X", kInverseAt);
+      const std::string stored = ByteName(kInverseAt);
       Report(Kind::kBackslash, line, i,
              std::string("\\\" is one escape in lintora's text, stored as the one byte ") + stored +
                  ", but its quote ends a string for lintora's keyword marking: what follows is stored as neither "

@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "files/little_endian.h"
 
 namespace lintora {
-namespace {
-
-void PutWord(unsigned char* at, int value) {
-  at[0] = static_cast<unsigned char>(value & 0xFF);
-  at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
-}  // namespace
-
 void StartImage(ProgramImage& image, int load_address) {
   image.length = 0;
   image.load_address = load_address;

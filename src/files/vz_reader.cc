@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/little_endian.h"
+
 namespace lintora {
 namespace {
 
-int Word(const std::vector<unsigned char>& file, std::size_t at) { return file[at] | file[at + 1] << 8; }
+int Word(const std::vector<unsigned char>& file, std::size_t at) { return WordAt(file.data() + at); }
 
 std::string Describe(const char* what, std::size_t offset, int line_number) {
   char text[160];

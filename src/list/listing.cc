@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/chars.h"
+#include "base/escape.h"
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "list/text_form.h"
@@ -21,6 +22,9 @@
 
 namespace lintora {
 namespace {
+
+// The as-typed text's escape for any byte by its value: \{0A}.
+std::string ByteEscape(unsigned char byte) { return "\\" + StandIn(byte); }
 
 // The search for text that converts back: conversions tried for one line at
 // the most, and the bytes that can be written two ways that it turns.
@@ -87,9 +91,7 @@ std::string WithStandIns(const std::string& text, bool terminal, bool& escaped) 
     const auto c = static_cast<unsigned char>(ch);
     const bool unwritable = CannotBeWritten(c);
     if (unwritable || (terminal && ((IsControl(c) && c != '\t') || c > 0x7F))) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "{%02X}", c);
-      out += hex;
+      out += StandIn(c);
       escaped = escaped || !unwritable;
     } else {
       out += ch;
@@ -212,11 +214,7 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
   };
   // A byte no line can hold as itself, or that typing would change whatever
   // stands around it, by its value.
-  auto by_value = [&](std::size_t at, unsigned char b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\{%02X}", b);
-    pieces.push_back({at, text, false});
-  };
+  auto by_value = [&](std::size_t at, unsigned char b) { pieces.push_back({at, ByteEscape(b), false}); };
   auto unwritable = [&](std::size_t at, unsigned char b) {
     // A blank first would be passed over; a CR or backslash last would go with the line end.
     return CannotBeWritten(b) || (at == 0 && IsBlank(b)) || (at + 1 == size && (b == '\r' || b == '\\'));
@@ -345,11 +343,7 @@ ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine ma
       } else {
         const std::size_t end = k + 1 < pieces.size() ? pieces[k + 1].body_at : size;
         pieces[k].text.clear();
-        for (std::size_t at = pieces[k].body_at; at < end; ++at) {
-          char value[8];
-          std::snprintf(value, sizeof value, "\\{%02X}", body[at]);
-          pieces[k].text += value;
-        }
+        for (std::size_t at = pieces[k].body_at; at < end; ++at) pieces[k].text += ByteEscape(body[at]);
         pieces[k].keyword = false;
         continue;
       }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/chars.h"
+#include "base/escape.h"
 #include "list/text_form.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
@@ -33,11 +34,7 @@ std::string InverseCharacter(unsigned char code) {
   return std::string(1, static_cast<char>(low < ' ' ? (low | '@') : low));
 }
 
-std::string HexCell(unsigned char b) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "{%02X}", b);
-  return hex;
-}
+std::string HexCell(unsigned char b) { return StandIn(b); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "base/limits.h"
+#include "files/little_endian.h"
 #include "files/vz_layout.h"
 
 namespace lintora {
@@ -19,16 +20,6 @@ constexpr int kLaserPauseSamples = 136;  // low, after the name's 0x00
 constexpr int kGenieBitSamples = 41;
 constexpr int kGenieMiddleFlip = 20;
 constexpr int kGenieByteGap = 11;
-
-void Put16(std::vector<unsigned char>& out, int value) {
-  out.push_back(static_cast<unsigned char>(value & 0xFF));
-  out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
-  Put16(out, static_cast<int>(value & 0xFFFF));
-  Put16(out, static_cast<int>(value >> 16));
-}
 
 // Samples as they are made: kept in a vector, counted, or written in blocks.
 class SampleVector {
@@ -142,17 +133,17 @@ void MakeSamples(const TapeProgram& program, Out& out) {
 std::vector<unsigned char> WavHeader(std::uint64_t samples) {
   const auto data_size = static_cast<std::uint32_t>(samples * 2);
   std::vector<unsigned char> out{'R', 'I', 'F', 'F'};
-  Put32(out, 36 + data_size);
+  AppendLong(out, 36 + data_size);
   for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<unsigned char>(c));
-  Put32(out, 16);             // format chunk size
-  Put16(out, 1);              // PCM
-  Put16(out, 1);              // mono
-  Put32(out, kWavRate);
-  Put32(out, kWavRate * 2);   // bytes a second
-  Put16(out, 2);              // bytes a sample
-  Put16(out, 16);             // bits a sample
+  AppendLong(out, 16);             // format chunk size
+  AppendWord(out, 1);              // PCM
+  AppendWord(out, 1);              // mono
+  AppendLong(out, kWavRate);
+  AppendLong(out, kWavRate * 2);   // bytes a second
+  AppendWord(out, 2);              // bytes a sample
+  AppendWord(out, 16);             // bits a sample
   for (char c : std::string("data")) out.push_back(static_cast<unsigned char>(c));
-  Put32(out, data_size);
+  AppendLong(out, data_size);
   return out;
 }
 
@@ -236,12 +227,12 @@ std::vector<unsigned char> LaserCas(const TapeProgram& program) {
   out.insert(out.end(), program.name.begin(), program.name.end());
   out.push_back(0x00);
   const int end = program.start + static_cast<int>(program.data.size());
-  Put16(out, program.start);
-  Put16(out, end);
+  AppendWord(out, program.start);
+  AppendWord(out, end);
   unsigned checksum = (program.start & 0xFF) + (program.start >> 8) + (end & 0xFF) + ((end >> 8) & 0xFF);
   for (unsigned char b : program.data) checksum += b;
   out.insert(out.end(), program.data.begin(), program.data.end());
-  Put16(out, static_cast<int>(checksum & 0xFFFF));
+  AppendWord(out, static_cast<int>(checksum & 0xFFFF));
   out.insert(out.end(), kLaserTrailerBytes, 0x00);
   return out;
 }
@@ -265,7 +256,7 @@ std::vector<std::int16_t> TapeSamples(const TapeProgram& program) {
 std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples) {
   std::vector<unsigned char> out = WavHeader(samples.size());
   out.reserve(out.size() + samples.size() * 2);
-  for (std::int16_t s : samples) Put16(out, static_cast<std::uint16_t>(s));
+  for (std::int16_t s : samples) AppendWord(out, static_cast<std::uint16_t>(s));
   return out;
 }
 
