@@ -888,9 +888,19 @@ void Checker::CollectReferences(const Line& line) {
 }
 
 void Checker::Finish(const Conversion& conversion) {
+  if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(conversion);
+  if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
+  Finding memory;
+  if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
+      MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
+    findings_.push_back(memory);
+  }
+  if (conversion.image.length + growth_ >= kFileBufSize) DropFixes();
+}
+
+void Checker::ReportUndefinedLines(const Conversion& conversion) {
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
-    if (!kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) break;
     const std::string number = std::to_string(r.number);
     const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,
@@ -902,47 +912,44 @@ void Checker::Finish(const Conversion& conversion) {
                                    ", which the program does not have, and the machine stops with an undefined-line "
                                    "error"});
   }
-  if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) {
-    // What is left is what the fixed text holds; the rest goes with the fixes.
-    auto same = [](const Name& name, const Name& first) {
-      return name.name + " is the same variable as " + first.name + " (in line " + std::to_string(first.number) +
-             ", input line " + std::to_string(first.input_line) +
-             ") to the machine: only the first two characters of a name count";
-    };
-    for (const auto& [key, names] : names_) {
-      const Name* first_fixed = nullptr;
-      for (const Name& n : names) {
-        if ((n.reading & kAsFixed) == 0) continue;
-        if (first_fixed == nullptr) {
-          first_fixed = &n;
-        } else {
-          findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_fixed), false});
-        }
+}
+
+void Checker::ReportSharedVariables() {
+  // What is left is what the fixed text holds; the rest goes with the fixes.
+  auto same = [](const Name& name, const Name& first) {
+    return name.name + " is the same variable as " + first.name + " (in line " + std::to_string(first.number) +
+           ", input line " + std::to_string(first.input_line) +
+           ") to the machine: only the first two characters of a name count";
+  };
+  for (const auto& [key, names] : names_) {
+    const Name* first_fixed = nullptr;
+    for (const Name& n : names) {
+      if ((n.reading & kAsFixed) == 0) continue;
+      if (first_fixed == nullptr) {
+        first_fixed = &n;
+      } else {
+        findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_fixed), false});
       }
-      const Name* first_written = nullptr;
-      for (const Name& n : names) {
-        if ((n.reading & kAsWritten) == 0) continue;
-        if (first_written == nullptr) {
-          first_written = &n;
-        } else if ((n.reading & kAsFixed) == 0 || &n == first_fixed) {
-          findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_written), true});
-        }
+    }
+    const Name* first_written = nullptr;
+    for (const Name& n : names) {
+      if ((n.reading & kAsWritten) == 0) continue;
+      if (first_written == nullptr) {
+        first_written = &n;
+      } else if ((n.reading & kAsFixed) == 0 || &n == first_fixed) {
+        findings_.push_back({Kind::kVariables, n.input_line, n.column, same(n, *first_written), true});
       }
     }
   }
-  Finding memory;
-  if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
-      MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
-    findings_.push_back(memory);
-  }
-  if (conversion.image.length + growth_ >= kFileBufSize) {
-    // The fixes together would make the program too big for lintora: none is made.
-    edits_.clear();
-    fixes_dropped_ = true;
-    for (Finding& f : findings_) {
-      if (f.fixable) f.message += kFixesTooBig;
-      f.fixable = false;
-    }
+}
+
+void Checker::DropFixes() {
+  // The fixes together would make the program too big for lintora: none is made.
+  edits_.clear();
+  fixes_dropped_ = true;
+  for (Finding& f : findings_) {
+    if (f.fixable) f.message += kFixesTooBig;
+    f.fixable = false;
   }
 }
 

@@ -127,6 +127,10 @@ class Checker : public ProgramChecker {
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line, unsigned reading);
   void CollectReferences(const Line& line);
+  // The program-wide findings of Finish, and the fixes it drops when together they do not fit.
+  void ReportUndefinedLines(const Conversion& conversion);
+  void ReportSharedVariables();
+  void DropFixes();
   // Fixes the line until no fix is left; empty when that text converts and
   // fits, else why it is not fixed.
   std::string FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size);
