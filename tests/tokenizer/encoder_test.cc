@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -143,7 +144,6 @@ TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
     const char* message;
   } kCases[] = {
       {"a bad block escape", "PRINT \"\\!:\"", false, "line 4: invalid block graphics escape\n"},
-      {"a body too big", std::string(2040, 'X'), false, "line 4: line too big\n"},
       {"as typed, a bad block escape", "PRINT \"\\!:\"", true, "line 4: invalid block graphics escape\n"},
       {"as typed, a body too big", std::string(2040, 'X'), true, "line 4: line too big\n"},
       {"a good line", "PRINT 1", false, ""},
@@ -159,6 +159,12 @@ TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
     EXPECT_EQ(refusal.message, c.message);
     EXPECT_EQ(n < 0, refusal.refused());
   }
+  // A body over 2039 bytes, which only a text grown by its label references
+  // gives lintora's encoder (the text itself is held to a line).
+  std::array<unsigned char, kOutBufSize> body{};
+  Refusal refusal;
+  EXPECT_EQ(EncodeStatement(std::string(2040, 'X').c_str(), 4, body, nullptr, &refusal), -1);
+  EXPECT_EQ(refusal.message, "line 4: line too big\n");
 }
 
 }  // namespace
