@@ -24,6 +24,7 @@ using testing::RunProgram;
 using testing::RunResult;
 using testing::Stdin;
 using testing::TempDir;
+using testing::TypedImage;
 using testing::Unhex;
 using testing::WriteFile;
 
@@ -75,7 +76,7 @@ std::string Canonical(const std::string& body) {
   return out;
 }
 
-const std::string kFixtures = std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/";
+const std::string& kFixtures = testing::kTypedFixtures;
 
 // The line records of a program image, by line number: "NUMBER: body".
 std::map<int, std::string> Records(const std::string& image) {
@@ -91,15 +92,6 @@ std::map<int, std::string> Records(const std::string& image) {
   return records;
 }
 
-// The program image the ROM stored for a fixture typed in (its .typed.hex).
-std::string TypedImage(const std::string& name) {
-  std::istringstream lines(ReadFile(kFixtures + name + ".typed.hex"));
-  std::string hex;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] != '#') hex += line + " ";
-  }
-  return Unhex(hex);
-}
 
 // Each fixture with the lines that stay otherwise than typed in after --fix,
 // every one of them a finding left: what no text gives lintora (ON on the

@@ -20,17 +20,9 @@ using testing::TempDir;
 using testing::Unhex;
 using testing::WriteFile;
 
-const std::string kFixtures = std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/";
+using testing::TypedImage;
 
-// The program image of a NAME.typed.hex file: its hex bytes, comment lines left out.
-std::string TypedImage(const std::string& name) {
-  std::istringstream lines(ReadFile(kFixtures + name + ".typed.hex"));
-  std::string hex;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] != '#') hex += line + " ";
-  }
-  return Unhex(hex);
-}
+const std::string& kFixtures = testing::kTypedFixtures;
 
 TEST(AsTyped, StoresEachFixtureAsTheMachinesRomStoredItTypedIn) {
   int fixtures = 0;

@@ -154,15 +154,7 @@ TEST(ListWithLabels, GivesAProgramWhoseReferencesNameTheSameLinesRenumbered) {
 }
 
 TEST(ListWithLabels, RelabelsTheExamplesAndTheTypedPrograms) {
-  std::vector<std::pair<std::string, int>> sources;
-  for (const char* name : {"hello.bas", "genie.bas"}) {
-    for (int machine_tag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machine_tag);
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
-    if (entry.path().extension() == ".bas") {
-      sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
-    }
-  }
+  const auto sources = testing::ExamplesAndTypedFixtures({"hello.bas", "genie.bas"});
   for (const auto& [path, machine_tag] : sources) {
     for (bool as_typed : {false, true}) {
       SCOPED_TRACE(path + (as_typed ? " as typed" : ""));

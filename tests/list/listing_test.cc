@@ -236,21 +236,11 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
     EXPECT_EQ(inexact, 0);
     const auto back = Converted(listing, machine_tag, 0, true);
     EXPECT_EQ(testing::Hex(back.data(), back.size()), testing::Hex(file.data(), file.size()));
-    static int dumped = 0;
-    if (back != file && dumped++ < 3) { testing::WriteFile("/tmp/t21/failing" + std::to_string(dumped) + ".vz", std::string(file.begin(), file.end())); }
   }
 }
 
 TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
-  std::vector<std::pair<std::string, int>> sources;
-  for (const char* name : {"hello.bas", "genie.bas", "guess.bas"}) {
-    for (int machine_tag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machine_tag);
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed")) {
-    if (entry.path().extension() == ".bas") {
-      sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
-    }
-  }
+  const auto sources = testing::ExamplesAndTypedFixtures({"hello.bas", "genie.bas", "guess.bas"});
   for (const auto& [path, machine_tag] : sources) {
     for (bool as_typed : {false, true}) {
       SCOPED_TRACE(path + " machine " + std::to_string(machine_tag) + (as_typed ? " as typed" : ""));

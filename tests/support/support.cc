@@ -73,6 +73,28 @@ std::string Hex(const std::string& bytes) {
   return Hex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
+std::string TypedImage(const std::string& name) {
+  std::istringstream lines(ReadFile(kTypedFixtures + name + ".typed.hex"));
+  std::string hex;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#') hex += line + " ";
+  }
+  return Unhex(hex);
+}
+
+std::vector<std::pair<std::string, int>> ExamplesAndTypedFixtures(const std::vector<std::string>& examples) {
+  std::vector<std::pair<std::string, int>> sources;
+  for (const std::string& name : examples) {
+    for (int machine_tag : {1, 2}) sources.emplace_back(std::string(LINTORA_EXAMPLES) + "/" + name, machine_tag);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(kTypedFixtures)) {
+    if (entry.path().extension() == ".bas") {
+      sources.emplace_back(entry.path().string(), entry.path().filename().string().rfind("cg_", 0) == 0 ? 2 : 1);
+    }
+  }
+  return sources;
+}
+
 std::string Unhex(const std::string& hex) {
   std::string out;
   std::istringstream in(hex);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -71,6 +72,18 @@ std::string Hex(const unsigned char* bytes, std::size_t size);
 
 /// The bytes of a spaced hex text.
 std::string Unhex(const std::string& hex);
+
+/// The programs typed in on the machines' ROMs: NAME.bas, and in
+/// NAME.typed.hex the program image the ROM stored (cg_ for the Colour Genie).
+inline const std::string kTypedFixtures = std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/typed/";
+
+/// The program image the ROM stored for the fixture NAME typed in: the hex
+/// bytes of NAME.typed.hex, comment lines left out.
+std::string TypedImage(const std::string& name);
+
+/// Paths of sources with the machine tag each converts for: the named
+/// examples for both machines, and every typed fixture for its own machine.
+std::vector<std::pair<std::string, int>> ExamplesAndTypedFixtures(const std::vector<std::string>& examples);
 
 /// Everything written so far to a temporary stream, which it then closes.
 std::string Drain(std::FILE* stream);
