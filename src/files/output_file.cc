@@ -44,12 +44,38 @@ void OutputFile::OpenInMemory(std::string* into) {
 }
 
 void OutputFile::Commit() {
-  if (memory_ == nullptr) return CommitFile();
+  if (memory_ != nullptr) {
+    errno = 0;
+    if (std::ferror(stream_)) CannotWrite(errno != 0 ? errno : EIO);
+    *memory_target_ = memory_->Bytes();
+    stream_ = nullptr;
+    memory_.reset();
+    return;
+  }
+  std::FILE* stream = stream_;
   errno = 0;
-  if (std::ferror(stream_)) CannotWrite(errno != 0 ? errno : EIO);
-  *memory_target_ = memory_->Bytes();
+  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+  int error = errno != 0 ? errno : EIO;
+  if (is_stdout_) {
+    stream_ = nullptr;
+    if (!ok) CannotWrite(error);
+    return;
+  }
+  if (ok && unnamed_ && !NameTemporary()) {
+    ok = false;
+    error = errno;
+  }
   stream_ = nullptr;
-  memory_.reset();
+  if (std::fclose(stream) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    Discard();
+    CannotWrite(error);
+  }
+  if (!temporary_.empty()) PutInPlace();
+  Discard();
 }
 
 void OutputFile::Discard() {

@@ -55,8 +55,9 @@ class OutputFile {
   [[noreturn]] void CannotOpen(int error) const;
   [[noreturn]] void CannotWrite(int error) const;
   void Discard();
-  // The system's halves of Commit and Discard, for an output that is a file.
-  void CommitFile();
+  // The system's halves: putting the complete temporary file in place of
+  // the target (ending the run when it cannot be), and Discard for a file.
+  void PutInPlace();
   void DiscardFile();
   // Takes "-" as standard output (true) and refuses an empty path; else notes the target.
   bool OpenStandardOutputOrRefuse(const std::string& path);

@@ -226,41 +226,15 @@ void OutputFile::Open(const std::string& path) {
   }
 }
 
-void OutputFile::CommitFile() {
-  std::FILE* stream = stream_;
-  if (is_stdout_) {
-    stream_ = nullptr;
-    errno = 0;
-    if (std::fflush(stream) != 0 || std::ferror(stream)) CannotWrite(errno != 0 ? errno : EIO);
-    return;
-  }
-  errno = 0;
-  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-  int error = errno != 0 ? errno : EIO;
-  if (ok && unnamed_ && !NameTemporary()) {
-    ok = false;
-    error = errno;
-  }
-  stream_ = nullptr;
-  if (std::fclose(stream) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+void OutputFile::PutInPlace() {
+  SignalsHeld held;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
     Discard();
     CannotWrite(error);
   }
-  if (!temporary_.empty()) {
-    SignalsHeld held;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      error = errno;
-      Discard();
-      CannotWrite(error);
-    }
-    temporary_.clear();
-    have_pending = 0;
-  }
-  Discard();
+  temporary_.clear();
+  have_pending = 0;
 }
 
 void OutputFile::DiscardFile() {

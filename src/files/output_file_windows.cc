@@ -99,43 +99,23 @@ void OutputFile::Open(const std::string& path) {
   CannotOpen(ErrnoOf(::GetLastError()));
 }
 
-void OutputFile::CommitFile() {
-  std::FILE* stream = stream_;
-  stream_ = nullptr;
-  errno = 0;
-  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-  int error = errno != 0 ? errno : EIO;
-  if (is_stdout_) {
-    if (!ok) CannotWrite(error);
-    return;
+void OutputFile::PutInPlace() {
+  // A read-only target stays as it is (MoveFileExW itself refuses it on
+  // Windows, not under every emulation of it); so does one that another
+  // program holds open.
+  const DWORD attributes = ::GetFileAttributesW(platform::Wide(target_).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Discard();
+    CannotWrite(EACCES);
   }
-  if (std::fclose(stream) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  if (!::MoveFileExW(platform::Wide(temporary_).c_str(), platform::Wide(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const int error = ErrnoOf(::GetLastError());
     Discard();
     CannotWrite(error);
   }
-  if (!temporary_.empty()) {
-    // A read-only target stays as it is (MoveFileExW itself refuses it on
-    // Windows, not under every emulation of it); so does one that another
-    // program holds open.
-    const DWORD attributes = ::GetFileAttributesW(platform::Wide(target_).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      Discard();
-      CannotWrite(EACCES);
-    }
-    if (!::MoveFileExW(platform::Wide(temporary_).c_str(), platform::Wide(target_).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error = ErrnoOf(::GetLastError());
-      Discard();
-      CannotWrite(error);
-    }
-    temporary_.clear();
-    have_pending = false;
-  }
-  Discard();
+  temporary_.clear();
+  have_pending = false;
 }
 
 void OutputFile::DiscardFile() {
