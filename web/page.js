@@ -12,7 +12,7 @@ import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/sea
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
 import { drawScreen } from "./screen.js";
-import { workerMain } from "./worker.js";
+import { callProgram, workerSource } from "./worker.js";
 
 const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
 const $ = (id) => document.getElementById(id);
@@ -68,20 +68,7 @@ function task(work) {
 
 // Runs a program beside the page, at once: only for a line's tokens.
 function runHere(tool, words, input, name) {
-  const wordBytes = encoder.encode(words.map((w) => w + "\0").join(""));
-  const nameBytes = encoder.encode(name + "\0");
-  const w = here._malloc(wordBytes.length + 1);
-  const i = here._malloc(input.length + 1);
-  const n = here._malloc(nameBytes.length);
-  here.HEAPU8.set(wordBytes, w);
-  here.HEAPU8.set(input, i);
-  here.HEAPU8.set(nameBytes, n);
-  here.HEAPU8[i + input.length] = 0;
-  here._lintora_run(tool, w, wordBytes.length, i, input.length, n);
-  here._free(w);
-  here._free(i);
-  here._free(n);
-  return decoder.decode(here.HEAPU8.slice(here._lintora_out(), here._lintora_out() + here._lintora_out_size()));
+  return callProgram(here, tool, words, input, name).out;
 }
 
 // ---------------------------------------------------------------- text and bytes
@@ -564,8 +551,7 @@ function dropTarget(element, open) {
 async function start() {
   const moduleSource = $("lintora-module").textContent;
   const createLintora = new Function(moduleSource + "\nreturn createLintora;")();
-  const workerUrl = URL.createObjectURL(
-    new Blob([moduleSource, "\n(", workerMain.toString(), ")();\n"], { type: "text/javascript" }));
+  const workerUrl = URL.createObjectURL(new Blob([workerSource(moduleSource)], { type: "text/javascript" }));
   worker = new Worker(workerUrl);
   worker.onmessage = received;
   here = await createLintora();

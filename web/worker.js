@@ -1,36 +1,48 @@
 // The programs off the page's main thread: a worker made of the WebAssembly
-// module's script and this function, which runs the request it is sent and
-// posts back what the program gave.
+// module's script and the functions below, which runs each request it is
+// sent and posts back what the program gave.
 
-// Runs in the worker, where createLintora is defined: it refers to nothing
-// else outside itself.
-export function workerMain() {
-  const ready = createLintora();  // eslint-disable-line no-undef
+// Runs program `tool` of the module `lib` on the bytes `input` with the
+// option words `words`, naming the input `name`: its status, the file it
+// wrote, its output and its messages. Refers to nothing outside itself, so
+// that the worker can be made of its text.
+export function callProgram(lib, tool, words, input, name) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
-  self.onmessage = async (event) => {
-    const lib = await ready;
-    const { id, tool, words, input, name } = event.data;
-    const wordBytes = encoder.encode(words.map((w) => w + "\0").join(""));
-    const nameBytes = encoder.encode(name + "\0");
-    const w = lib._malloc(wordBytes.length + 1);
-    const i = lib._malloc(input.length + 1);
-    const n = lib._malloc(nameBytes.length);
-    lib.HEAPU8.set(wordBytes, w);
-    lib.HEAPU8.set(input, i);
-    lib.HEAPU8.set(nameBytes, n);
-    const status = lib._lintora_run(tool, w, wordBytes.length, i, input.length, n);
-    lib._free(w);
-    lib._free(i);
-    lib._free(n);
-    const view = (at, size) => lib.HEAPU8.slice(at, at + size);
-    const file = view(lib._lintora_file(), lib._lintora_file_size());
-    const result = {
-      status,
-      file,
-      out: decoder.decode(view(lib._lintora_out(), lib._lintora_out_size())),
-      messages: decoder.decode(view(lib._lintora_messages(), lib._lintora_messages_size())),
-    };
-    self.postMessage({ id, result }, [file.buffer]);
+  const wordBytes = encoder.encode(words.map((w) => w + "\0").join(""));
+  const nameBytes = encoder.encode(name + "\0");
+  const w = lib._malloc(wordBytes.length + 1);
+  const i = lib._malloc(input.length + 1);
+  const n = lib._malloc(nameBytes.length);
+  lib.HEAPU8.set(wordBytes, w);
+  lib.HEAPU8.set(input, i);
+  lib.HEAPU8.set(nameBytes, n);
+  lib.HEAPU8[i + input.length] = 0;
+  const status = lib._lintora_run(tool, w, wordBytes.length, i, input.length, n);
+  lib._free(w);
+  lib._free(i);
+  lib._free(n);
+  const view = (at, size) => lib.HEAPU8.slice(at, at + size);
+  return {
+    status,
+    file: view(lib._lintora_file(), lib._lintora_file_size()),
+    out: decoder.decode(view(lib._lintora_out(), lib._lintora_out_size())),
+    messages: decoder.decode(view(lib._lintora_messages(), lib._lintora_messages_size())),
   };
+}
+
+// Runs in the worker, where createLintora is defined, with `call` the
+// function above.
+export function workerMain(call) {
+  const ready = createLintora();  // eslint-disable-line no-undef
+  self.onmessage = async (event) => {
+    const { id, tool, words, input, name } = event.data;
+    const result = call(await ready, tool, words, input, name);
+    self.postMessage({ id, result }, [result.file.buffer]);
+  };
+}
+
+// The worker's script: the module's, then these functions.
+export function workerSource(moduleSource) {
+  return `${moduleSource}\n${callProgram.toString()}\n(${workerMain.toString()})(${callProgram.name});\n`;
 }
