@@ -12,15 +12,7 @@
 
 #include "lintora/driver.h"
 #include "base/fatal.h"
-
-namespace {
-
-std::FILE* Sink() {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  return sink;
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
@@ -31,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run->settings.rules.first_line = (data[1] | data[2] << 8) % 10000;
   run->settings.rules.step = 1 + data[3] % 9990;
   if (data[3] >= 250) run->settings.rules.step = 9990 - data[3] % 5;
-  run->conversion.warnings = Sink();
-  lintora::Announce(*run, Sink());
+  run->conversion.warnings = fuzz::Sink();
+  lintora::Announce(*run, fuzz::Sink());
 
   const int fd = ::memfd_create("fuzz-input", 0);
   if (fd < 0) std::abort();
@@ -50,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (next <= offset + 4 || next > image.length || image.bytes[next - 1] != 0) std::abort();
       offset = next;
     }
-    if (!lintora::WriteVzFile(Sink(), image, run->settings.output.vz_name.data())) std::abort();
+    if (!lintora::WriteVzFile(fuzz::Sink(), image, run->settings.output.vz_name.data())) std::abort();
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();  // every error has its message
   }

@@ -17,15 +17,7 @@
 #include "files/vz_reader.h"
 #include "lintora/driver.h"
 #include "list/listing.h"
-
-namespace {
-
-std::FILE* Sink() {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  return sink;
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> file(data, data + size);
@@ -51,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto run = std::make_unique<lintora::Run>();
   run->settings.rules.machine = machine;
   run->settings.rules.as_typed = true;
-  run->conversion.warnings = Sink();
-  lintora::Announce(*run, Sink());
+  run->conversion.warnings = fuzz::Sink();
+  lintora::Announce(*run, fuzz::Sink());
   const int fd = ::memfd_create("fuzz-listing", 0);
   if (fd < 0) std::abort();
   if (::write(fd, listing.data(), listing.size()) != static_cast<ssize_t>(listing.size())) std::abort();
