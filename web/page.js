@@ -48,7 +48,6 @@ function received(event) {
   const { id, result } = event.data;
   const resolve = pending.get(id);
   pending.delete(id);
-  window.lintoraLast = result;  // for the tests
   resolve(result);
 }
 

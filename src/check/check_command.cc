@@ -366,11 +366,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ",
                Printable(f.message), f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");
   };
-  auto before = [](const Finding& a, const Finding& b) {
-    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
-  };
   line_findings.ForEach([&](const Finding& f) {
-    while (next < program_findings.size() && before(program_findings[next], f)) report(program_findings[next++], false);
+    while (next < program_findings.size() && StandsBefore(program_findings[next], f)) report(program_findings[next++], false);
     report(f, checker->FixesDropped());
   });
   while (next < program_findings.size()) report(program_findings[next++], false);

@@ -137,11 +137,6 @@ struct Checker::Line {
     }
     return i;
   }
-  // The next byte from `i` on that is neither a blank nor a placeholder, or `end`.
-  int From(int i) const {
-    while (i < end && IsBlankOrPlaceholder(marked[i])) ++i;
-    return i;
-  }
 };
 
 Checker::Checker(Machine machine, bool numbered, KindSet kinds)
@@ -263,9 +258,7 @@ void Checker::Analyze(Line& line, int size) {
 }
 
 void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first) const {
-  std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), [](const Finding& a, const Finding& b) {
-    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
-  });
+  std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore);
   if (!line_sink_) return;
   for (std::size_t k = first; k < findings.size(); ++k) line_sink_(std::move(findings[k]));
   findings.resize(first);
@@ -979,9 +972,7 @@ bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, in
 }
 
 std::vector<Finding> InSourceOrder(std::vector<Finding> findings) {
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-    return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
-  });
+  std::stable_sort(findings.begin(), findings.end(), StandsBefore);
   return findings;
 }
 

@@ -46,6 +46,11 @@ using KindSet = std::bitset<kKinds>;
 /// fits every memory.
 bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, int last_byte, Finding& finding);
 
+/// True when `a` stands before `b` in the source.
+inline bool StandsBefore(const Finding& a, const Finding& b) {
+  return a.input_line != b.input_line ? a.input_line < b.input_line : a.column < b.column;
+}
+
 /// Findings in the order of the source.
 std::vector<Finding> InSourceOrder(std::vector<Finding> findings);
 
