@@ -215,8 +215,17 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
   si.hStdError = Inheritable(err);
   PROCESS_INFORMATION pi{};
   const std::wstring cwd = platform::Wide(dir.string());
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &si, &pi)) {
-    throw std::runtime_error("CreateProcess failed");
+  // Under Wine a process now and then fails to start when the machine is busy
+  // (ERROR_INTERNAL_ERROR, before any of its code has run); it is started again.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+    started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &si, &pi);
+    if (!started) error = ::GetLastError();
+    if (!started && error != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
+    throw std::runtime_error("CreateProcess failed: error " + std::to_string(error) + ": " + binary);
   }
   ::CloseHandle(in);
   ::CloseHandle(out);
