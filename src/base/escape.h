@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "base/chars.h"
 
 namespace lintora {
@@ -29,12 +30,8 @@ inline std::string Printable(std::string_view text, bool high_bytes = false) {
     // Most text holds no control byte: eight bytes are looked at a time.
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-      const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & kHighs;
-      const std::uint64_t del = word ^ (0x7F * kOnes);
-      if ((below_blank | ((del - kOnes) & ~del & kHighs)) != 0) break;
+      const std::uint64_t word = EightBytes(reinterpret_cast<const unsigned char*>(text.data()) + i);
+      if ((HasByteBelow(word, 0x20) | HasByte(word, 0x7F)) != 0) break;
     }
     while (i < text.size() && !IsControl(static_cast<unsigned char>(text[i]))) ++i;
     if (i == text.size()) return std::string(text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/byte_words.h"
 #include "base/chars.h"
 #include "base/escape.h"
 #include "base/fatal.h"
@@ -61,6 +62,15 @@ constexpr BlankedBehaviour kBlankedBehaviour[] = {
 // A character that ends a name with its type: A$, A%, A!, A#.
 bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
 
+// What the machine sees of a name (an upper-case letter, then an upper-case
+// letter, a digit or nothing, then a type suffix or nothing) as one number
+// below Checker::kNameKeys.
+int NameKey(char first, char second, char suffix) {
+  const int second_at = second == '\0' ? 0 : IsDigit(static_cast<unsigned char>(second)) ? 1 + (second - '0') : 11 + (second - 'A');
+  const int suffix_at = suffix == '\0' ? 0 : suffix == '$' ? 1 : suffix == '%' ? 2 : suffix == '!' ? 3 : 4;
+  return ((first - 'A') * 37 + second_at) * 5 + suffix_at;
+}
+
 // "0xNN".
 std::string ByteName(unsigned value) { return "0x" + HexDigits(static_cast<unsigned char>(value)); }
 
@@ -94,6 +104,13 @@ std::vector<Edit> Settled(std::vector<Edit> edits, Key key) {
     kept.push_back(std::move(e));
   }
   return kept;
+}
+
+// The first position from `i` below `end` at which `worth(i)` holds, or `end`.
+template <typename Worth>
+int NextWorth(int i, int end, Worth worth) {
+  while (i < end && !worth(i)) ++i;
+  return i;
 }
 
 // The passes of fixing a line before its fixes are taken to be endless.
@@ -145,7 +162,9 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
       kinds_(kinds),
       line_(std::make_unique<Line>()),
       fixed_line_(std::make_unique<Line>()),
-      scratch_(std::make_unique<StatementBuffers>()) {}
+      scratch_(std::make_unique<StatementBuffers>()) {
+  group_of_key_.fill(-1);
+}
 
 Checker::~Checker() = default;
 
@@ -167,11 +186,12 @@ void Checker::Prepare(Line& line, const Conversion& conversion, const char* text
   line.length = static_cast<int>(std::strlen(text));
   // The second byte of an extended keyword is no code of its own.
   std::memcpy(line.codes.data(), marked_text, static_cast<std::size_t>(line.length) + 1);
-  for (int i = 0; i + 1 < line.length; ++i) {
-    if (line.codes[static_cast<std::size_t>(i)] == kExtendedPrefix &&
-        IsExtendedSecond(line.codes[static_cast<std::size_t>(i + 1)])) {
-      line.codes[static_cast<std::size_t>(++i)] = kPlaceholder;
-    }
+  unsigned char* codes = line.codes.data();
+  for (auto* prefix = static_cast<unsigned char*>(std::memchr(codes, kExtendedPrefix, static_cast<std::size_t>(line.length)));
+       prefix != nullptr && prefix + 1 < codes + line.length;) {
+    unsigned char* next = prefix + 1;
+    if (IsExtendedSecond(*next)) *next++ = kPlaceholder;
+    prefix = static_cast<unsigned char*>(std::memchr(next, kExtendedPrefix, static_cast<std::size_t>(codes + line.length - next)));
   }
   line.marked = line.codes.data();
   line.written = nullptr;
@@ -179,22 +199,20 @@ void Checker::Prepare(Line& line, const Conversion& conversion, const char* text
 }
 
 void Checker::Analyze(Line& line, int size) {
-  line.end = line.length;
-  for (int i = 0; i < line.length; ++i) {
-    // The comment keyword reads 0x00 until it is written back, and 0x93 after.
-    if (line.marked[i] == 0 || line.marked[i] == kRemCode) {
-      line.end = i;
-      break;
-    }
-  }
+  // The comment keyword reads 0x00 until it is written back, and 0x93 after.
+  const auto length = static_cast<std::size_t>(line.length);
+  const void* nul = std::memchr(line.marked, 0, length);
+  const void* rem = std::memchr(line.marked, kRemCode, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - line.marked));
+  const void* comment = rem != nullptr ? rem : nul;
+  line.end = comment == nullptr ? line.length : static_cast<int>(static_cast<const unsigned char*>(comment) - line.marked);
   // Strings, then the text after DATA, then the comment.
   bool in_string = false;
-  for (int i = 0; i < line.length; ++i) {
+  for (int i = 0; i < line.end; ++i) {
     const bool quote = line.orig[i] == '"';
     line.zone[static_cast<std::size_t>(i)] = in_string || quote ? kString : kCode;
-    if (quote) in_string = !in_string;
-    if (i >= line.end) line.zone[static_cast<std::size_t>(i)] = kComment;
+    in_string = in_string != quote;
   }
+  std::fill(line.zone.begin() + line.end, line.zone.begin() + line.length, kComment);
   if (!numbered_) {
     // A label reference becomes a line number: the machine never sees its name.
     for (int i = 0; i < line.end; ++i) {
@@ -214,7 +232,11 @@ void Checker::Analyze(Line& line, int size) {
       i = j - 1;
     }
   }
-  for (int i = 0; i < line.end; ++i) {
+  const auto data_or_apostrophe = [&](int i) {
+    return (HasByte(EightBytes(line.marked + i), kData) | HasByte(EightBytes(line.orig + i), '\'')) == 0;
+  };
+  for (int i = 0; (i = SkipPlainBytes(i, line.end, data_or_apostrophe)) < line.end; ++i) {
+    if (line.marked[i] != kData && line.orig[i] != '\'') continue;
     if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     if (line.marked[i] == kData) {
       int j = i + 4;
@@ -336,6 +358,12 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
     edits = Settled(std::move(edits), [](const Edit& e) { return static_cast<std::uint64_t>(e.at); });
     if (edits.empty()) break;
     if (round == kMaxFixRounds) return "its fixes do not settle";
+    std::size_t size = fixed_text_.size();
+    for (const Edit& e : edits) size += e.insert.size() - e.erase;
+    // The logical line keeps what stands before the statement text.
+    if (text_at_ - 1 + static_cast<int>(size) > kMaxLineLength) {
+      return "the fixed line would be longer than the 989 characters lintora takes";
+    }
     // The text with the edits made, each byte knowing where it was written.
     std::string text;
     std::vector<int> origin;
@@ -368,10 +396,6 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
 }
 
 std::string Checker::ConvertFixed(const Conversion& conversion, const std::string& text, int& fixed_size) {
-  // The logical line keeps what stands before the statement text.
-  if (text_at_ - 1 + static_cast<int>(text.size()) > kMaxLineLength) {
-    return "the fixed line would be longer than the 989 characters lintora takes";
-  }
   // Like `line_text`, the copy has a byte before the text: label references look back at it.
   fixed_marked_[0] = ' ';
   std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
@@ -411,8 +435,13 @@ void Checker::CheckBytes(const Line& line) {
            "a NUL byte ends the line's text here: lintora drops the rest of the physical line");
   }
   bool told_cr = false;
-  for (int i = 0; i < line.length; ++i) {
+  const auto plain = [&](int i) {
+    const std::uint64_t word = EightBytes(line.orig + i);
+    return (HasHighByte(word) | HasByte(word, '\r')) == 0;
+  };
+  for (int i = 0; (i = SkipPlainBytes(i, line.length, plain)) < line.length; ++i) {
     const unsigned char c = line.orig[i];
+    if (c < 0x80 && c != '\r') continue;
     if (c == '\r' && !told_cr) {
       told_cr = true;
       Report(Kind::kBytes, line, i,
@@ -468,10 +497,15 @@ void Checker::CheckStrings(const Line& line) {
 }
 
 void Checker::CheckEscapes(const Line& line) {
-  for (int i = 0; i < line.end; ++i) {
+  const auto plain = [&](int i) {
+    const std::uint64_t word = EightBytes(line.orig + i);
+    return (HasByte(word, '%') | HasByte(word, '\\')) == 0;
+  };
+  for (int i = 0; (i = SkipPlainBytes(i, line.end, plain)) < line.end; ++i) {
+    const unsigned char c = line.orig[i];
+    if (c != '%' && c != '\\') continue;
     const Zone zone = line.zone[static_cast<std::size_t>(i)];
     if (zone == kComment || zone == kLabel) continue;
-    const unsigned char c = line.orig[i];
     const unsigned char next = line.orig[i + 1];
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
@@ -507,12 +541,49 @@ void Checker::CheckEscapes(const Line& line) {
   }
 }
 
+namespace {
+
+// The codes after which a line number may stand.
+constexpr std::array<bool, 256> kNamesLines = [] {
+  std::array<bool, 256> names{};
+  for (int code : {kGoto, kGosub, kThen, static_cast<int>(kElseCode), kRestore, kRun, kList}) {
+    names[static_cast<std::size_t>(code)] = true;
+  }
+  return names;
+}();
+
+// The marked bytes that CheckMarks has something to tell of, for each machine:
+// ELSE, and the codes of words that one machine spells its own way or that
+// the Laser leaves blank.
+struct MarksWorthALook {
+  std::array<bool, 256> laser{}, genie{};
+};
+constexpr MarksWorthALook kMarksWorthALook = [] {
+  MarksWorthALook look;
+  look.laser[kElseCode] = look.genie[kElseCode] = true;
+  for (int m = kFirstCode; m <= kLastCode; ++m) {
+    if (m == kExponentCode) continue;
+    const bool spelt_apart = SecondSpelling(m)[0] != '\0';
+    look.laser[static_cast<std::size_t>(m)] |= spelt_apart || LaserBlanked(m) != nullptr;
+    look.genie[static_cast<std::size_t>(m)] |= spelt_apart;
+  }
+  return look;
+}();
+
+}  // namespace
+
 void Checker::CheckMarks(const Line& line) {
   const bool laser = machine_ == Machine::kLaser;
-  for (int i = 0; i < line.end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+  const bool* worth_a_look = laser ? kMarksWorthALook.laser.data() : kMarksWorthALook.genie.data();
+  const auto worth = [worth_a_look, marked = line.marked, orig = line.orig](int i) {
+    const unsigned char o = orig[i];
+    return worth_a_look[marked[i]] || o == '?' || o == '^' || o == '[';
+  };
+  const int end = line.end;
+  for (int i = 0; (i = NextWorth(i, end, worth)) < end; ++i) {
     const unsigned char m = line.marked[i];
     const unsigned char o = line.orig[i];
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     if (m == kElseCode) {
       const int before = line.Before(i);
       if (before < 0 || line.marked[before] != ':') {
@@ -754,8 +825,10 @@ void Checker::CheckMachineTokens(const Line& line) {
 }
 
 void Checker::CheckExtendedNamesOnLaser(const Line& line) {
-  for (int i = 0; i < line.end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode || !IsLetter(line.marked[i])) continue;
+  const auto letter = [marked = line.marked](int i) { return IsLetter(marked[i]); };
+  const int end = line.end;
+  for (int i = 0; (i = NextWorth(i, end, letter)) < end; ++i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     if (i > 0 && IsLetter(line.marked[i - 1])) continue;
     int j = i;
     while (j < line.end && IsLetter(line.marked[j])) ++j;
@@ -793,8 +866,10 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
 }
 
 void Checker::CollectNames(const Line& line, unsigned reading) {
-  for (int i = 0; i < line.end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode || !IsLetter(line.marked[i])) continue;
+  const auto letter = [marked = line.marked](int i) { return IsLetter(marked[i]); };
+  const int end = line.end;
+  for (int i = 0; (i = NextWorth(i, end, letter)) < end; ++i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     const unsigned char before = i > 0 ? line.marked[i - 1] : ' ';
     int j = i;
     while (j < line.end && (IsLetter(line.marked[j]) || IsDigit(line.marked[j]))) ++j;
@@ -805,16 +880,21 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
       i = j;
       continue;
     }
-    std::string suffix;
     const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
-    if (at < line.end && IsTypeSuffix(line.marked[at])) suffix = static_cast<char>(line.marked[at]);
+    const char suffix = at < line.end && IsTypeSuffix(line.marked[at]) ? static_cast<char>(line.marked[at]) : '\0';
     name_.assign(reinterpret_cast<const char*>(line.orig) + i, static_cast<std::size_t>(j - i));
     for (char& ch : name_) ch = static_cast<char>(ToUpper(static_cast<unsigned char>(ch)));
-    name_ += suffix;
+    if (suffix != '\0') name_ += suffix;
     const std::string& name = name_;
-    key_.assign(name_, 0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i)));
-    key_ += suffix;
-    auto& seen = names_[key_];
+    const int key = NameKey(name[0], j - i > 1 ? name[1] : '\0', suffix);
+    auto& group_at = group_of_key_[static_cast<std::size_t>(key)];
+    if (group_at < 0) {
+      group_at = static_cast<std::int16_t>(name_groups_.size());
+      std::string shown = name.substr(0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i)));
+      if (suffix != '\0') shown += suffix;
+      name_groups_.push_back({std::move(shown), {}});
+    }
+    auto& seen = name_groups_[static_cast<std::size_t>(group_at)].names;
     const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
     if (known != seen.end()) {
       known->reading |= reading;
@@ -855,13 +935,11 @@ void Checker::CollectReferences(const Line& line) {
     references_.push_back({value, p.input_line, p.column, code, -1});
     return true;
   };
-  for (int i = 0; i < line.end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+  const auto names_lines = [m](int i) { return kNamesLines[m[i]]; };
+  const int end = line.end;
+  for (int i = 0; (i = NextWorth(i, end, names_lines)) < end; ++i) {
     const int code = m[i];
-    if (code != kGoto && code != kGosub && code != kThen && code != kElseCode && code != kRestore && code != kRun &&
-        code != kList) {
-      continue;
-    }
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     int j = i + 1;
     if (!number(j, code, i)) continue;
     if (code == kGoto || code == kGosub) {
@@ -914,7 +992,12 @@ void Checker::ReportSharedVariables() {
            ", input line " + std::to_string(first.input_line) +
            ") to the machine: only the first two characters of a name count";
   };
-  for (const auto& [key, names] : names_) {
+  // In the order of what the machine sees, as text.
+  std::vector<const NameGroup*> groups;
+  for (const NameGroup& group : name_groups_) groups.push_back(&group);
+  std::sort(groups.begin(), groups.end(), [](const NameGroup* a, const NameGroup* b) { return a->key < b->key; });
+  for (const NameGroup* group : groups) {
+    const std::vector<Name>& names = group->names;
     const Name* first_fixed = nullptr;
     for (const Name& n : names) {
       if ((n.reading & kAsFixed) == 0) continue;

@@ -7,7 +7,6 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,8 +172,16 @@ class Checker : public ProgramChecker {
   std::vector<MachineToken> tokens_;
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
-  std::map<std::string, std::vector<Name>> names_;  ///< by what the machine sees of a name
-  std::string name_, key_;                          ///< of the name in hand
+  /// What the machine sees of a name: its first letter, the letter or digit
+  /// after it if any, and its type suffix if any, as one number.
+  static constexpr int kNameKeys = 26 * 37 * 5;
+  struct NameGroup {
+    std::string key;          ///< what the machine sees, as text
+    std::vector<Name> names;  ///< the names it sees so, in the order first met
+  };
+  std::vector<NameGroup> name_groups_;
+  std::array<std::int16_t, kNameKeys> group_of_key_;  ///< index in `name_groups_`, -1 for none
+  std::string name_;                                 ///< of the name in hand
   std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
   std::unique_ptr<Line> line_;                      ///< the line in hand, as written
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
