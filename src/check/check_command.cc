@@ -1,5 +1,6 @@
 #include "check/check_command.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -293,6 +294,8 @@ class BlockWriter {
     (text_.append(pieces), ...);
     if (text_.size() >= kBlockBytes) Flush();
   }
+  // Text from the input, with its control bytes escaped.
+  void AddPrintable(std::string_view text) { AppendPrintable(text_, text); }
   void Flush() {
     if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
     text_.clear();
@@ -354,7 +357,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   // (a line's first where they stand at the same place).
   const std::vector<Finding> program_findings = checker->Findings();
   std::size_t next = 0;
-  std::map<std::string_view, long long> left;
+  std::array<long long, kKinds> left_by_kind{};
   long long fixed = 0;
   BlockWriter writer(err);
   auto report = [&](const Finding& f, bool dropped) {
@@ -362,9 +365,10 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
       ++fixed;
       return;
     }
-    ++left[KindName(f.kind)];
-    writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ",
-               Printable(f.message), f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");
+    ++left_by_kind[static_cast<std::size_t>(f.kind)];
+    writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ");
+    writer.AddPrintable(f.message);
+    writer.Add(f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");
   };
   line_findings.ForEach([&](const Finding& f) {
     while (next < program_findings.size() && StandsBefore(program_findings[next], f)) report(program_findings[next++], false);
@@ -372,6 +376,10 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   });
   while (next < program_findings.size()) report(program_findings[next++], false);
   writer.Flush();
+  std::map<std::string_view, long long> left;
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    if (left_by_kind[k] != 0) left[KindName(static_cast<Kind>(k))] = left_by_kind[k];
+  }
   if (c.fix) {
     WriteFixed(input, checker->Edits(), c.output, out, shown, files);
     std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "base/byte_words.h"
 #include "base/chars.h"
@@ -69,6 +71,16 @@ int NameKey(char first, char second, char suffix) {
   const int second_at = second == '\0' ? 0 : IsDigit(static_cast<unsigned char>(second)) ? 1 + (second - '0') : 11 + (second - 'A');
   const int suffix_at = suffix == '\0' ? 0 : suffix == '$' ? 1 : suffix == '%' ? 2 : suffix == '!' ? 3 : 4;
   return ((first - 'A') * 37 + second_at) * 5 + suffix_at;
+}
+
+// The pieces one after another, made in one allocation.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
 }
 
 // "0xNN".
@@ -308,7 +320,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
     for (Spot& s : first) {
       const SourcePosition p = line_->At(s.at);
       findings_.push_back({s.kind, p.input_line, p.column,
-                           s.edits.empty() ? std::move(s.message) : s.message + "; not fixed: " + refused, false});
+                           s.edits.empty() ? std::move(s.message) : Joined({s.message, "; not fixed: ", refused}), false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
     CollectReferences(*line_);
@@ -510,11 +522,11 @@ void Checker::CheckEscapes(const Line& line) {
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
       const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
-      const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
+      const char pair[] = {'%', static_cast<char>(next), '\0'};
       Report(Kind::kPercent, line, i,
-             pair + " is one escape in lintora's text, stored as the one byte " + stored +
-                 "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), "
-                 "and in --as-typed % is a plain character",
+             Joined({pair, " is one escape in lintora's text, stored as the one byte ", stored,
+                     "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), "
+                     "and in --as-typed % is a plain character"}),
              {line.Change(i, 0, "\\")});
       ++i;
       continue;
