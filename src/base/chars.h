@@ -17,7 +17,19 @@ constexpr bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 
 /// True for an ASCII letter of either case.
-constexpr bool IsLetter(unsigned char c) { return IsUpper(c) || IsLower(c); }
+constexpr bool IsLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
+namespace detail {
+constexpr bool LettersAreTheAsciiLetters() {
+  for (int c = 0; c < 256; ++c) {
+    if (IsLetter(static_cast<unsigned char>(c)) != (IsUpper(static_cast<unsigned char>(c)) || IsLower(static_cast<unsigned char>(c)))) {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::LettersAreTheAsciiLetters());
 
 /// The upper-case form of an ASCII letter; any other byte unchanged.
 constexpr unsigned char ToUpper(unsigned char c) { return IsLower(c) ? static_cast<unsigned char>(c - 'a' + 'A') : c; }

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/byte_words.h"
 #include "base/chars.h"
 
@@ -28,9 +32,20 @@ inline std::string StandIn(unsigned char byte) { return "{" + HexDigits(byte) + 
 inline void AppendPrintable(std::string& out, std::string_view text, bool high_bytes = false) {
   std::size_t i = 0;
   if (!high_bytes) {
-    // Most text holds no control byte: eight bytes are looked at a time.
+    // Most text holds no control byte: it is looked at sixteen bytes at a
+    // time where the processor allows, else eight.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if defined(__SSE2__)
+    const __m128i last_control = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= text.size(); i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, last_control), v), _mm_cmpeq_epi8(v, del));
+      if (_mm_movemask_epi8(control) != 0) break;
+    }
+#endif
     for (; i + 8 <= text.size(); i += 8) {
-      const std::uint64_t word = EightBytes(reinterpret_cast<const unsigned char*>(text.data()) + i);
+      const std::uint64_t word = EightBytes(bytes + i);
       if ((HasByteBelow(word, 0x20) | HasByte(word, 0x7F)) != 0) break;
     }
   }

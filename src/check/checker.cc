@@ -84,7 +84,10 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
 }
 
 // "0xNN".
-std::string ByteName(unsigned value) { return "0x" + HexDigits(static_cast<unsigned char>(value)); }
+std::string ByteName(unsigned value) {
+  const std::string digits = HexDigits(static_cast<unsigned char>(value));
+  return {'0', 'x', digits[0], digits[1]};
+}
 
 // A number in DATA as READ takes it, with a sign somewhere: "-24", "+1", "1E-5".
 bool IsSignedNumber(const unsigned char* p, int n) {
@@ -105,7 +108,8 @@ bool IsSignedNumber(const unsigned char* p, int n) {
 // the first one stands; the same insertion twice is made once.
 template <typename Key>
 std::vector<Edit> Settled(std::vector<Edit> edits, Key key) {
-  std::stable_sort(edits.begin(), edits.end(), [&](const Edit& a, const Edit& b) { return key(a) < key(b); });
+  const auto before = [&](const Edit& a, const Edit& b) { return key(a) < key(b); };
+  if (!std::is_sorted(edits.begin(), edits.end(), before)) std::stable_sort(edits.begin(), edits.end(), before);
   std::vector<Edit> kept;
   for (Edit& e : edits) {
     if (!kept.empty()) {
@@ -292,7 +296,9 @@ void Checker::Analyze(Line& line, int size) {
 }
 
 void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first) const {
-  std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore);
+  if (!std::is_sorted(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore)) {
+    std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore);
+  }
   if (!line_sink_) return;
   for (std::size_t k = first; k < findings.size(); ++k) line_sink_(std::move(findings[k]));
   findings.resize(first);
@@ -894,25 +900,35 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     }
     const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
     const char suffix = at < line.end && IsTypeSuffix(line.marked[at]) ? static_cast<char>(line.marked[at]) : '\0';
-    name_.assign(reinterpret_cast<const char*>(line.orig) + i, static_cast<std::size_t>(j - i));
-    for (char& ch : name_) ch = static_cast<char>(ToUpper(static_cast<unsigned char>(ch)));
-    if (suffix != '\0') name_ += suffix;
-    const std::string& name = name_;
-    const int key = NameKey(name[0], j - i > 1 ? name[1] : '\0', suffix);
+    // The name as the machine lists it: its letters and digits in capitals, and its suffix.
+    const unsigned char* letters = line.orig + i;
+    const auto length = static_cast<std::size_t>(j - i);
+    const auto upper = [](unsigned char c) { return static_cast<char>(ToUpper(c)); };
+    const int key = NameKey(upper(letters[0]), length > 1 ? upper(letters[1]) : '\0', suffix);
     auto& group_at = group_of_key_[static_cast<std::size_t>(key)];
     if (group_at < 0) {
       group_at = static_cast<std::int16_t>(name_groups_.size());
-      std::string shown = name.substr(0, std::min<std::size_t>(2, static_cast<std::size_t>(j - i)));
+      std::string shown(1, upper(letters[0]));
+      if (length > 1) shown += upper(letters[1]);
       if (suffix != '\0') shown += suffix;
       name_groups_.push_back({std::move(shown), {}});
     }
     auto& seen = name_groups_[static_cast<std::size_t>(group_at)].names;
-    const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) { return n.name == name; });
+    const std::size_t size = length + (suffix != '\0' ? 1 : 0);
+    const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) {
+      if (n.name.size() != size || (suffix != '\0' && n.name.back() != suffix)) return false;
+      for (std::size_t k = 0; k < length; ++k) {
+        if (n.name[k] != upper(letters[k])) return false;
+      }
+      return true;
+    });
     if (known != seen.end()) {
       known->reading |= reading;
     } else {
+      std::string name(size, suffix);
+      for (std::size_t k = 0; k < length; ++k) name[k] = upper(letters[k]);
       const SourcePosition p = line.At(i);
-      seen.push_back({name, p.input_line, p.column, line.conversion->source.line_number, reading});
+      seen.push_back({std::move(name), p.input_line, p.column, line.conversion->source.line_number, reading});
     }
     i = j;
   }

@@ -181,7 +181,6 @@ class Checker : public ProgramChecker {
   };
   std::vector<NameGroup> name_groups_;
   std::array<std::int16_t, kNameKeys> group_of_key_;  ///< index in `name_groups_`, -1 for none
-  std::string name_;                                 ///< of the name in hand
   std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
   std::unique_ptr<Line> line_;                      ///< the line in hand, as written
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes

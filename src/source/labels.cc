@@ -19,9 +19,16 @@ std::uint32_t HashName(const char* name, std::size_t length) {
   return hash;
 }
 
+// Where the index looks first for a name of this hash: its top bits once
+// mixed, so that names alike (label1, label2, ...) spread over the index.
+std::uint32_t FirstIndexSlot(std::uint32_t hash) {
+  static_assert((kLabelIndexSize & (kLabelIndexSize - 1)) == 0 && kLabelIndexSize == 1 << 12);
+  return (hash * 0x9E3779B1u) >> (32 - 12);
+}
+
 // The slot of the label with exactly this name and hash, or -1.
 int FindName(const LabelTable& table, const char* name, std::size_t length, std::uint32_t hash) {
-  for (std::uint32_t h = hash;; ++h) {
+  for (std::uint32_t h = FirstIndexSlot(hash);; ++h) {
     int slot = table.index[h & (kLabelIndexSize - 1)];
     if (slot < 0) return -1;
     const auto at = static_cast<std::size_t>(slot);
@@ -33,13 +40,18 @@ int FindName(const LabelTable& table, const char* name, std::size_t length, std:
 }
 
 void IndexName(LabelTable& table, int slot, std::uint32_t hash) {
-  std::uint32_t h = hash;
+  std::uint32_t h = FirstIndexSlot(hash);
   while (table.index[h & (kLabelIndexSize - 1)] >= 0) ++h;
   table.index[h & (kLabelIndexSize - 1)] = static_cast<std::int16_t>(slot);
 }
 
 // The bytes that may follow a label name in a reference.
-bool EndsName(unsigned char c) { return c <= 0x20 || c >= 0x7F || c == ':'; }
+constexpr bool EndsName(unsigned char c) { return c <= 0x20 || c >= 0x7F || c == ':'; }
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[static_cast<std::size_t>(c)] = EndsName(static_cast<unsigned char>(c));
+  return ends;
+}();
 
 void DefineLabel(LabelTable& table, const Source& src, const char* name, std::size_t length) {
   const int slot = table.labelend;
@@ -99,11 +111,11 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
   std::uint32_t hash = kHashStart;
   for (std::size_t length = 0; length <= kMaxLabelLength; ++length) {
     const auto c = static_cast<unsigned char>(name[length]);
-    if (EndsName(c) || (ends_at != nullptr && length > 0 && ends_at[length])) {
+    if (kEndsName[c] || (ends_at != nullptr && length > 0 && ends_at[length])) {
       int slot = FindName(table, name, length, hash);
       if (slot >= 0 && (best < 0 || slot < best)) best = slot;
+      if (c == 0 || c == ':') break;  // no name runs past these
     }
-    if (c == 0 || c == ':') break;  // no name runs past these
     hash = HashStep(hash, name[length]);
   }
   return best;

@@ -20,8 +20,11 @@ struct MachineTable {
     const char* spelling;
     int length;
     int sequence;
+    unsigned char second;  // the spelling's second character, or 0x00
   };
   std::array<std::vector<Word>, 256> by_first;
+  // The bytes that begin nothing: no word, string, ? or GO TO.
+  std::array<bool, 256> begins_nothing{};
 
   explicit MachineTable(Machine machine) {
     const bool genie = machine == Machine::kGenie;
@@ -32,7 +35,11 @@ struct MachineTable {
       const char* word = MachineSpelling(sequence, machine);
       if (word[0] == '\0') continue;
       by_first[static_cast<unsigned char>(word[0])].push_back(
-          {word, static_cast<int>(std::strlen(word)), sequence});
+          {word, static_cast<int>(std::strlen(word)), sequence, static_cast<unsigned char>(word[1])});
+    }
+    for (int c = 1; c < 256; ++c) {
+      const unsigned char lower = ToLower(static_cast<unsigned char>(c));
+      begins_nothing[static_cast<std::size_t>(c)] = by_first[lower].empty() && c != '"' && c != '?' && lower != 'g';
     }
   }
 };
@@ -59,6 +66,10 @@ void MachineTokens(const char* text, Machine machine, std::vector<MachineToken>&
   tokens.clear();
   for (int i = 0; t[i] != 0;) {
     const unsigned char c = t[i];
+    if (table.begins_nothing[c]) {
+      ++i;
+      continue;
+    }
     if (c == '"') {
       const void* close = std::strchr(text + i + 1, '"');
       if (close == nullptr) return;
@@ -71,7 +82,10 @@ void MachineTokens(const char* text, Machine machine, std::vector<MachineToken>&
       continue;
     }
     const MachineTable::Word* found = nullptr;
+    const unsigned char second = ToLower(t[i + 1]);
     for (const auto& word : table.by_first[ToLower(c)]) {
+      // The second character first: it rules out most words.
+      if (word.second != 0 && word.second != second) continue;
       if (SpellsAt(t + i, word.spelling)) {
         found = &word;
         break;
