@@ -213,7 +213,8 @@ std::string Count(const std::map<std::string_view, long long>& by_kind) {
 
 // The findings of the lines as they come, in the order of the source: in
 // memory up to a megabyte, the rest in a temporary file (which no failure
-// leaves behind), or in memory where no such file can be made.
+// leaves behind), or in memory where no such file can be made. A message the
+// same as the one before it is held once.
 class LineFindings {
  public:
   LineFindings() { held_.reserve(kHeldBytes); }
@@ -224,10 +225,15 @@ class LineFindings {
   }
 
   void Add(const Finding& f) {
-    const Record record{f.input_line, f.column, static_cast<int>(f.kind), f.fixable, f.message.size()};
-    if (held_.size() + sizeof record + f.message.size() > kHeldBytes && spillable_) Spill();
+    const bool same = have_last_ && f.message == last_message_;
+    const Record record{f.input_line, f.column, static_cast<int>(f.kind), f.fixable, same,
+                        same ? 0 : f.message.size()};
+    if (held_.size() + sizeof record + record.size > kHeldBytes && spillable_) Spill();
     held_.append(reinterpret_cast<const char*>(&record), sizeof record);
+    if (same) return;
     held_ += f.message;
+    last_message_ = f.message;
+    have_last_ = true;
   }
 
   // Calls `visit` with each finding, in the order they came.
@@ -237,15 +243,17 @@ class LineFindings {
     if (spill_ != nullptr) {
       std::rewind(spill_);
       for (Record record; std::fread(&record, sizeof record, 1, spill_) == 1;) {
-        f.message.resize(record.size);
-        if (record.size > 0 && std::fread(f.message.data(), 1, record.size, spill_) != record.size) break;
+        if (!record.same_message) {
+          f.message.resize(record.size);
+          if (record.size > 0 && std::fread(f.message.data(), 1, record.size, spill_) != record.size) break;
+        }
         visit(Fill(f, record));
       }
     }
     for (std::size_t at = 0; at + sizeof(Record) <= held_.size();) {
       Record record;
       std::memcpy(&record, held_.data() + at, sizeof record);
-      f.message.assign(held_, at + sizeof record, record.size);
+      if (!record.same_message) f.message.assign(held_, at + sizeof record, record.size);
       at += sizeof record + record.size;
       visit(Fill(f, record));
     }
@@ -257,7 +265,8 @@ class LineFindings {
     int column;
     int kind;
     bool fixable;
-    std::size_t size;  ///< of the message that follows
+    bool same_message;  ///< the message is that of the finding before, and not held again
+    std::size_t size;   ///< of the message that follows
   };
   static constexpr std::size_t kHeldBytes = 1 << 20;
 
@@ -280,6 +289,8 @@ class LineFindings {
   }
 
   std::string held_;
+  std::string last_message_;  ///< of the last finding added
+  bool have_last_ = false;
   std::FILE* spill_ = nullptr;
   bool spillable_ = true;
 };
@@ -294,8 +305,6 @@ class BlockWriter {
     (text_.append(pieces), ...);
     if (text_.size() >= kBlockBytes) Flush();
   }
-  // Text from the input, with its control bytes escaped.
-  void AddPrintable(std::string_view text) { AppendPrintable(text_, text); }
   void Flush() {
     if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
     text_.clear();
@@ -328,7 +337,7 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
                MemoryFiles* files) {
-  auto conversion = std::make_unique<Conversion>();
+  std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
   std::unique_ptr<ProgramChecker> checker;
@@ -360,6 +369,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   std::array<long long, kKinds> left_by_kind{};
   long long fixed = 0;
   BlockWriter writer(err);
+  std::string message, printable;  // the last message shown, and as shown
+  bool have_message = false;
   auto report = [&](const Finding& f, bool dropped) {
     if (c.fix && f.fixable && !dropped) {
       ++fixed;
@@ -367,7 +378,12 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     }
     ++left_by_kind[static_cast<std::size_t>(f.kind)];
     writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ");
-    writer.AddPrintable(f.message);
+    if (!have_message || f.message != message) {
+      message = f.message;
+      printable = Printable(f.message);
+      have_message = true;
+    }
+    writer.Add(printable);
     writer.Add(f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");
   };
   line_findings.ForEach([&](const Finding& f) {

@@ -77,9 +77,12 @@ int NameKey(char first, char second, char suffix) {
 std::string Joined(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (std::string_view piece : pieces) text.append(piece);
+  std::string text(size, '\0');
+  char* at = text.data();
+  for (std::string_view piece : pieces) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
   return text;
 }
 
