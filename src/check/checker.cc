@@ -1,10 +1,15 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_words.h"
 #include "base/chars.h"
@@ -110,17 +115,17 @@ bool IsSignedNumber(const unsigned char* p, int n) {
 // Edits in the order of `key`, none overlapping another: where two overlap,
 // the first one stands; the same insertion twice is made once.
 template <typename Key>
-std::vector<Edit> Settled(std::vector<Edit> edits, Key key) {
-  const auto before = [&](const Edit& a, const Edit& b) { return key(a) < key(b); };
+std::vector<const Edit*> Settled(std::vector<const Edit*> edits, Key key) {
+  const auto before = [&](const Edit* a, const Edit* b) { return key(*a) < key(*b); };
   if (!std::is_sorted(edits.begin(), edits.end(), before)) std::stable_sort(edits.begin(), edits.end(), before);
-  std::vector<Edit> kept;
-  for (Edit& e : edits) {
+  std::vector<const Edit*> kept;
+  for (const Edit* e : edits) {
     if (!kept.empty()) {
-      const Edit& last = kept.back();
-      if (key(e) == key(last) && e.erase == 0 && last.erase == 0 && e.insert == last.insert) continue;
-      if (key(e) < key(last) + last.erase) continue;
+      const Edit& last = *kept.back();
+      if (key(*e) == key(last) && e->erase == 0 && last.erase == 0 && e->insert == last.insert) continue;
+      if (key(*e) < key(last) + last.erase) continue;
     }
-    kept.push_back(std::move(e));
+    kept.push_back(e);
   }
   return kept;
 }
@@ -148,6 +153,7 @@ struct Checker::Line {
   const unsigned char* marked; // after marking, the same positions, an extended keyword's second byte as a placeholder
   const unsigned char* raw;    // after marking, as marking left it
   std::array<unsigned char, kBufSize> codes;  // what `marked` points to
+  std::array<std::uint64_t, kBufSize / 64 + 1> letters;  // bit i: `marked[i]` is a letter
   int length;                  // of the statement text
   int end;                     // where the machine's comment begins, or `length`
   std::array<Zone, kBufSize> zone;
@@ -167,6 +173,39 @@ struct Checker::Line {
   }
   Edit Change(int i, std::size_t erase, std::string insert) const { return {0, erase, std::move(insert), i}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
+  // Sets the bits of `letters` for the letters of the marked text, sixteen
+  // bytes at a time where the processor allows.
+  void MarkLetters() {
+    letters.fill(0);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i last = _mm_set1_epi8(25);
+    const __m128i lower = _mm_set1_epi8(0x20);
+    for (; i + 16 <= length; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
+      const __m128i from_a = _mm_sub_epi8(_mm_or_si128(bytes, lower), a);
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_a, last), from_a)));
+      letters[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
+    }
+#endif
+    for (; i < length; ++i) {
+      if (IsLetter(marked[i])) letters[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+  // Calls `visit(i)`, in order, for each position i below `stop` at which a
+  // run of letters of the marked text begins.
+  template <typename Visit>
+  void ForEachLetterRun(int stop, Visit visit) const {
+    std::uint64_t letter_before = 0;
+    for (int base = 0; base < stop; base += 64) {
+      const std::uint64_t bits = letters[static_cast<std::size_t>(base >> 6)];
+      std::uint64_t starts = bits & ~((bits << 1) | letter_before);
+      letter_before = bits >> 63;
+      if (stop - base < 64) starts &= (std::uint64_t{1} << (stop - base)) - 1;
+      for (; starts != 0; starts &= starts - 1) visit(base + std::countr_zero(starts));
+    }
+  }
   // The previous byte before `i` that is neither a blank nor a placeholder, or -1.
   int Before(int i) const {
     while (--i >= 0 && IsBlankOrPlaceholder(marked[i])) {
@@ -213,6 +252,7 @@ void Checker::Prepare(Line& line, const Conversion& conversion, const char* text
     prefix = static_cast<unsigned char*>(std::memchr(next, kExtendedPrefix, static_cast<std::size_t>(codes + line.length - next)));
   }
   line.marked = line.codes.data();
+  line.MarkLetters();
   line.written = nullptr;
   line.origin = nullptr;
 }
@@ -374,13 +414,16 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
   for (std::size_t i = 0; i < origin_.size(); ++i) origin_[i] = static_cast<int>(i);
   const std::vector<Spot>* spots = &first;
   for (int round = 0;; ++round) {
-    std::vector<Edit> edits;
-    for (const Spot& s : *spots) edits.insert(edits.end(), s.edits.begin(), s.edits.end());
-    edits = Settled(std::move(edits), [](const Edit& e) { return static_cast<std::uint64_t>(e.at); });
+    std::vector<const Edit*> all;
+    for (const Spot& s : *spots) {
+      for (const Edit& e : s.edits) all.push_back(&e);
+    }
+    const std::vector<const Edit*> edits =
+        Settled(std::move(all), [](const Edit& e) { return static_cast<std::uint64_t>(e.at); });
     if (edits.empty()) break;
     if (round == kMaxFixRounds) return "its fixes do not settle";
     std::size_t size = fixed_text_.size();
-    for (const Edit& e : edits) size += e.insert.size() - e.erase;
+    for (const Edit* e : edits) size += e->insert.size() - e->erase;
     // The logical line keeps what stands before the statement text.
     if (text_at_ - 1 + static_cast<int>(size) > kMaxLineLength) {
       return "the fixed line would be longer than the 989 characters lintora takes";
@@ -389,13 +432,13 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
     std::string text;
     std::vector<int> origin;
     std::size_t at = 0;
-    for (const Edit& e : edits) {
-      const auto to = static_cast<std::size_t>(e.at);
+    for (const Edit* e : edits) {
+      const auto to = static_cast<std::size_t>(e->at);
       text.append(fixed_text_, at, to - at);
       origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.begin() + static_cast<long>(to));
-      text += e.insert;
-      origin.insert(origin.end(), e.insert.size(), -1);
-      at = to + e.erase;
+      text += e->insert;
+      origin.insert(origin.end(), e->insert.size(), -1);
+      at = to + e->erase;
     }
     text.append(fixed_text_, at);
     origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.end());
@@ -846,11 +889,8 @@ void Checker::CheckMachineTokens(const Line& line) {
 }
 
 void Checker::CheckExtendedNamesOnLaser(const Line& line) {
-  const auto letter = [marked = line.marked](int i) { return IsLetter(marked[i]); };
-  const int end = line.end;
-  for (int i = 0; (i = NextWorth(i, end, letter)) < end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
-    if (i > 0 && IsLetter(line.marked[i - 1])) continue;
+  line.ForEachLetterRun(line.end, [&](int i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
     int j = i;
     while (j < line.end && IsLetter(line.marked[j])) ++j;
     static constexpr auto kLengths = [] {
@@ -872,8 +912,7 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
     const int length = j - i;
     if (length >= static_cast<int>(kFirstLetters.size()) ||
         (kFirstLetters[static_cast<std::size_t>(length)] >> (ToLower(line.orig[i]) - 'a') & 1u) == 0) {
-      i = j;
-      continue;
+      return;
     }
     for (int n = 0; n < kExtendedNames; ++n) {
       const char* name = MainSpelling(kFirstExtended + n);
@@ -882,15 +921,13 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
                Upper(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
       }
     }
-    i = j;
-  }
+  });
 }
 
 void Checker::CollectNames(const Line& line, unsigned reading) {
-  const auto letter = [marked = line.marked](int i) { return IsLetter(marked[i]); };
-  const int end = line.end;
-  for (int i = 0; (i = NextWorth(i, end, letter)) < end; ++i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+  // A name begins a run of letters; its digits are part of it.
+  line.ForEachLetterRun(line.end, [&](int i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
     const unsigned char before = i > 0 ? line.marked[i - 1] : ' ';
     int j = i;
     while (j < line.end && (IsLetter(line.marked[j]) || IsDigit(line.marked[j]))) ++j;
@@ -898,8 +935,7 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     const int previous = line.Before(i);
     if (IsLetter(before) || IsDigit(before) || before == '.' || before == '@' ||
         (previous >= 0 && line.marked[previous] == kFn)) {
-      i = j;
-      continue;
+      return;
     }
     const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
     const char suffix = at < line.end && IsTypeSuffix(line.marked[at]) ? static_cast<char>(line.marked[at]) : '\0';
@@ -933,8 +969,7 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
       const SourcePosition p = line.At(i);
       seen.push_back({std::move(name), p.input_line, p.column, line.conversion->source.line_number, reading});
     }
-    i = j;
-  }
+  });
 }
 
 void Checker::CollectReferences(const Line& line) {
@@ -1093,7 +1128,11 @@ std::vector<Finding> InSourceOrder(std::vector<Finding> findings) {
 std::vector<Finding> Checker::Findings() const { return InSourceOrder(findings_); }
 
 std::vector<Edit> Checker::Edits() const {
-  return Settled(edits_, [](const Edit& e) { return e.offset; });
+  std::vector<const Edit*> all;
+  for (const Edit& e : edits_) all.push_back(&e);
+  std::vector<Edit> settled;
+  for (const Edit* e : Settled(std::move(all), [](const Edit& e) { return e.offset; })) settled.push_back(*e);
+  return settled;
 }
 
 }  // namespace lintora

@@ -107,16 +107,25 @@ char* TakeLabelDefinition(LabelTable& table, Source& src, int line_step, char* t
 int FindReference(const LabelTable& table, const char* name, const bool* ends_at) {
   // A name may hold terminator bytes itself, so every prefix that a
   // terminator follows is a candidate; the earliest definition wins.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const auto may_end_at = [&](std::size_t length) {
+    return kEndsName[bytes[length]] || (ends_at != nullptr && length > 0 && ends_at[length]);
+  };
   int best = -1;
   std::uint32_t hash = kHashStart;
-  for (std::size_t length = 0; length <= kMaxLabelLength; ++length) {
-    const auto c = static_cast<unsigned char>(name[length]);
-    if (kEndsName[c] || (ends_at != nullptr && length > 0 && ends_at[length])) {
-      int slot = FindName(table, name, length, hash);
-      if (slot >= 0 && (best < 0 || slot < best)) best = slot;
-      if (c == 0 || c == ':') break;  // no name runs past these
+  std::size_t length = 0;
+  for (;;) {
+    // The bytes up to the next place the name may end, in one run.
+    if (ends_at == nullptr) {
+      while (length <= kMaxLabelLength && !kEndsName[bytes[length]]) hash = HashStep(hash, static_cast<char>(bytes[length++]));
+    } else {
+      while (length <= kMaxLabelLength && !may_end_at(length)) hash = HashStep(hash, static_cast<char>(bytes[length++]));
     }
-    hash = HashStep(hash, name[length]);
+    if (length > kMaxLabelLength) break;
+    const int slot = FindName(table, name, length, hash);
+    if (slot >= 0 && (best < 0 || slot < best)) best = slot;
+    if (bytes[length] == 0 || bytes[length] == ':') break;  // no name runs past these
+    hash = HashStep(hash, static_cast<char>(bytes[length++]));
   }
   return best;
 }
