@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -377,7 +378,10 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
       return;
     }
     ++left_by_kind[static_cast<std::size_t>(f.kind)];
-    writer.Add(shown, ":", std::to_string(f.input_line), ":", std::to_string(f.column), ": warning: ");
+    char line[24], column[24];
+    const std::string_view line_digits(line, static_cast<std::size_t>(std::to_chars(line, line + sizeof line, f.input_line).ptr - line));
+    const std::string_view column_digits(column, static_cast<std::size_t>(std::to_chars(column, column + sizeof column, f.column).ptr - column));
+    writer.Add(shown, ":", line_digits, ":", column_digits, ": warning: ");
     if (!have_message || f.message != message) {
       message = f.message;
       printable = Printable(f.message);

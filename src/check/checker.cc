@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -130,13 +131,6 @@ std::vector<const Edit*> Settled(std::vector<const Edit*> edits, Key key) {
   return kept;
 }
 
-// The first position from `i` below `end` at which `worth(i)` holds, or `end`.
-template <typename Worth>
-int NextWorth(int i, int end, Worth worth) {
-  while (i < end && !worth(i)) ++i;
-  return i;
-}
-
 // The passes of fixing a line before its fixes are taken to be endless.
 constexpr int kMaxFixRounds = 8;
 
@@ -191,6 +185,42 @@ struct Checker::Line {
 #endif
     for (; i < length; ++i) {
       if (IsLetter(marked[i])) letters[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+  // The positions below `stop` at which the marked text holds a code (a byte
+  // above 0x7F) or the text as written holds `a`, `b` or `c`, one bit each;
+  // sixteen bytes at a time where the processor allows.
+  using Positions = std::array<std::uint64_t, kBufSize / 64 + 1>;
+  Positions CodesOr(int stop, unsigned char a, unsigned char b, unsigned char c) const {
+    Positions bits{};
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i want_a = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i want_b = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i want_c = _mm_set1_epi8(static_cast<char>(c));
+    for (; i + 16 <= stop; i += 16) {
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(orig + i));
+      const __m128i chars =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(o, want_a), _mm_cmpeq_epi8(o, want_b)), _mm_cmpeq_epi8(o, want_c));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(m) | _mm_movemask_epi8(chars));
+      bits[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
+    }
+#endif
+    for (; i < stop; ++i) {
+      if (marked[i] > 0x7F || orig[i] == a || orig[i] == b || orig[i] == c) {
+        bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+      }
+    }
+    return bits;
+  }
+  // Calls `visit(i)`, in order, for each position i whose bit is set.
+  template <typename Visit>
+  static void ForEachPosition(const Positions& bits, Visit visit) {
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+      for (std::uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+        visit(static_cast<int>(word * 64) + std::countr_zero(rest));
+      }
     }
   }
   // Calls `visit(i)`, in order, for each position i below `stop` at which a
@@ -366,10 +396,15 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   }
   if (!fixes || !refused.empty()) {
     // A fix must never make a line that lintora refuses: this line is only reported, and says why.
+    const std::string* last = nullptr;  // the last message given the reason, and with it
+    std::string last_told;
     for (Spot& s : first) {
       const SourcePosition p = line_->At(s.at);
-      findings_.push_back({s.kind, p.input_line, p.column,
-                           s.edits.empty() ? std::move(s.message) : Joined({s.message, "; not fixed: ", refused}), false});
+      if (!s.edits.empty() && (last == nullptr || *last != s.message)) {
+        last_told = Joined({s.message, "; not fixed: ", refused});
+        last = &s.message;
+      }
+      findings_.push_back({s.kind, p.input_line, p.column, s.edits.empty() ? std::move(s.message) : last_told, false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
     CollectReferences(*line_);
@@ -410,8 +445,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
 
 std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size) {
   fixed_text_.assign(original_.data());
-  origin_.resize(fixed_text_.size());
-  for (std::size_t i = 0; i < origin_.size(); ++i) origin_[i] = static_cast<int>(i);
+  bool changed = false;  // once it is, `origin_` tells where each byte was written
   const std::vector<Spot>* spots = &first;
   for (int round = 0;; ++round) {
     std::vector<const Edit*> all;
@@ -429,6 +463,11 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
       return "the fixed line would be longer than the 989 characters lintora takes";
     }
     // The text with the edits made, each byte knowing where it was written.
+    if (!changed) {
+      origin_.resize(fixed_text_.size());
+      std::iota(origin_.begin(), origin_.end(), 0);
+      changed = true;
+    }
     std::string text;
     std::vector<int> origin;
     std::size_t at = 0;
@@ -573,13 +612,17 @@ void Checker::CheckEscapes(const Line& line) {
     const unsigned char next = line.orig[i + 1];
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
-      const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
-      const char pair[] = {'%', static_cast<char>(next), '\0'};
-      Report(Kind::kPercent, line, i,
-             Joined({pair, " is one escape in lintora's text, stored as the one byte ", stored,
-                     "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), "
-                     "and in --as-typed % is a plain character"}),
-             {line.Change(i, 0, "\\")});
+      // A program repeats its escapes: the message of the last pair like this one is kept.
+      const unsigned key = next | (zone == kString ? 0x100u : 0u);
+      if (key != percent_key_) {
+        const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
+        const char pair[] = {'%', static_cast<char>(next), '\0'};
+        percent_message_ = Joined({pair, " is one escape in lintora's text, stored as the one byte ", stored,
+                                   "; typed in, % is a character of its own; \\% stores it so (lintora warns about "
+                                   "that escape), and in --as-typed % is a plain character"});
+        percent_key_ = key;
+      }
+      Report(Kind::kPercent, line, i, percent_message_, {line.Change(i, 0, "\\")});
       ++i;
       continue;
     }
@@ -639,15 +682,11 @@ constexpr MarksWorthALook kMarksWorthALook = [] {
 void Checker::CheckMarks(const Line& line) {
   const bool laser = machine_ == Machine::kLaser;
   const bool* worth_a_look = laser ? kMarksWorthALook.laser.data() : kMarksWorthALook.genie.data();
-  const auto worth = [worth_a_look, marked = line.marked, orig = line.orig](int i) {
-    const unsigned char o = orig[i];
-    return worth_a_look[marked[i]] || o == '?' || o == '^' || o == '[';
-  };
-  const int end = line.end;
-  for (int i = 0; (i = NextWorth(i, end, worth)) < end; ++i) {
+  Line::ForEachPosition(line.CodesOr(line.end, '?', '^', '['), [&](int i) {
     const unsigned char m = line.marked[i];
     const unsigned char o = line.orig[i];
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+    if (!worth_a_look[m] && o != '?' && o != '^' && o != '[') return;
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
     if (m == kElseCode) {
       const int before = line.Before(i);
       if (before < 0 || line.marked[before] != ':') {
@@ -674,7 +713,7 @@ void Checker::CheckMarks(const Line& line) {
              std::move(blanks));
     }
     // A byte above 0x7F that marking left is no word (the bytes finding tells of it).
-    if (m < kFirstCode || m > kLastCode || m == kExponentCode || o >= kFirstCode) continue;
+    if (m < kFirstCode || m > kLastCode || m == kExponentCode || o >= kFirstCode) return;
     const char* main = MainSpelling(m);
     const char* second = SecondSpelling(m);
     if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
@@ -698,7 +737,7 @@ void Checker::CheckMarks(const Line& line) {
         Report(Kind::kBlanked, line, i, what);
       }
     }
-  }
+  });
 }
 
 void Checker::CheckData(const Line& line, int at, int end) {
@@ -1001,13 +1040,12 @@ void Checker::CollectReferences(const Line& line) {
     references_.push_back({value, p.input_line, p.column, code, -1});
     return true;
   };
-  const auto names_lines = [m](int i) { return kNamesLines[m[i]]; };
-  const int end = line.end;
-  for (int i = 0; (i = NextWorth(i, end, names_lines)) < end; ++i) {
+  int resume = 0;  // past the numbers of the last keyword that named lines
+  Line::ForEachPosition(line.CodesOr(line.end, 0, 0, 0), [&](int i) {
     const int code = m[i];
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
+    if (i < resume || !kNamesLines[static_cast<std::size_t>(code)] || line.zone[static_cast<std::size_t>(i)] != kCode) return;
     int j = i + 1;
-    if (!number(j, code, i)) continue;
+    if (!number(j, code, i)) return;
     if (code == kGoto || code == kGosub) {
       for (j = skip(j); j < line.end && m[j] == ','; j = skip(j)) {
         ++j;
@@ -1020,8 +1058,8 @@ void Checker::CollectReferences(const Line& line) {
         number(j, code, i);
       }
     }
-    i = j - 1;
-  }
+    resume = j;
+  });
 }
 
 void Checker::Finish(const Conversion& conversion) {

@@ -189,6 +189,8 @@ class Checker : public ProgramChecker {
   std::array<char, kResolvedSize> fixed_marked_{};  ///< the fixed text after marking, a byte before it
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image
+  std::string percent_message_;                     ///< of the last % pair reported
+  unsigned percent_key_ = ~0u;                      ///< its character and whether in a string
 };
 
 }  // namespace lintora
