@@ -134,6 +134,10 @@ std::vector<const Edit*> Settled(std::vector<const Edit*> edits, Key key) {
 // The passes of fixing a line before its fixes are taken to be endless.
 constexpr int kMaxFixRounds = 8;
 
+// Bytes a message keeps free for the reason its fix is not made, should it be
+// refused, so that the reason is added in place (a longer one still fits, moved).
+constexpr std::size_t kRoomForReason = 128;
+
 }  // namespace
 
 // A reading of the line in hand: its text before and after marking, and what
@@ -396,15 +400,10 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   }
   if (!fixes || !refused.empty()) {
     // A fix must never make a line that lintora refuses: this line is only reported, and says why.
-    const std::string* last = nullptr;  // the last message given the reason, and with it
-    std::string last_told;
     for (Spot& s : first) {
       const SourcePosition p = line_->At(s.at);
-      if (!s.edits.empty() && (last == nullptr || *last != s.message)) {
-        last_told = Joined({s.message, "; not fixed: ", refused});
-        last = &s.message;
-      }
-      findings_.push_back({s.kind, p.input_line, p.column, s.edits.empty() ? std::move(s.message) : last_told, false});
+      if (!s.edits.empty()) s.message.append("; not fixed: ").append(refused);
+      findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
     CollectReferences(*line_);
@@ -622,7 +621,11 @@ void Checker::CheckEscapes(const Line& line) {
                                    "that escape), and in --as-typed % is a plain character"});
         percent_key_ = key;
       }
-      Report(Kind::kPercent, line, i, percent_message_, {line.Change(i, 0, "\\")});
+      // With room for the reason, should the fix be refused.
+      std::string message;
+      message.reserve(percent_message_.size() + kRoomForReason);
+      message = percent_message_;
+      Report(Kind::kPercent, line, i, std::move(message), {line.Change(i, 0, "\\")});
       ++i;
       continue;
     }
