@@ -2,8 +2,13 @@
 // runs of bytes with nothing in them to look at.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lintora {
 
@@ -28,16 +33,31 @@ constexpr std::uint64_t HasByteBelow(std::uint64_t word, unsigned char c) {
   return (word - c * kByteOnes) & ~word & kByteHighs;
 }
 
-/// Nonzero when some byte of `word` is above 0x7F.
-constexpr std::uint64_t HasHighByte(std::uint64_t word) { return word & kByteHighs; }
-
-/// The first position from `i` on that may be of interest: eight positions
-/// are passed over at a time while `plain(i)` says none of i to i + 7 is,
-/// and never past `end`.
-template <typename Plain>
-int SkipPlainBytes(int i, int end, Plain&& plain) {
-  while (i + 8 <= end && plain(i)) i += 8;
-  return i;
+/// The first position from `i` below `end` at which `text` holds `a` or `b`
+/// (or, with `high`, a byte above 0x7F), or at which `also`, when given,
+/// holds `also_byte`; `end` when there is none. Sixteen bytes are looked at a
+/// time where the processor allows.
+inline int NextByteOf(const unsigned char* text, int i, int end, unsigned char a, unsigned char b, bool high = false,
+                      const unsigned char* also = nullptr, unsigned char also_byte = 0) {
+#if defined(__SSE2__)
+  const __m128i want_a = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i want_b = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i want_also = _mm_set1_epi8(static_cast<char>(also_byte));
+  for (; i + 16 <= end; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
+    if (high) found |= _mm_movemask_epi8(bytes);
+    if (also != nullptr) {
+      found |= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(also + i)), want_also));
+    }
+    if (found != 0) return i + std::countr_zero(static_cast<unsigned>(found));
+  }
+#endif
+  for (; i < end; ++i) {
+    const unsigned char c = text[i];
+    if (c == a || c == b || (high && c > 0x7F) || (also != nullptr && also[i] == also_byte)) return i;
+  }
+  return end;
 }
 
 static_assert(HasByte(0x4142434445464748ULL, 0x43) != 0 && HasByte(0x4142434445464748ULL, 0x49) == 0);

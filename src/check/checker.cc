@@ -299,11 +299,16 @@ void Checker::Analyze(Line& line, int size) {
   const void* comment = rem != nullptr ? rem : nul;
   line.end = comment == nullptr ? line.length : static_cast<int>(static_cast<const unsigned char*>(comment) - line.marked);
   // Strings, then the text after DATA, then the comment.
+  // A string runs from a quote to the next, both quotes in it.
   bool in_string = false;
-  for (int i = 0; i < line.end; ++i) {
-    const bool quote = line.orig[i] == '"';
-    line.zone[static_cast<std::size_t>(i)] = in_string || quote ? kString : kCode;
-    in_string = in_string != quote;
+  for (int i = 0; i < line.end;) {
+    const void* quote = std::memchr(line.orig + i, '"', static_cast<std::size_t>(line.end - i));
+    const int stop = quote == nullptr ? line.end : static_cast<int>(static_cast<const unsigned char*>(quote) - line.orig);
+    std::fill(line.zone.begin() + i, line.zone.begin() + stop, in_string ? kString : kCode);
+    if (stop == line.end) break;
+    line.zone[static_cast<std::size_t>(stop)] = kString;
+    in_string = !in_string;
+    i = stop + 1;
   }
   std::fill(line.zone.begin() + line.end, line.zone.begin() + line.length, kComment);
   if (!numbered_) {
@@ -325,10 +330,7 @@ void Checker::Analyze(Line& line, int size) {
       i = j - 1;
     }
   }
-  const auto data_or_apostrophe = [&](int i) {
-    return (HasByte(EightBytes(line.marked + i), kData) | HasByte(EightBytes(line.orig + i), '\'')) == 0;
-  };
-  for (int i = 0; (i = SkipPlainBytes(i, line.end, data_or_apostrophe)) < line.end; ++i) {
+  for (int i = 0; (i = NextByteOf(line.orig, i, line.end, '\'', '\'', false, line.marked, kData)) < line.end; ++i) {
     if (line.marked[i] != kData && line.orig[i] != '\'') continue;
     if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
     if (line.marked[i] == kData) {
@@ -537,11 +539,7 @@ void Checker::CheckBytes(const Line& line) {
            "a NUL byte ends the line's text here: lintora drops the rest of the physical line");
   }
   bool told_cr = false;
-  const auto plain = [&](int i) {
-    const std::uint64_t word = EightBytes(line.orig + i);
-    return (HasHighByte(word) | HasByte(word, '\r')) == 0;
-  };
-  for (int i = 0; (i = SkipPlainBytes(i, line.length, plain)) < line.length; ++i) {
+  for (int i = 0; (i = NextByteOf(line.orig, i, line.length, '\r', '\r', true)) < line.length; ++i) {
     const unsigned char c = line.orig[i];
     if (c < 0x80 && c != '\r') continue;
     if (c == '\r' && !told_cr) {
@@ -599,11 +597,7 @@ void Checker::CheckStrings(const Line& line) {
 }
 
 void Checker::CheckEscapes(const Line& line) {
-  const auto plain = [&](int i) {
-    const std::uint64_t word = EightBytes(line.orig + i);
-    return (HasByte(word, '%') | HasByte(word, '\\')) == 0;
-  };
-  for (int i = 0; (i = SkipPlainBytes(i, line.end, plain)) < line.end; ++i) {
+  for (int i = 0; (i = NextByteOf(line.orig, i, line.end, '%', '\\')) < line.end; ++i) {
     const unsigned char c = line.orig[i];
     if (c != '%' && c != '\\') continue;
     const Zone zone = line.zone[static_cast<std::size_t>(i)];
@@ -974,11 +968,9 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     int j = i;
     while (j < line.end && (IsLetter(line.marked[j]) || IsDigit(line.marked[j]))) ++j;
     // Not a name: part of a number (1E5), a label reference, a function name after FN.
+    if (IsLetter(before) || IsDigit(before) || before == '.' || before == '@') return;
     const int previous = line.Before(i);
-    if (IsLetter(before) || IsDigit(before) || before == '.' || before == '@' ||
-        (previous >= 0 && line.marked[previous] == kFn)) {
-      return;
-    }
+    if (previous >= 0 && line.marked[previous] == kFn) return;
     const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
     const char suffix = at < line.end && IsTypeSuffix(line.marked[at]) ? static_cast<char>(line.marked[at]) : '\0';
     // The name as the machine lists it: its letters and digits in capitals, and its suffix.
