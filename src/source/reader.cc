@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/byte_words.h"
 #include "base/platform.h"
 
 #include "base/fatal.h"
@@ -139,14 +140,17 @@ ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
     // Fast path: copy up to the LF (or the block's end) in one go when the
     // stretch holds no byte that needs care.
     const unsigned char* start = block_.data() + pos_;
-    const std::size_t avail = len_ - pos_;
-    const void* lf = std::memchr(start, '\n', avail);
-    const std::size_t span = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - start) + 1 : avail;
-    if (span > room - n || std::memchr(start, '\r', span) || std::memchr(start, '\0', span)) break;
+    const auto avail = static_cast<int>(len_ - pos_);
+    // The first LF, CR or NUL: the line goes on the fast path only when it is an LF.
+    const int first = NextByteOf(start, 0, avail, '\n', '\r', false, start, '\0');
+    const bool lf = first < avail && start[first] == '\n';
+    if (first < avail && !lf) break;
+    const auto span = static_cast<std::size_t>(lf ? first + 1 : avail);
+    if (span > room - n) break;
     std::memcpy(dst + n, start, span);
     n += span;
     pos_ += span;
-    if (lf != nullptr || (pos_ == len_ && !Fill())) {
+    if (lf || (pos_ == len_ && !Fill())) {
       dst[n] = '\0';
       return ReadResult::kLine;
     }

@@ -30,6 +30,29 @@ int FindComment(unsigned char* text, unsigned char* lcasebuf) {
   return p;
 }
 
+// Fills p[0, count) with placeholders. Keywords are short: up to sixteen
+// bytes are written as two stores that may overlap, not through a call.
+void FillPlaceholders(unsigned char* p, int count) {
+  const auto fill = [p](int at, auto word) {
+    std::memset(&word, kPlaceholder, sizeof word);
+    std::memcpy(p + at, &word, sizeof word);
+  };
+  if (count >= 8 && count <= 16) {
+    fill(0, std::uint64_t{});
+    fill(count - 8, std::uint64_t{});
+  } else if (count >= 4 && count < 8) {
+    fill(0, std::uint32_t{});
+    fill(count - 4, std::uint32_t{});
+  } else if (count >= 2 && count < 4) {
+    fill(0, std::uint16_t{});
+    fill(count - 2, std::uint16_t{});
+  } else if (count == 1) {
+    p[0] = kPlaceholder;
+  } else if (count > 16) {
+    std::memset(p, kPlaceholder, static_cast<std::size_t>(count));
+  }
+}
+
 void MarkOccurrence(unsigned char* text, unsigned char* lcasebuf, int p, int n, int sequence) {
   int first = p + 1;
   if (sequence >= kFirstExtended) {
@@ -39,7 +62,8 @@ void MarkOccurrence(unsigned char* text, unsigned char* lcasebuf, int p, int n, 
   } else {
     text[p] = lcasebuf[p] = static_cast<unsigned char>(sequence);
   }
-  for (int i = first; i < p + n; ++i) text[i] = lcasebuf[i] = kPlaceholder;
+  FillPlaceholders(text + first, p + n - first);
+  FillPlaceholders(lcasebuf + first, p + n - first);
   // The copy keeps the spaces: to the boundary test they are alike.
   for (int i = p + n; text[i] == ' '; ++i) text[i] = kPlaceholder;
 }
