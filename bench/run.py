@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Benchmark: builds an optimised lintora, generates its inputs, and prints
 each case's time as a ratio to a yardstick command run on the same file
-(median of many repetitions), and the peak memory of every run."""
+(median of many repetitions, taken in turn with the yardstick's), and the peak
+memory of every run. Every program's output goes to /dev/null; what replacing
+an existing .vz file adds is printed on a line of its own."""
 import os
 import statistics
 import subprocess
@@ -45,17 +47,33 @@ def run_once(argv, stdin_path=None):
     return seconds, os.waitstatus_to_exitcode(status)
 
 
-def measure(argv, reps, stdin_path=None):
-    """The median time of `reps` runs, taken in turn with the yardstick's."""
-    times = []
+def allowed_statuses(argv):
     # lintora-check exits 1 when it has findings.
-    allowed = (0, 1) if os.path.basename(argv[0]) == "lintora-check" else (0,)
+    return (0, 1) if os.path.basename(argv[0]) == "lintora-check" else (0,)
+
+
+def measure(argv, reps, stdin_path=None):
+    """The median time of `reps` runs."""
+    times = []
     for _ in range(reps):
         seconds, status = run_once(argv, stdin_path)
-        if status not in allowed:
+        if status not in allowed_statuses(argv):
             sys.exit(f"failed with status {status}: {' '.join(argv)}")
         times.append(seconds)
     return statistics.median(times)
+
+
+def measure_pair(argv, yardstick, reps):
+    """The median times of `reps` runs of argv and of its yardstick, taken in
+    turn, so that a change in the machine's state between them weighs on both."""
+    mine, theirs = [], []
+    for _ in range(reps):
+        for command, times in ((argv, mine), (yardstick, theirs)):
+            seconds, status = run_once(command)
+            if status not in allowed_statuses(command):
+                sys.exit(f"failed with status {status}: {' '.join(command)}")
+            times.append(seconds)
+    return statistics.median(mine), statistics.median(theirs)
 
 
 def dense_numbered(path, lintora, *mode):
@@ -162,9 +180,10 @@ def main():
         with open(files["small.bas"], "w") as out:
             out.write("#" + "x" * 62 + "\n" * 1 + ("#" + "x" * 62 + "\n") * 15)
         out_vz = os.path.join(tmp, "out.vz")
-        conv = lambda *args: [lintora, "-o", out_vz, *args]
-        subprocess.run(conv(files["dense.bas"]), check=True, stderr=subprocess.DEVNULL)
-        os.replace(out_vz, files["dense.vz"])
+        # The image goes to standard output, which is /dev/null as for the
+        # yardsticks; replacing a file costs what the file system asks, shown apart.
+        conv = lambda *args: [lintora, "-o", "-", *args]
+        subprocess.run([lintora, "-o", files["dense.vz"], files["dense.bas"]], check=True, stderr=subprocess.DEVNULL)
         subprocess.run([tape, "-f", "wav", "-o", files["dense.wav"], files["dense.vz"]], check=True,
                        stderr=subprocess.DEVNULL)
         subprocess.run([lintora, "-o", files["small.vz"], files["one.bas"]], check=True, stderr=subprocess.DEVNULL)
@@ -192,8 +211,7 @@ def main():
         print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
         peaks = {}
         for name, argv, yardstick, target, n in cases:
-            mine = measure(argv, n)
-            theirs = measure(yardstick, n)
+            mine, theirs = measure_pair(argv, yardstick, n)
             peak = peak_kib(argv)
             ratio = mine / theirs
             peaks[name] = peak
@@ -201,6 +219,10 @@ def main():
             failed |= not ok
             print(f"{name:32} {mine * 1000:9.2f}ms {theirs * 1000:9.2f}ms {ratio:7.2f} {target:7.1f} {peak:9d}"
                   + ("" if ok else "  MISSED"))
+
+        to_file, to_output = measure_pair([lintora, "-o", out_vz, files["dense.bas"]], conv(files["dense.bas"]), reps)
+        print(f"replacing an existing out.vz (case 1) adds {(to_file - to_output) * 1000:.2f} ms to lintora's "
+              f"{to_output * 1000:.2f} ms")
 
         failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps), reps)
 
