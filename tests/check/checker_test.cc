@@ -421,6 +421,35 @@ TEST(LintoraCheck, GivesThousandsOfFindingsInTheOrderOfTheSource) {
   EXPECT_NE(found.err.find("p.bas: 12001 warnings (question 12000, undefined-line 1)\n"), std::string::npos);
 }
 
+TEST(LintoraCheck, GivesThousandsOfFindingsOfChangingMessagesInTheOrderOfTheSource) {
+  // Pairs of findings whose message differs from the pair's before it, so
+  // that each pair's is held whole: some two megabytes, more than is kept in
+  // memory; a message the same as the one before it is told again on either
+  // side of the temporary file.
+  const auto percent = [](char letter, const char* byte) {
+    return std::string(": warning: %") + letter + " is one escape in lintora's text, stored as the one byte " + byte +
+           "; typed in, % is a character of its own; \\% stores it so (lintora warns about that escape), and in "
+           "--as-typed % is a plain character; not fixed: the fixed line would be longer than the 989 characters "
+           "lintora takes [percent]\n";
+  };
+  std::string source, expected;
+  for (int line = 1; line <= 25; ++line) {
+    const std::string head = std::to_string(line) + " PRINT \"";
+    source += head;
+    for (int k = 0; k < 480; ++k) {
+      const bool a = k % 4 < 2;
+      source += a ? "%A" : "%B";
+      expected += "p.bas:" + std::to_string(line) + ":" + std::to_string(head.size() + 1 + 2 * k) +
+                  percent(a ? 'A' : 'B', a ? "0xC1" : "0xC2");
+    }
+    source += "\"\n";
+  }
+  const Checked found = Check(source, {"-W", "no-memory"});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_TRUE(FindingsOf(found.err) == expected) << Tail(found.err, 300);
+  EXPECT_NE(found.err.find("p.bas: 12000 warnings (percent 12000)\n"), std::string::npos);
+}
+
 TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {
   const struct {
     const char* name;
