@@ -450,6 +450,25 @@ TEST(LintoraCheck, GivesThousandsOfFindingsOfChangingMessagesInTheOrderOfTheSour
   EXPECT_NE(found.err.find("p.bas: 12000 warnings (percent 12000)\n"), std::string::npos);
 }
 
+TEST(LintoraCheck, ReadsANameWholeWhereverItStandsInALongLine) {
+  // SPEED stands at the 63rd to 67th character of the statement, COLOUR at the
+  // 128th to 133rd, XCOLOUR at the 192nd to 198th: each is one name, not two,
+  // and the COLOUR in XCOLOUR is no keyword of its own.
+  std::string source = "10 ";
+  for (int k = 0; k < 15; ++k) source += "B=1:";
+  source += "X=SPEED:SPOT=1:";
+  for (int k = 0; k < 13; ++k) source += "C=1:";
+  source += "COLOUR 1:";
+  for (int k = 0; k < 12; ++k) source += "D=1:";
+  source += "Y=1234:XCOLOUR=1\n";
+  const Checked found = Check(source, {"-W", "no-memory"});
+  EXPECT_EQ(FindingsOf(found.err),
+            "p.bas:1:72: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only "
+            "the first two characters of a name count [variables]\n"
+            "p.bas:1:131: warning: COLOUR is a Colour Genie keyword: on the Laser it stays letters, read as a name "
+            "[genie-word]\n");
+}
+
 TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {
   const struct {
     const char* name;
