@@ -33,6 +33,18 @@ constexpr std::uint64_t HasByteBelow(std::uint64_t word, unsigned char c) {
   return (word - c * kByteOnes) & ~word & kByteHighs;
 }
 
+#if defined(__SSE2__)
+/// Which of the sixteen bytes at `p` are `a`, `b` or `c`, or (with `high`)
+/// above 0x7F: one bit each, the first byte's lowest.
+inline unsigned SixteenBytesOf(const unsigned char* p, unsigned char a, unsigned char b, unsigned char c, bool high) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i equal = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a))),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b)))),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c))));
+  return static_cast<unsigned>(_mm_movemask_epi8(equal) | (high ? _mm_movemask_epi8(bytes) : 0));
+}
+#endif
+
 /// The first position from `i` below `end` at which `text` holds `a` or `b`
 /// (or, with `high`, a byte above 0x7F), or at which `also`, when given,
 /// holds `also_byte`; `end` when there is none. Sixteen bytes are looked at a
@@ -40,17 +52,10 @@ constexpr std::uint64_t HasByteBelow(std::uint64_t word, unsigned char c) {
 inline int NextByteOf(const unsigned char* text, int i, int end, unsigned char a, unsigned char b, bool high = false,
                       const unsigned char* also = nullptr, unsigned char also_byte = 0) {
 #if defined(__SSE2__)
-  const __m128i want_a = _mm_set1_epi8(static_cast<char>(a));
-  const __m128i want_b = _mm_set1_epi8(static_cast<char>(b));
-  const __m128i want_also = _mm_set1_epi8(static_cast<char>(also_byte));
   for (; i + 16 <= end; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)));
-    if (high) found |= _mm_movemask_epi8(bytes);
-    if (also != nullptr) {
-      found |= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(also + i)), want_also));
-    }
-    if (found != 0) return i + std::countr_zero(static_cast<unsigned>(found));
+    unsigned found = SixteenBytesOf(text + i, a, b, b, high);
+    if (also != nullptr) found |= SixteenBytesOf(also + i, also_byte, also_byte, also_byte, false);
+    if (found != 0) return i + std::countr_zero(found);
   }
 #endif
   for (; i < end; ++i) {

@@ -199,15 +199,9 @@ struct Checker::Line {
     Positions bits{};
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i want_a = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i want_b = _mm_set1_epi8(static_cast<char>(b));
-    const __m128i want_c = _mm_set1_epi8(static_cast<char>(c));
     for (; i + 16 <= stop; i += 16) {
-      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
-      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(orig + i));
-      const __m128i chars =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(o, want_a), _mm_cmpeq_epi8(o, want_b)), _mm_cmpeq_epi8(o, want_c));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(m) | _mm_movemask_epi8(chars));
+      // 0x80 is above 0x7F: asking for it as well adds nothing.
+      const unsigned mask = SixteenBytesOf(marked + i, 0x80, 0x80, 0x80, true) | SixteenBytesOf(orig + i, a, b, c, false);
       bits[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
     }
 #endif
