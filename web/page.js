@@ -553,7 +553,6 @@ async function start() {
   const workerUrl = URL.createObjectURL(new Blob([workerSource(moduleSource)], { type: "text/javascript" }));
   worker = new Worker(workerUrl);
   worker.onmessage = received;
-  here = await createLintora();
 
   view = new EditorView({
     state: EditorState.create({ doc: $("initial-source").textContent, extensions: extensions() }),
@@ -585,6 +584,13 @@ async function start() {
   document.body.dataset.busy = "no";
   window.lintoraReady = true;
   document.body.dataset.ready = "yes";
+  // The programs run in the worker, and the page takes typing now; the
+  // keywords are coloured once the module beside the page, which finds them,
+  // is made, in a task of its own after this one.
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  here = await createLintora();
+  view.dispatch({ effects: refreshKeywords.of(null) });
+  document.body.dataset.keywords = "yes";
 }
 
 start();
