@@ -382,7 +382,9 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   Prepare(*line_, conversion, original_.data(), marked_text);
   spots_.clear();
   Analyze(*line_, size);
-  std::vector<Spot> first = std::move(spots_);
+  // The spots of the line as written; both lists keep their room from line to line.
+  std::vector<Spot>& first = first_spots_;
+  first.swap(spots_);
   spots_.clear();
   const bool fixes = std::any_of(first.begin(), first.end(), [](const Spot& s) { return !s.edits.empty(); });
   std::string refused;

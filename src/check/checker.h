@@ -169,6 +169,7 @@ class Checker : public ProgramChecker {
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand
+  std::vector<Spot> first_spots_;          ///< of the line as written, while its fixed readings are looked at
   std::vector<MachineToken> tokens_;
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
