@@ -64,8 +64,9 @@ def measure(argv, reps, stdin_path=None):
 
 
 def measure_pair(argv, yardstick, reps):
-    """The median times of `reps` runs of argv and of its yardstick, taken in
-    turn, so that a change in the machine's state between them weighs on both."""
+    """`reps` runs of argv, each followed by one of its yardstick, so that what
+    the machine is doing at the time weighs on both alike: the median time of
+    each, and the median of the pairs' ratios."""
     mine, theirs = [], []
     for _ in range(reps):
         for command, times in ((argv, mine), (yardstick, theirs)):
@@ -73,7 +74,8 @@ def measure_pair(argv, yardstick, reps):
             if status not in allowed_statuses(command):
                 sys.exit(f"failed with status {status}: {' '.join(command)}")
             times.append(seconds)
-    return statistics.median(mine), statistics.median(theirs)
+    ratio = statistics.median(m / t for m, t in zip(mine, theirs))
+    return statistics.median(mine), statistics.median(theirs), ratio
 
 
 def dense_numbered(path, lintora, *mode):
@@ -157,7 +159,7 @@ def page_times(dense, big, lintora_seconds, reps):
 
 
 def main():
-    reps = int(os.environ.get("BENCH_REPS", "21"))
+    reps = int(os.environ.get("BENCH_REPS", "61"))
     lintora, check, tape = build()
     cat, wc = "/bin/cat", "/usr/bin/wc"
     with tempfile.TemporaryDirectory() as tmp:
@@ -211,16 +213,15 @@ def main():
         print(f"{'case':32} {'lintora':>10} {'yardstick':>10} {'ratio':>7} {'target':>7} {'peak KiB':>9}")
         peaks = {}
         for name, argv, yardstick, target, n in cases:
-            mine, theirs = measure_pair(argv, yardstick, n)
+            mine, theirs, ratio = measure_pair(argv, yardstick, n)
             peak = peak_kib(argv)
-            ratio = mine / theirs
             peaks[name] = peak
             ok = ratio <= target
             failed |= not ok
             print(f"{name:32} {mine * 1000:9.2f}ms {theirs * 1000:9.2f}ms {ratio:7.2f} {target:7.1f} {peak:9d}"
                   + ("" if ok else "  MISSED"))
 
-        to_file, to_output = measure_pair([lintora, "-o", out_vz, files["dense.bas"]], conv(files["dense.bas"]), reps)
+        to_file, to_output, _ = measure_pair([lintora, "-o", out_vz, files["dense.bas"]], conv(files["dense.bas"]), reps)
         print(f"replacing an existing out.vz (case 1) adds {(to_file - to_output) * 1000:.2f} ms to lintora's "
               f"{to_output * 1000:.2f} ms")
 
