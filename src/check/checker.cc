@@ -658,7 +658,7 @@ constexpr std::array<bool, 256> kNamesLines = [] {
 struct MarksWorthALook {
   std::array<bool, 256> laser{}, genie{};
 };
-constexpr MarksWorthALook kMarksWorthALook = [] {
+const MarksWorthALook kMarksWorthALook = [] {
   MarksWorthALook look;
   look.laser[kElseCode] = look.genie[kElseCode] = true;
   for (int m = kFirstCode; m <= kLastCode; ++m) {
