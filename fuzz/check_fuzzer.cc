@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/platform.h"
 #include "check/check_command.h"
 #include "convert/conversion.h"
 
@@ -30,15 +31,6 @@ struct MemoryFile {
   std::string path;
 };
 
-// Everything a stream holds, closing it.
-std::string Drain(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
-  std::fclose(stream);
-  return text;
-}
-
 // The exit status of lintora-check on the file, and what it wrote to `out` and `err`.
 int Check(const std::vector<std::string>& options, const std::string& path, std::string& out, std::string& err) {
   std::vector<std::string> words = {"lintora-check"};
@@ -47,17 +39,16 @@ int Check(const std::vector<std::string>& options, const std::string& path, std:
   std::vector<const char*> argv;
   for (const auto& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
-  std::FILE* o = std::tmpfile();
-  std::FILE* e = std::tmpfile();
+  lintora::platform::MemoryStream o, e;
   int status;
   try {
-    status = lintora::RunLintoraCheck(static_cast<int>(words.size()), argv.data(), o, e);
+    status = lintora::RunLintoraCheck(static_cast<int>(words.size()), argv.data(), o.stream(), e.stream());
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();  // every error has its message
     status = error.status();
   }
-  out = Drain(o);
-  err = Drain(e);
+  out = o.Bytes();
+  err = e.Bytes();
   return status;
 }
 

@@ -62,6 +62,13 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   // Each program runs on its own command line, its files in memory: the page
   // takes and refuses what the program does, and says what it says.
   std::string input_name = name;
+  // A companion program, on the page's options and the file as its one operand.
+  const auto on_file = [&](const char* program, auto command) {
+    files[input_name] = input;
+    const auto words = Words(options, {input_name});
+    const auto argv = Argv(program, words);
+    return command(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+  };
   try {
     switch (tool) {
       case WebTool::kConvert: {
@@ -72,27 +79,15 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
         result.status = RunLintora(Count(argv), argv.data(), out.stream(), err.stream(), &files);
         break;
       }
-      case WebTool::kList: {
-        files[input_name] = input;
-        const auto words = Words(options, {input_name});
-        const auto argv = Argv("lintora-list", words);
-        result.status = RunLintoraList(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+      case WebTool::kList:
+        result.status = on_file("lintora-list", [](auto... arguments) { return RunLintoraList(arguments...); });
         break;
-      }
-      case WebTool::kTape: {
-        files[input_name] = input;
-        const auto words = Words(options, {input_name});
-        const auto argv = Argv("lintora-tape", words);
-        result.status = RunLintoraTape(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+      case WebTool::kTape:
+        result.status = on_file("lintora-tape", [](auto... arguments) { return RunLintoraTape(arguments...); });
         break;
-      }
-      case WebTool::kCheck: {
-        files[input_name] = input;
-        const auto words = Words(options, {input_name});
-        const auto argv = Argv("lintora-check", words);
-        result.status = RunLintoraCheck(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+      case WebTool::kCheck:
+        result.status = on_file("lintora-check", [](auto... arguments) { return RunLintoraCheck(arguments...); });
         break;
-      }
       case WebTool::kTokens: result.status = Tokens(options, input, out.stream()); break;
     }
     result.file = Written(files, input_name);
