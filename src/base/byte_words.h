@@ -1,5 +1,6 @@
-// Byte words: tests of eight bytes at once, for the scans that pass over long
-// runs of bytes with nothing in them to look at.
+// Byte words: tests of eight bytes at once, and searches sixteen at a time
+// where the processor allows, for the scans that pass over long runs of bytes
+// with nothing in them to look at.
 #pragma once
 
 #include <bit>

@@ -226,7 +226,7 @@ class LineFindings {
   }
 
   void Add(const Finding& f) {
-    const bool same = have_last_ && f.message == last_message_;
+    const bool same = f.message == last_message_;
     const Record record{f.input_line, f.column, static_cast<int>(f.kind), f.fixable, same,
                         same ? 0 : f.message.size()};
     if (held_.size() + sizeof record + record.size > kHeldBytes && spillable_) Spill();
@@ -234,7 +234,6 @@ class LineFindings {
     if (same) return;
     held_ += f.message;
     last_message_ = f.message;
-    have_last_ = true;
   }
 
   // Calls `visit` with each finding, in the order they came.
@@ -290,8 +289,7 @@ class LineFindings {
   }
 
   std::string held_;
-  std::string last_message_;  ///< of the last finding added
-  bool have_last_ = false;
+  std::string last_message_;  ///< of the last finding added (none held yet: empty, as is the message read back)
   std::FILE* spill_ = nullptr;
   bool spillable_ = true;
 };
@@ -370,8 +368,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   std::array<long long, kKinds> left_by_kind{};
   long long fixed = 0;
   BlockWriter writer(err);
-  std::string message, printable;  // the last message shown, and as shown
-  bool have_message = false;
+  std::string message, printable;  // the last message shown, and as shown (both empty at first)
   auto report = [&](const Finding& f, bool dropped) {
     if (c.fix && f.fixable && !dropped) {
       ++fixed;
@@ -382,10 +379,9 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     const std::string_view line_digits(line, static_cast<std::size_t>(std::to_chars(line, line + sizeof line, f.input_line).ptr - line));
     const std::string_view column_digits(column, static_cast<std::size_t>(std::to_chars(column, column + sizeof column, f.column).ptr - column));
     writer.Add(shown, ":", line_digits, ":", column_digits, ": warning: ");
-    if (!have_message || f.message != message) {
+    if (f.message != message) {
       message = f.message;
       printable = Printable(f.message);
-      have_message = true;
     }
     writer.Add(printable);
     writer.Add(f.fixable && dropped ? kFixesTooBig : "", " [", KindName(f.kind), "]\n");

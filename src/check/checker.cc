@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <numeric>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,31 +70,15 @@ bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || 
 
 // What the machine sees of a name (an upper-case letter, then an upper-case
 // letter, a digit or nothing, then a type suffix or nothing) as one number
-// below Checker::kNameKeys.
+// below Checker::kNameKeys, in the order of those characters as text.
 int NameKey(char first, char second, char suffix) {
   const int second_at = second == '\0' ? 0 : IsDigit(static_cast<unsigned char>(second)) ? 1 + (second - '0') : 11 + (second - 'A');
-  const int suffix_at = suffix == '\0' ? 0 : suffix == '$' ? 1 : suffix == '%' ? 2 : suffix == '!' ? 3 : 4;
+  const int suffix_at = suffix == '\0' ? 0 : suffix == '!' ? 1 : suffix == '#' ? 2 : suffix == '$' ? 3 : 4;
   return ((first - 'A') * 37 + second_at) * 5 + suffix_at;
 }
 
-// The pieces one after another, made in one allocation.
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
-  std::string text(size, '\0');
-  char* at = text.data();
-  for (std::string_view piece : pieces) {
-    std::memcpy(at, piece.data(), piece.size());
-    at += piece.size();
-  }
-  return text;
-}
-
 // "0xNN".
-std::string ByteName(unsigned value) {
-  const std::string digits = HexDigits(static_cast<unsigned char>(value));
-  return {'0', 'x', digits[0], digits[1]};
-}
+std::string ByteName(unsigned value) { return "0x" + HexDigits(static_cast<unsigned char>(value)); }
 
 // A number in DATA as READ takes it, with a sign somewhere: "-24", "+1", "1E-5".
 bool IsSignedNumber(const unsigned char* p, int n) {
@@ -605,10 +587,10 @@ void Checker::CheckEscapes(const Line& line) {
       const unsigned key = next | (zone == kString ? 0x100u : 0u);
       if (key != percent_key_) {
         const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
-        const char pair[] = {'%', static_cast<char>(next), '\0'};
-        percent_message_ = Joined({pair, " is one escape in lintora's text, stored as the one byte ", stored,
-                                   "; typed in, % is a character of its own; \\% stores it so (lintora warns about "
-                                   "that escape), and in --as-typed % is a plain character"});
+        const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
+        percent_message_ = pair + " is one escape in lintora's text, stored as the one byte " + stored +
+                           "; typed in, % is a character of its own; \\% stores it so (lintora warns about that "
+                           "escape), and in --as-typed % is a plain character";
         percent_key_ = key;
       }
       // With room for the reason, should the fix be refused.
@@ -977,10 +959,7 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     auto& group_at = group_of_key_[static_cast<std::size_t>(key)];
     if (group_at < 0) {
       group_at = static_cast<std::int16_t>(name_groups_.size());
-      std::string shown(1, upper(letters[0]));
-      if (length > 1) shown += upper(letters[1]);
-      if (suffix != '\0') shown += suffix;
-      name_groups_.push_back({std::move(shown), {}});
+      name_groups_.push_back({key, {}});
     }
     auto& seen = name_groups_[static_cast<std::size_t>(group_at)].names;
     const std::size_t size = length + (suffix != '\0' ? 1 : 0);
@@ -1032,6 +1011,7 @@ void Checker::CollectReferences(const Line& line) {
     return true;
   };
   int resume = 0;  // past the numbers of the last keyword that named lines
+  // Every code: no byte of the text before its end is 0x00.
   Line::ForEachPosition(line.CodesOr(line.end, 0, 0, 0), [&](int i) {
     const int code = m[i];
     if (i < resume || !kNamesLines[static_cast<std::size_t>(code)] || line.zone[static_cast<std::size_t>(i)] != kCode) return;
@@ -1087,7 +1067,7 @@ void Checker::ReportSharedVariables() {
            ", input line " + std::to_string(first.input_line) +
            ") to the machine: only the first two characters of a name count";
   };
-  // In the order of what the machine sees, as text.
+  // In the order of what the machine sees.
   std::vector<const NameGroup*> groups;
   for (const NameGroup& group : name_groups_) groups.push_back(&group);
   std::sort(groups.begin(), groups.end(), [](const NameGroup* a, const NameGroup* b) { return a->key < b->key; });

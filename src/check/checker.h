@@ -177,7 +177,7 @@ class Checker : public ProgramChecker {
   /// after it if any, and its type suffix if any, as one number.
   static constexpr int kNameKeys = 26 * 37 * 5;
   struct NameGroup {
-    std::string key;          ///< what the machine sees, as text
+    int key;                  ///< what the machine sees
     std::vector<Name> names;  ///< the names it sees so, in the order first met
   };
   std::vector<NameGroup> name_groups_;
