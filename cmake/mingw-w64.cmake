@@ -11,5 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 find_program(LINTORA_WINE NAMES wine wine64)
 if(LINTORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LINTORA_WINE})
+  # Through a script that starts a program again when Wine fails to start it.
+  set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${LINTORA_WINE})
 endif()
