@@ -9,10 +9,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "lintora/driver.h"
 #include "base/fatal.h"
 #include "fuzz_support.h"
+
+namespace {
+
+// Keeps, for each line the last pass stores, its physical line and the number
+// it receives.
+class NumberedLines : public lintora::LineObserver {
+ public:
+  void Before(const lintora::Conversion& conversion, const char*) override {
+    lines.emplace_back(conversion.source.input_line, conversion.source.line_number);
+  }
+  void After(const lintora::Conversion&, const char*, const unsigned char*, int) override {}
+  std::vector<std::pair<lintora::LineCount, int>> lines;
+};
+
+// The label oracle: a label names the number that the first line stored at
+// or after its definition receives, or, after the last such line, a number
+// above every stored one.
+void CheckLabels(const lintora::LabelTable& table, const NumberedLines& numbered) {
+  for (int slot = 0; slot < table.labelend; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    bool found = false;
+    for (const auto& [input_line, number] : numbered.lines) {
+      if (input_line < table.label_input_lines[at]) continue;
+      if (number != table.label_lines[at]) std::abort();
+      found = true;
+      break;
+    }
+    if (!found && !numbered.lines.empty() && table.label_lines[at] <= numbered.lines.back().second) std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
@@ -31,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (::write(fd, data + 4, size - 4) != static_cast<ssize_t>(size - 4)) std::abort();
   ::lseek(fd, 0, SEEK_SET);
   run->conversion.source.in.Attach(fd);
+  NumberedLines numbered;
+  if (run->settings.rules.labels) run->conversion.observer = &numbered;
   try {
     lintora::Convert(*run);
     // A converted image always has links that chain to its end.
@@ -42,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (next <= offset + 4 || next > image.length || image.bytes[next - 1] != 0) std::abort();
       offset = next;
     }
+    if (run->settings.rules.labels) CheckLabels(run->conversion.labels, numbered);
     if (!lintora::WriteVzFile(fuzz::Sink(), image, run->settings.output.vz_name.data())) std::abort();
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();  // every error has its message

@@ -60,14 +60,15 @@ void ConvertLine(Conversion& c) {
   const bool numbered_as_typed = c.rules.as_typed && !c.rules.labels;
   char* text = numbered_as_typed ? NumberTypedLine(c.source) : NumberLine(c.source, c.rules.labels, c.rules.step);
   if (c.rules.labels) {
-    text = TakeLabelDefinition(c.labels, c.source, c.rules.step, text, c.pass);
-    if (text == nullptr) return;  // label-only line, or the first pass
+    // A line of blanks typed in would be a line number alone: it is dropped,
+    // and gives its number to the next line, in both passes alike, so that
+    // the labels after it name the numbers their lines receive.
     if (c.rules.as_typed && *text == '\0') {
-      // A line of blanks would be a line number alone: it is dropped, and
-      // gives its number to the next line.
       GiveBackLineNumber(c.source, c.rules.step);
       return;
     }
+    text = TakeLabelDefinition(c.labels, c.source, c.rules.step, text, c.pass);
+    if (text == nullptr) return;  // label-only line, or the first pass
   }
   if (c.observer != nullptr) c.observer->Before(c, text);
   const int n = ConvertStatement(text, c.rules.machine, c.rules.labels ? &c.labels : nullptr, c.source.input_line,

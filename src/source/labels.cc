@@ -58,6 +58,7 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   std::memcpy(table.labels[static_cast<std::size_t>(slot)].data(), name, length);
   table.labels[static_cast<std::size_t>(slot)][length] = '\0';
   table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
+  table.label_input_lines[static_cast<std::size_t>(slot)] = src.input_line;
   table.label_lengths[static_cast<std::size_t>(slot)] = static_cast<unsigned char>(length);
   const std::uint32_t hash = HashName(name, length);
   table.label_hashes[static_cast<std::size_t>(slot)] = hash;

@@ -24,6 +24,7 @@ inline constexpr std::size_t kResolvedSize = 4 * kBufSize;
 struct LabelTable {
   std::array<std::array<char, kMaxLabelLength + 1>, kLabelSlots> labels;  ///< set as they are defined
   std::array<int, kLabelSlots> label_lines{};
+  std::array<LineCount, kLabelSlots> label_input_lines{};  ///< the physical line of each definition
   std::array<unsigned char, kLabelSlots> label_lengths;  ///< bytes of each name
   std::array<std::uint32_t, kLabelSlots> label_hashes;   ///< hash of each name, for the index
   int labelend = 0;  ///< labels defined so far

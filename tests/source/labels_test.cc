@@ -73,6 +73,16 @@ TEST(LabelsMode, FollowsTheStartAndStepSettings) {
       << "a label-only line is numbered before it gives its number back";
 }
 
+TEST(LabelsMode, AsTypedALineOfBlanksGivesItsNumberToTheNextInBothPasses) {
+  ConversionRules rules = LabelsMode();
+  rules.as_typed = true;
+  // Typed in, a line of blanks would be its number alone: it stores nothing,
+  // and every label after it names the line it is defined on.
+  EXPECT_EQ(Convert("@a: PRINT \"A\"\n   \n@b: GOTO @a\nGOTO @b\n", rules),
+            "10: B2 20 22 41 22|12: 8D 20 31 30|14: 8D 20 31 32|");
+  EXPECT_EQ(Convert("\t\n@x:\n \nGOTO @x\n", rules), "10: 8D 20 31 30|");
+}
+
 TEST(LabelsMode, RefusesBadLabels) {
   const struct {
     const char* name;
