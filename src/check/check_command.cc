@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/escape.h"
@@ -315,6 +316,61 @@ class BlockWriter {
   std::string text_;
 };
 
+// Where each of the input offsets `at` (rising) stands: its physical line
+// and column, counted as the findings count them (a byte-order mark is not
+// a column of the first line).
+std::vector<std::pair<LineCount, int>> PlaceOffsets(const Input& input, const std::vector<std::uint64_t>& at,
+                                                    const std::string& shown) {
+  std::vector<std::pair<LineCount, int>> places;
+  char block[kIoBlockSize];
+  LineCount line = 1;
+  std::uint64_t line_start = 0, offset = 0;
+  std::size_t next = 0;
+  while (next < at.size()) {
+    const long long n = input.Read(block, sizeof block, offset);
+    if (n < 0) Bad(shown + ": " + std::strerror(errno));
+    for (long long i = 0; i <= n && next < at.size(); ++i) {
+      while (next < at.size() && at[next] == offset + static_cast<std::uint64_t>(i)) {
+        places.emplace_back(line, static_cast<int>(at[next] - line_start + 1));
+        ++next;
+      }
+      if (i < n && block[i] == '\n') {
+        ++line;
+        line_start = offset + static_cast<std::uint64_t>(i) + 1;
+      }
+    }
+    if (n == 0) break;
+    offset += static_cast<std::uint64_t>(n);
+  }
+  char mark[3];
+  if (input.Read(mark, 3, 0) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0) {
+    for (auto& [place_line, column] : places) {
+      if (place_line == 1) column -= 3;
+    }
+  }
+  return places;
+}
+
+// The findings of what the reader drops: each NUL byte that ends a line's
+// text, and a Ctrl-Z that ends the input before its end.
+std::vector<Finding> DroppedBytes(const Input& input, const LineReader& reader, const std::vector<std::uint64_t>& cuts,
+                                  const std::string& shown) {
+  std::vector<std::uint64_t> at = cuts;
+  char after;
+  const bool text_ends_early =
+      reader.end_of_text() >= 0 && input.Read(&after, 1, static_cast<std::uint64_t>(reader.end_of_text()) + 1) == 1;
+  if (text_ends_early) at.push_back(static_cast<std::uint64_t>(reader.end_of_text()));
+  const std::vector<std::pair<LineCount, int>> places = PlaceOffsets(input, at, shown);
+  std::vector<Finding> findings;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    const bool end = text_ends_early && k + 1 == places.size();
+    findings.push_back({Kind::kBytes, places[k].first, places[k].second,
+                        end ? "a Ctrl-Z byte (0x1A) ends the text here: the rest of the file is not read"
+                            : "a NUL byte ends the line's text here: lintora drops the rest of the physical line"});
+  }
+  return findings;
+}
+
 // lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
 // read as they read the findings: its line where it names one ("line 7:
 // missing line number"), else the line the conversion had reached; column 1.
@@ -354,6 +410,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   } else {
     conversion->source.in.Attach(input.fd);
   }
+  std::vector<std::uint64_t> cuts;
+  if (c.kinds[static_cast<std::size_t>(Kind::kBytes)]) conversion->source.in.KeepCuts(&cuts);
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
@@ -363,7 +421,15 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
   // The lines' findings and the program's, merged in the order of the source
   // (a line's first where they stand at the same place).
-  const std::vector<Finding> program_findings = checker->Findings();
+  std::vector<Finding> program_findings = checker->Findings();
+  if (c.kinds[static_cast<std::size_t>(Kind::kBytes)]) {
+    std::vector<Finding> dropped = DroppedBytes(input, conversion->source.in, cuts, shown);
+    if (!dropped.empty()) {
+      program_findings.insert(program_findings.end(), std::make_move_iterator(dropped.begin()),
+                              std::make_move_iterator(dropped.end()));
+      program_findings = InSourceOrder(std::move(program_findings));
+    }
+  }
   std::size_t next = 0;
   std::array<long long, kKinds> left_by_kind{};
   long long fixed = 0;
@@ -401,6 +467,12 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
+  }
+  // The report is the program's result: a failure to write it is a failure.
+  errno = 0;
+  if (std::fflush(err) != 0 || std::ferror(err) != 0) {
+    const int error = errno;
+    Bad(std::string("standard error: ") + std::strerror(error != 0 ? error : EIO));
   }
   return left.empty() ? 0 : 1;
 }

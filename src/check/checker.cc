@@ -510,12 +510,6 @@ bool Checker::SourceEdits(std::vector<Edit>& edits) const {
 }
 
 void Checker::CheckBytes(const Line& line) {
-  const Source& source = line.conversion->source;
-  const std::uint64_t cut = source.in.last_cut();
-  if (cut != 0 && cut - 1 >= source.pieces[0].offset) {
-    Report(Kind::kBytes, line, line.length,
-           "a NUL byte ends the line's text here: lintora drops the rest of the physical line");
-  }
   bool told_cr = false;
   for (int i = 0; (i = NextByteOf(line.orig, i, line.length, '\r', '\r', true)) < line.length; ++i) {
     const unsigned char c = line.orig[i];

@@ -22,6 +22,9 @@ void LineReader::Attach(int fd) {
   bytes_ = nullptr;
   pos_ = len_ = 0;
   base_ = 0;
+  last_cut_ = 0;
+  end_of_text_ = -1;
+  if (cuts_ != nullptr) cuts_->clear();
   // Standard input may start inside a file, after what a shell read of it.
   const long long position = fd >= 0 ? platform::Position(fd) : -1;
   start_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
@@ -31,11 +34,27 @@ void LineReader::Attach(int fd) {
 
 namespace {
 
+// True when the first line of the block reads as UTF-16 text without a
+// byte-order mark, little endian (`zero_at` 1) or big endian (0): in each pair
+// of bytes up to its line feed, that byte is NUL and the other is not. One
+// character with no line feed after it is taken for a NUL in a line of text.
+bool FirstLineIsUtf16(const unsigned char* block, std::size_t size, std::size_t zero_at) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    const unsigned char character = block[i + 1 - zero_at];
+    if (block[i + zero_at] != 0 || character == 0) return false;
+    if (character == '\n') return characters > 0;
+    ++characters;
+  }
+  return characters > 1;
+}
+
 // The length of the UTF-8 byte-order mark that Windows editors put at the
-// start of a text file, or 0; ends the run for UTF-16 text, which no line
-// of BASIC can be read from.
+// start of a text file, or 0; ends the run for UTF-16 text, with its mark or
+// without, which no line of BASIC can be read from.
 std::size_t ByteOrderMark(const unsigned char* block, std::size_t size) {
-  if (size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) {
+  if ((size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) ||
+      FirstLineIsUtf16(block, size, 1) || FirstLineIsUtf16(block, size, 0)) {
     Fatal("line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
   }
   return size >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF ? 3 : 0;
@@ -100,6 +119,7 @@ bool LineReader::Fill() {
         // Everything from the 0x1A on is never seen, in any pass.
         n = static_cast<const unsigned char*>(stop) - block_.data();
         ended_ = true;
+        end_of_text_ = static_cast<std::int64_t>(base_) + n;
         if (n == 0) return false;
       }
       pos_ = mark;
@@ -161,6 +181,7 @@ ReadResult LineReader::ReadLine(char* dst, std::size_t room) {
   for (int c = Peek(); c != -1; c = Peek()) {
     if (c == '\0') {
       last_cut_ = offset() + 1;
+      if (cuts_ != nullptr) cuts_->push_back(last_cut_ - 1);
       SkipLine();  // the text ends here; the rest of the line is passed over
       break;
     }
@@ -197,6 +218,9 @@ bool LineReader::Rewind() {
   }
   pos_ = len_ = 0;
   base_ = 0;
+  last_cut_ = 0;
+  end_of_text_ = -1;
+  if (cuts_ != nullptr) cuts_->clear();
   ended_ = false;
   at_start_ = true;
   return true;

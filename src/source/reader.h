@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/limits.h"
 
@@ -42,6 +43,13 @@ class LineReader {
   /// 0 while none has.
   std::uint64_t last_cut() const { return last_cut_; }
 
+  /// From now on the offset of each NUL byte that ends a line's text is added
+  /// to `cuts` (not owned), which a rewind empties: it holds the last pass's.
+  void KeepCuts(std::vector<std::uint64_t>* cuts) { cuts_ = cuts; }
+
+  /// The offset of the Ctrl-Z byte that ended the input, -1 while none has.
+  std::int64_t end_of_text() const { return end_of_text_; }
+
   /// Stores the next physical line, its LF included, in dst with a NUL after it;
   /// at most `room` characters. A NUL byte in the line ends its text and the rest
   /// of that line is passed over. Ends the run when the input cannot be read.
@@ -75,6 +83,8 @@ class LineReader {
   std::uint64_t base_ = 0;  // input offset of block_[0]
   std::uint64_t start_ = 0;  // the descriptor's position at Attach: the input's first byte
   std::uint64_t last_cut_ = 0;
+  std::vector<std::uint64_t>* cuts_ = nullptr;
+  std::int64_t end_of_text_ = -1;
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
   bool at_start_ = true;  // the next block read is the input's first: it may start with a byte-order mark
   std::array<unsigned char, kReadBlockSize> block_{};

@@ -252,6 +252,51 @@ TEST(CheckCli, ReadsAndFixesAFileWithAByteOrderMark) {
   EXPECT_EQ(r.err.substr(0, 12), "p.bas:1:4: w");
 }
 
+TEST(CheckCli, TellsEachNulAndCtrlZThatEndsTheTextReadOnceInEitherMode) {
+  TempDir dir;
+  const std::string nul = "a NUL byte ends the line's text here: lintora drops the rest of the physical line [bytes]\n";
+  const std::string ctrl_z = "a Ctrl-Z byte (0x1A) ends the text here: the rest of the file is not read [bytes]\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string source;
+    std::string err;
+  } kCases[] = {
+      {"labels mode reads twice and tells once", {"-l"}, std::string("PRINT \"A\"\nPRINT \"B\"\nPRINT \"C\0x\"\n", 30),
+       "p.bas:3:9: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
+      {"a line that starts with a NUL", {}, std::string("10 END\n\0GOTO 10\n", 16),
+       "p.bas:2:1: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
+      {"only NULs", {}, std::string(4, '\0'), "p.bas:1:1: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
+      {"as typed", {"--as-typed"}, std::string("10 END\n20 A=1\0:B=2\n", 19),
+       "p.bas:2:7: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
+      {"after a byte-order mark", {}, std::string("\xEF\xBB\xBF" "10 A=1\0\n", 11),
+       "p.bas:1:7: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
+      {"text after a Ctrl-Z", {}, "10 END\n20 A\x1A=1\n30 END\n", "p.bas:2:5: warning: " + ctrl_z + "p.bas: 1 warning (bytes 1)\n"},
+      {"a Ctrl-Z that ends the file", {}, "10 END\n\x1A", "p.bas: no warnings\n"},
+      {"not looked for", {"-W", "no-bytes"}, std::string("10 A\0\n\x1A\n", 8), "p.bas: no warnings\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("p.bas"), c.source);
+    std::vector<std::string> args = c.options;
+    args.push_back("p.bas");
+    const RunResult r = RunCheck(dir, args);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.err.find("no warnings") == std::string::npos ? 1 : 0);
+  }
+}
+
+TEST(CheckCli, RefusesUtf16TextWithOrWithoutItsMarkAsLintoraDoes) {
+  TempDir dir;
+  const char utf16[] = "1\0" "0\0 \0E\0N\0D\0\r\0\n\0";
+  WriteFile(dir.File("p.bas"), std::string(utf16, sizeof utf16 - 1));
+  RunResult r = RunCheck(dir, {"p.bas"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "p.bas:1:1: error: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  r = RunCheck(dir, {"-l", "p.bas"});
+  EXPECT_EQ(r.status, 2);
+}
+
 TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
 #if defined(_WIN32)
   GTEST_SKIP() << "POSIX only: /dev/full and a shell";
@@ -267,6 +312,7 @@ TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
   } kCases[] = {
       {"a full disk", "exec \"$0\" --fix p.bas > /dev/full", 2,
        "lintora-check: standard output: No space left on device\n"},
+      {"a full standard error", "exec \"$0\" p.bas 2> /dev/full", 2, ""},
       {"a closed standard output", "exec \"$0\" --fix p.bas >&-", 2, "lintora-check: standard output: Bad file descriptor\n"},
       {"a folder to write", "exec \"$0\" --fix -o folder p.bas", 2, "lintora-check: folder: cannot open: Is a directory\n"},
       {"-o without --fix", "exec \"$0\" -o x.bas p.bas", 2, "lintora-check: -o is where --fix writes: give --fix too\n"},

@@ -84,6 +84,15 @@ TEST(Cli, ReadsAFileAsAWindowsEditorSavesIt) {
   r = RunLintora(dir.path(), {"-o", "-", "utf16.bas"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, LaserPreamble() + "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+
+  // Without its mark (Notepad++'s "UCS-2 LE w/o BOM", iconv -t utf-16le) too,
+  // and the output already there is left as it was.
+  WriteFile(dir.File("utf16.bas"), std::string(utf16 + 2, sizeof utf16 - 3));
+  WriteFile(dir.File("out.vz"), "old");
+  r = RunLintora(dir.path(), {"utf16.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, LaserPreamble() + "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
 }
 
 TEST(Cli, ChoosesTheColourGenie) {

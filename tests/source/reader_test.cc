@@ -125,13 +125,45 @@ TEST(LineReader, PassesOverAByteOrderMarkInEveryPassAndRefusesUtf16) {
     EXPECT_EQ(reader.offset(), input.size()) << "offsets count the mark";
     ASSERT_TRUE(reader.Rewind());
   }
-  for (const char* utf16 : {"\xFF\xFE" "1\0" "0\0", "\xFE\xFF\0" "1\0" "0"}) {
-    SCOPED_TRACE(testing::Hex(std::string(utf16, 6)));
-    reader.AttachBytes(reinterpret_cast<const unsigned char*>(utf16), 6);
+  const struct {
+    const char* name;
+    std::string input;
+  } kUtf16[] = {
+      {"little endian with its mark", std::string("\xFF\xFE" "1\0" "0\0", 6)},
+      {"big endian with its mark", std::string("\xFE\xFF\0" "1\0" "0", 6)},
+      {"little endian without a mark", std::string("1\0" "0\0 \0E\0N\0D\0\r\0\n\0", 16)},
+      {"big endian without a mark", std::string("\0" "1\0" "0\0 \0E\0N\0D\0\n", 14)},
+      {"one character and its line feed", std::string("A\0\n\0", 4)},
+      {"no line feed in the first block", std::string("1\0" "0\0", 4)},
+  };
+  for (const auto& c : kUtf16) {
+    SCOPED_TRACE(c.name);
+    reader.AttachBytes(reinterpret_cast<const unsigned char*>(c.input.data()), c.input.size());
     char line[16];
     EXPECT_EQ(testing::FatalMessage([&] { reader.ReadLine(line, 15); }),
               "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
   }
+  // A NUL in a line of text is no UTF-16.
+  for (const std::string& text : {std::string("A\0\n", 3), std::string("10\0\0\n", 5), std::string("\0\0\0\0", 4),
+                                 std::string("\n\0\n\0", 4)}) {
+    SCOPED_TRACE(testing::Hex(text));
+    reader.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char line[16];
+    EXPECT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+  }
+}
+
+TEST(LineReader, ForgetsTheLastNulCutWhenItRewinds) {
+  const std::string input("A\nB\0x\n", 6);
+  LineReader reader;
+  reader.AttachBytes(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  char line[16];
+  ASSERT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+  EXPECT_EQ(reader.last_cut(), 0U);
+  ASSERT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+  EXPECT_EQ(reader.last_cut(), 4U);
+  ASSERT_TRUE(reader.Rewind());
+  EXPECT_EQ(reader.last_cut(), 0U) << "the next pass has cut nothing yet";
 }
 
 TEST(LineReader, ReadsBytesInMemoryAsItReadsAFileAndRewindsThem) {
