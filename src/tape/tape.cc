@@ -212,7 +212,12 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
   if (program.machine == Machine::kGenie && program.name.empty()) {
     Fatal("lintora-tape: %s: a Colour Genie tape needs a name: give one with -n\n", what);
   }
-  if (program.start + static_cast<long long>(program.data.size()) > kAddressSpace) Fatal("lintora-tape: %s: the program runs past 0xFFFF\n", what);
+  // The end address on a Laser tape is the byte after the last, in 16 bits.
+  if (program.start + static_cast<long long>(program.data.size()) >= kAddressSpace) {
+    Fatal("lintora-tape: %s: the program does not end below 0xFFFF: a tape's end address, one past its last byte, "
+          "cannot be written\n",
+          what);
+  }
   return program;
 }
 

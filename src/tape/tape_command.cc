@@ -71,6 +71,18 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
         c.machine = value == "1" ? Machine::kLaser : Machine::kGenie;
         break;
       case 'n':
+        // The name goes on the tape byte for byte, and the machines have no
+        // character for a byte of UTF-8 text or a control code.
+        for (std::size_t at = 0; at < value.size(); ++at) {
+          const auto byte = static_cast<unsigned char>(value[at]);
+          if (byte >= 0x20 && byte < 0x7F) continue;
+          std::size_t length = 1;
+          while (byte >= 0xC0 && at + length < value.size() && (static_cast<unsigned char>(value[at + length]) & 0xC0) == 0x80) {
+            ++length;
+          }
+          Fatal("%s: -n %s: the machines have no character for %s: give a name of ASCII letters, digits and signs\n",
+                kProgram, Printable(value).c_str(), Printable(value.substr(at, length)).c_str());
+        }
         c.name = value;
         c.have_name = true;
         break;

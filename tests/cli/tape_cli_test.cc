@@ -84,6 +84,14 @@ TEST(TapeCli, RefusesAndLeavesTheOutputAlone) {
       {{"-o", "./long.vz", "long.vz"},
        "lintora-tape: long.vz: the output would replace the input: give another name with -o\n"},
       {{"-o", "", "long.vz"}, "lintora-tape: : cannot open: No such file or directory\n"},
+      {{"-n", "caf\xC3\xA9", "long.vz"},
+       "lintora-tape: -n caf\xC3\xA9: the machines have no character for \xC3\xA9: give a name of ASCII letters, digits "
+       "and signs\n"},
+      {{"-t", "2", "-n", "\xC3\xA9t\xC3\xA9", "long.vz"},
+       "lintora-tape: -n \xC3\xA9t\xC3\xA9: the machines have no character for \xC3\xA9: give a name of ASCII letters, "
+       "digits and signs\n"},
+      {{"-n", "A\tB", "long.vz"},
+       "lintora-tape: -n A\\x09B: the machines have no character for \\x09: give a name of ASCII letters, digits and signs\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.err);

@@ -88,6 +88,10 @@ TEST(TapeProgramOf, RefusesWhatATapeCannotCarry) {
        "lintora-tape: t.vz: line 20: three 0x00 bytes in a row would end the program early on a Colour Genie tape\n"},
       {"machine code for the Genie", "20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 01 58 C9",
        Machine::kUnknown, nullptr, "lintora-tape: t.vz: a Colour Genie tape carries BASIC programs only\n"},
+      {"machine code to 0xFFFF", "20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 F0 FF " + Repeat("C9", 16),
+       Machine::kLaser, nullptr,
+       "lintora-tape: t.vz: the program does not end below 0xFFFF: a tape's end address, one past its last byte, "
+       "cannot be written\n"},
       {"other type", "20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F2 01 58 C9",
        Machine::kUnknown, nullptr, "lintora-tape: t.vz: neither a BASIC nor a machine-code file (type 0xF2)\n"},
   };
@@ -96,6 +100,10 @@ TEST(TapeProgramOf, RefusesWhatATapeCannotCarry) {
     const auto file = Bytes(c.file);
     EXPECT_EQ(FatalMessage([&] { TapeProgramOf(file, c.machine, c.tape_name, "t.vz"); }), c.message);
   }
+  const auto below = Bytes("20 20 00 00 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F1 F0 FF " + Repeat("C9", 15));
+  const auto stream = LaserCas(TapeProgramOf(below, Machine::kLaser, nullptr, "t.vz"));
+  EXPECT_EQ(HexOf(std::vector<unsigned char>(stream.begin() + 263, stream.begin() + 267)), "F0 FF FF FF")
+      << "a program whose last byte is at 0xFFFE ends at 0xFFFF";
   const auto unknown = Bytes("55 5A 46 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 00 80 00 00");
   EXPECT_EQ(TapeProgramOf(unknown, Machine::kLaser, nullptr, "t.vz").start, 0x8000) << "-t chooses the machine";
 }
