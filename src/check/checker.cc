@@ -18,6 +18,7 @@
 #include "source/lines.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
+#include "tokenizer/line_references.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/marking.h"
 #include "tokenizer/statement.h"
@@ -27,12 +28,8 @@ namespace {
 
 constexpr int kData = CodeOf("data");
 constexpr int kGoto = CodeOf("goto");
-constexpr int kGosub = CodeOf("gosub");
 constexpr int kThen = CodeOf("then");
 constexpr int kIf = CodeOf("if");
-constexpr int kRestore = CodeOf("restore");
-constexpr int kRun = CodeOf("run");
-constexpr int kList = CodeOf("list");
 constexpr int kFn = CodeOf("fn");
 constexpr int kMinus = CodeOf("-");
 constexpr int kPlus = CodeOf("+");
@@ -619,15 +616,6 @@ void Checker::CheckEscapes(const Line& line) {
 
 namespace {
 
-// The codes after which a line number may stand.
-constexpr std::array<bool, 256> kNamesLines = [] {
-  std::array<bool, 256> names{};
-  for (int code : {kGoto, kGosub, kThen, static_cast<int>(kElseCode), kRestore, kRun, kList}) {
-    names[static_cast<std::size_t>(code)] = true;
-  }
-  return names;
-}();
-
 // The marked bytes that CheckMarks has something to tell of, for each machine:
 // ELSE, and the codes of words that one machine spells its own way or that
 // the Laser leaves blank.
@@ -1008,15 +996,17 @@ void Checker::CollectReferences(const Line& line) {
   // Every code: no byte of the text before its end is 0x00.
   Line::ForEachPosition(line.CodesOr(line.end, 0, 0, 0), [&](int i) {
     const int code = m[i];
-    if (i < resume || !kNamesLines[static_cast<std::size_t>(code)] || line.zone[static_cast<std::size_t>(i)] != kCode) return;
+    if (i < resume || line.zone[static_cast<std::size_t>(i)] != kCode) return;
+    const LineNumbers takes = LineNumbersAfter(static_cast<unsigned char>(code), machine_);
+    if (takes == LineNumbers::kNone) return;
     int j = i + 1;
-    if (!number(j, code, i)) return;
-    if (code == kGoto || code == kGosub) {
+    if (!number(j, code, i) && takes != LineNumbers::kRange) return;
+    if (takes == LineNumbers::kList) {
       for (j = skip(j); j < line.end && m[j] == ','; j = skip(j)) {
         ++j;
         if (!number(j, code, i)) break;
       }
-    } else if (code == kList) {
+    } else if (takes == LineNumbers::kRange) {
       j = skip(j);
       if (j < line.end && (m[j] == '-' || m[j] == kMinus)) {
         ++j;

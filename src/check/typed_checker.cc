@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "base/chars.h"
+#include "source/labels.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/line_references.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/machine_tokenizer.h"
+#include "tokenizer/typing.h"
 
 namespace lintora {
 namespace {
@@ -65,6 +69,26 @@ std::vector<bool> CodeZone(const char* text, const std::vector<MachineToken>& to
   return code;
 }
 
+// The statement text with each label reference before its comment, as the
+// conversion resolves it, made bytes that no keyword holds.
+std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machine machine) {
+  std::string statement(text);
+  const std::vector<bool> ends = TypedNameEnds(text, machine);
+  const std::unique_ptr<bool[]> ends_at(new bool[ends.size()]);
+  std::copy(ends.begin(), ends.end(), ends_at.get());
+  const char* comment = TypedComment(text, machine);
+  const std::size_t stop = comment != nullptr ? static_cast<std::size_t>(comment - text) : statement.size();
+  for (std::size_t i = 0; i < stop; ++i) {
+    if (statement[i] != '@' || (i > 0 && statement[i - 1] == '\\')) continue;
+    const int slot = FindReference(labels, text + i + 1, ends_at.get() + i + 1);
+    if (slot < 0) continue;
+    const std::size_t length = std::min<std::size_t>(labels.label_lengths[static_cast<std::size_t>(slot)], stop - i - 1);
+    statement.replace(i + 1, length, length, '\x01');
+    i += length;
+  }
+  return statement;
+}
+
 }  // namespace
 
 void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::string message) {
@@ -73,9 +97,13 @@ void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::
   findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
 }
 
-void TypedChecker::Before(const Conversion& conversion, const char* text) {
+void TypedChecker::Before(const Conversion& conversion, const char* written) {
   first_finding_ = findings_.size();
-  text_at_ = static_cast<int>(text - conversion.source.line_text.data());
+  text_at_ = static_cast<int>(written - conversion.source.line_text.data());
+  // In labels mode each reference becomes a number before the line is typed:
+  // typing never sees its name, which is read here as bytes nothing is made of.
+  const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, conversion.labels, machine_);
+  const char* text = statement.c_str();
   lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
   std::vector<MachineToken> tokens;
   MachineTokens(text, machine_, tokens);
@@ -143,6 +171,16 @@ void TypedChecker::Before(const Conversion& conversion, const char* text) {
                  word + " is a Colour Genie keyword: typed on the Laser it is letters, read as a name");
         }
       }
+      // The Colour Genie's words at codes where the Laser has its own.
+      for (int code = kFirstCode; code <= kLastCode; ++code) {
+        const KeywordRow& row = kKeywordRows[code - kFirstCode];
+        if (row.laser[0] == '\0' || !IsLetter(static_cast<unsigned char>(row.main[0])) || !SameWord(word, row.main)) {
+          continue;
+        }
+        Report(Kind::kGenieWord, conversion, i,
+               word + " is a Colour Genie keyword: the Laser has " + Upper(row.laser, static_cast<int>(std::strlen(row.laser))) +
+                   " at its code, and typed on the Laser it is letters: as a statement it stops with ?SYNTAX ERROR");
+      }
       for (const BlankedCode& blanked : kLaserBlanked) {
         if (SameWord(word, blanked.word)) {
           Report(Kind::kBlanked, conversion, i,
@@ -207,8 +245,12 @@ void TypedChecker::After(const Conversion& conversion, const char*, const unsign
 void TypedChecker::Finish(const Conversion& conversion) {
   // References to lines that the program, as typed, does not hold.
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) {
-    for (const Line& line : lines_) {
-      const auto found = conversion.typed_program.find(line.number);
+    // Each line as the program holds it: its last typed record.
+    std::map<int, const Line*> last_typed;
+    for (const Line& line : lines_) last_typed[line.number] = &line;
+    for (const auto& [number, typed] : last_typed) {
+      const Line& line = *typed;
+      const auto found = conversion.typed_program.find(number);
       if (found == conversion.typed_program.end()) continue;
       std::vector<ComputedReference> computed;
       const auto& body = found->second;

@@ -20,26 +20,35 @@ inline constexpr int kExtendedNames = 26;
 /// spelling, the Colour Genie's word ("" for a code with none), and where the
 /// Laser names the code otherwise, the Laser's word. Marking searches the rows
 /// in order, a row's main spelling before its Laser word.
+/// How a keyword takes line numbers after it.
+enum class LineNumbers {
+  kNone,
+  kList,   ///< GOTO and GOSUB: a line, or a list of them (ON A GOTO 10,20)
+  kMaybe,  ///< a line if a number follows (THEN, ELSE, RESTORE, RUN, RESUME, EDIT)
+  kRange,  ///< LIST, LLIST, DELETE: a line, a range n-m, -m or n-
+};
+
 struct KeywordRow {
   const char* main;
   const char* laser = "";   ///< the Laser's own word for the code; "" for none
   bool laser_only = false;  ///< the Laser's word is looked for on the Laser alone: the Colour Genie has
                             ///< an extended keyword of that name
+  LineNumbers line_numbers = LineNumbers::kNone;  ///< of the main spelling's keyword
 };
 
 /// The rows from code 0x80 on; after 0xFF come the Colour Genie's extended names (0x100 + n).
 inline constexpr KeywordRow kKeywordRows[] = {
     {"end"}, {"for"}, {"reset"}, {"set"}, {"cls"}, {"cmd"}, {"random"}, {"next"},  // 0x80
-    {"data"}, {"input"}, {"dim"}, {"read"}, {"let"}, {"goto"}, {"run"}, {"if"},  // 0x88
-    {"restore"}, {"gosub"}, {"return"}, {"rem"}, {"stop"}, {"else"}, {"tron", "copy"}, {"troff", "color"},  // 0x90
+    {"data"}, {"input"}, {"dim"}, {"read"}, {"let"}, {"goto", "", false, LineNumbers::kList}, {"run", "", false, LineNumbers::kMaybe}, {"if"},  // 0x88
+    {"restore", "", false, LineNumbers::kMaybe}, {"gosub", "", false, LineNumbers::kList}, {"return"}, {"rem"}, {"stop"}, {"else", "", false, LineNumbers::kMaybe}, {"tron", "copy"}, {"troff", "color"},  // 0x90
     {"defstr", "verify", true}, {"defint"}, {"defsng"}, {"defdbl"},  // 0x98
-    {"line", "crun"}, {"edit", "mode"}, {"error", "sound", true}, {"resume"},  // 0x9C
+    {"line", "crun"}, {"edit", "mode", false, LineNumbers::kMaybe}, {"error", "sound", true}, {"resume", "", false, LineNumbers::kMaybe},  // 0x9C
     {"out"}, {"on"}, {"open"}, {"field"}, {"get"}, {"put"}, {"close"}, {"load"},  // 0xA0
     {"merge"}, {"name"}, {"kill"}, {"lset"}, {"rset"}, {"save"}, {"system"}, {"lprint"},  // 0xA8
-    {"def"}, {"poke"}, {"print"}, {"cont"}, {"list"}, {"llist"}, {"delete"}, {"auto"},  // 0xB0
+    {"def"}, {"poke"}, {"print"}, {"cont"}, {"list", "", false, LineNumbers::kRange}, {"llist", "", false, LineNumbers::kRange}, {"delete", "", false, LineNumbers::kRange}, {"auto"},  // 0xB0
     {"clear"}, {"cload"}, {"csave"}, {"new"}, {"tab("}, {"to"}, {"fn"}, {"using"},  // 0xB8
     {"varptr"}, {"usr"}, {"erl"}, {"err"}, {"string$"}, {"instr"}, {"check", "point"}, {"time$"},  // 0xC0
-    {"mem"}, {"inkey$"}, {"then"}, {"not"}, {"step"}, {"+"}, {"-"}, {"*"},  // 0xC8
+    {"mem"}, {"inkey$"}, {"then", "", false, LineNumbers::kMaybe}, {"not"}, {"step"}, {"+"}, {"-"}, {"*"},  // 0xC8
     {"/"}, {"[", "^"}, {"and"}, {"or"}, {">"}, {"="}, {"<"}, {"sgn"},  // 0xD0
     {"int"}, {"abs"}, {"fre"}, {"inp"}, {"pos"}, {"sqr"}, {"rnd"}, {"log"},  // 0xD8
     {"exp"}, {"cos"}, {"sin"}, {"tan"}, {"atn"}, {"peek"}, {"cvi"}, {"cvs"},  // 0xE0

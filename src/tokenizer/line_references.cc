@@ -11,35 +11,6 @@ namespace {
 constexpr int kDataCode = CodeOf("data");
 constexpr int kMinusCode = CodeOf("-");
 
-// How a keyword takes line numbers.
-enum class Takes {
-  kNothing,
-  kLineList,   // GOTO and GOSUB: a line, or a list of them (ON A GOTO 10,20)
-  kMaybeLine,  // a line if a number follows (THEN, ELSE, RESTORE, RUN, RESUME)
-  kRange,      // LIST, LLIST, DELETE: a line, a range n-m, -m or n-
-};
-
-// The keywords that take line numbers, and how, on `machine`.
-Takes TakesOf(unsigned char code, Machine machine) {
-  static constexpr struct {
-    const char* word;
-    Takes takes;
-    bool genie_only;  // the Laser has another word at this code
-  } kRows[] = {
-      {"goto", Takes::kLineList, false},  {"gosub", Takes::kLineList, false}, {"then", Takes::kMaybeLine, false},
-      {"else", Takes::kMaybeLine, false}, {"restore", Takes::kMaybeLine, false}, {"run", Takes::kMaybeLine, false},
-      {"resume", Takes::kMaybeLine, false}, {"list", Takes::kRange, false},  {"llist", Takes::kRange, false},
-      {"delete", Takes::kRange, false},   {"edit", Takes::kMaybeLine, true},
-  };
-  for (const auto& row : kRows) {
-    if (code != CodeOf(row.word)) continue;
-    if (row.genie_only && machine != Machine::kGenie) return Takes::kNothing;
-    if (machine != Machine::kGenie && LaserBlanked(code) != nullptr) return Takes::kNothing;
-    return row.takes;
-  }
-  return Takes::kNothing;
-}
-
 std::size_t SkipBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
   while (i < size && body[i] == ' ') ++i;
   return i;
@@ -61,6 +32,15 @@ bool TakeNumber(const unsigned char* body, std::size_t size, std::size_t& i, std
 }
 
 }  // namespace
+
+LineNumbers LineNumbersAfter(unsigned char code, Machine machine) {
+  if (code < kFirstCode || code > kLastCode) return LineNumbers::kNone;
+  const KeywordRow& row = kKeywordRows[code - kFirstCode];
+  // The Laser's own word at a code is another keyword, and a word its table
+  // leaves blank is never typed there.
+  if (machine != Machine::kGenie && (row.laser[0] != '\0' || LaserBlanked(code) != nullptr)) return LineNumbers::kNone;
+  return row.line_numbers;
+}
 
 std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t size, Machine machine,
                                           std::vector<ComputedReference>& computed) {
@@ -86,12 +66,12 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
       i += 2;
       continue;
     }
-    const Takes takes = b >= kFirstCode ? TakesOf(b, machine) : Takes::kNothing;
+    const LineNumbers takes = b >= kFirstCode ? LineNumbersAfter(b, machine) : LineNumbers::kNone;
     ++i;
-    if (takes == Takes::kNothing) continue;
+    if (takes == LineNumbers::kNone) continue;
     std::size_t at = SkipBlanks(body, size, i);
     switch (takes) {
-      case Takes::kLineList:
+      case LineNumbers::kList:
         if (!TakeNumber(body, size, at, found)) {
           computed.push_back({i - 1, Spelling(b, machine)});
           break;
@@ -105,10 +85,10 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
           if (!TakeNumber(body, size, at, found)) break;
         }
         break;
-      case Takes::kMaybeLine:
+      case LineNumbers::kMaybe:
         TakeNumber(body, size, at, found);
         break;
-      case Takes::kRange:
+      case LineNumbers::kRange:
         TakeNumber(body, size, at, found);
         at = SkipBlanks(body, size, at);
         if (at < size && body[at] == kMinusCode) {
@@ -116,7 +96,7 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
           TakeNumber(body, size, at, found);
         }
         break;
-      case Takes::kNothing:
+      case LineNumbers::kNone:
         break;
     }
     i = at > i ? at : i;

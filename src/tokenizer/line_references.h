@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/machine.h"
+#include "tokenizer/keywords.h"
 
 namespace lintora {
 
@@ -23,6 +24,11 @@ struct ComputedReference {
   std::size_t at;       ///< the keyword in the body
   std::string keyword;  ///< as the machine spells it
 };
+
+/// How the keyword of `code` takes line numbers on `machine`, from the
+/// keyword rows: none where the Laser's word at the code is another or its
+/// table leaves the word blank.
+LineNumbers LineNumbersAfter(unsigned char code, Machine machine);
 
 /// The line references of a body, outside strings, comments and DATA text,
 /// in order; the computed ones go to `computed`.

@@ -384,6 +384,60 @@ TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
   }
 }
 
+TEST(CheckCli, AsTypedReadsEachLineAsTheProgramHoldsIt) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* source;
+    const char* err;
+  } kCases[] = {
+      {"a replaced line is read once, where it was typed last", {}, "10 GOTO 99\n10 GOTO 98\n",
+       "p.bas:2:4: warning: line 10 again: typed in, it replaces the line 10 before it [order]\n"
+       "p.bas:2:4: warning: line 10 names line 98: the program has no line 98; the machine stops with an "
+       "undefined-line error [undefined-line]\n"
+       "p.bas: 2 warnings (order 1, undefined-line 1)\n"},
+      {"a label reference is a number to typing", {"-l"}, "@atom: PRINT 1\nGOTO @atom:GOSUB @atom\n",
+       "p.bas: no warnings\n"},
+      {"letters after a reference are read", {"-l"}, "@a: PRINT 1\nGOTO @a:SCORE=1\n",
+       "p.bas:2:9: warning: typed in, the machine finds OR in SCORE, which it reads as SC OR E; a name that holds "
+       "no keyword keeps it a name [glued]\n"
+       "p.bas: 1 warning (glued 1)\n"},
+      {"the Colour Genie's words at the Laser's codes", {"-t", "1"}, "10 TRON:X=1:EDIT 10\n",
+       "p.bas:1:4: warning: TRON is a Colour Genie keyword: the Laser has COPY at its code, and typed on the Laser it "
+       "is letters: as a statement it stops with ?SYNTAX ERROR [genie-word]\n"
+       "p.bas:1:13: warning: EDIT is a Colour Genie keyword: the Laser has MODE at its code, and typed on the Laser "
+       "it is letters: as a statement it stops with ?SYNTAX ERROR [genie-word]\n"
+       "p.bas: 2 warnings (genie-word 2)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), c.source);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--as-typed", "p.bas"});
+    const RunResult r = RunCheck(dir, args);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(CheckCli, BothModesFindTheSameLineReferences) {
+  // One table of the keywords that take line numbers: the Colour Genie's
+  // RESUME, LLIST, DELETE and EDIT name lines as GOTO does.
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 RESUME 50\n20 LLIST 70-80\n30 DELETE -90\n40 EDIT 95\n");
+  const char* const kTargets[] = {"50", "70", "80", "90", "95"};
+  for (const bool as_typed : {false, true}) {
+    SCOPED_TRACE(as_typed ? "as typed" : "lintora's own mode");
+    std::vector<std::string> args = {"-t", "2", "p.bas"};
+    if (as_typed) args.insert(args.begin(), "--as-typed");
+    const RunResult r = RunCheck(dir, args);
+    EXPECT_NE(r.err.find("(undefined-line 5)"), std::string::npos) << r.err;
+    for (const char* target : kTargets) {
+      EXPECT_NE(r.err.find(std::string("the program has no line ") + target + ";"), std::string::npos) << target;
+    }
+  }
+}
+
 TEST(CheckCli, AsTypedTellsWhereTheProgramPassesTheLaser200sMemory) {
   TempDir dir;
   std::string source;
