@@ -159,14 +159,6 @@ namespace {
 // A line number's label.
 std::string LabelOf(int number) { return "l" + std::to_string(number); }
 
-// Digits that stand in for reference k while its line is listed, then give
-// way to the label: longer than any line number, so found nowhere else.
-std::string StandIn(std::size_t k) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "860318297%05zu", k);
-  return digits;
-}
-
 // The program as labels-mode source: every line a reference names gets a
 // label from its number, and each such reference names the label.
 void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& program, Machine machine,
@@ -184,34 +176,28 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
   }
   for (std::size_t n = 0; n < program.lines.size(); ++n) {
     const VzLine& line = program.lines[n];
-    const unsigned char* original = file.data() + line.body;
-    std::vector<unsigned char> body;
-    std::vector<std::pair<std::string, int>> stand_ins;  // stand-in digits and the line they name
-    std::size_t from = 0;
+    const unsigned char* body = file.data() + line.body;
     for (const LineReference& r : references[n]) {
-      body.insert(body.end(), original + from, original + r.at);
-      if (numbers.count(r.target) != 0) {
-        stand_ins.emplace_back(StandIn(stand_ins.size()), r.target);
-        body.insert(body.end(), stand_ins.back().first.begin(), stand_ins.back().first.end());
-      } else {
-        body.insert(body.end(), original + r.at, original + r.at + r.length);
+      if (numbers.count(r.target) == 0) {
         std::fprintf(err, "%s: %s: line %d: %d names no line of the program: left as it is\n", kProgram,
                      shown.c_str(), line.number, r.target);
       }
-      from = r.at + r.length;
     }
-    body.insert(body.end(), original + from, original + line.body_size);
     for (const ComputedReference& c : computed[n]) {
       std::fprintf(err, "%s: %s: line %d: %s takes no line number here (computed or missing): left as it is\n",
                    kProgram, shown.c_str(), line.number, c.keyword.c_str());
     }
-    const ListedLine listed = form.as_typed ? ListTypedBody(body.data(), body.size(), machine, kBufSize, form.terminal)
-                                            : ListBody(body.data(), body.size(), machine, kBufSize, form.terminal);
+    std::vector<std::size_t> text_at;  // where each body byte's text begins in the listed text
+    const ListedLine listed =
+        form.as_typed ? ListTypedBody(body, line.body_size, machine, kBufSize, form.terminal, &text_at)
+                      : ListBody(body, line.body_size, machine, kBufSize, form.terminal, &text_at);
     // In labels mode an @ begins a reference: one that stands for itself
     // gets a backslash, and the inverse @ is written \" rather than %@.
     std::string text;
+    std::vector<std::size_t> moved(listed.text.size() + 1);  // each listed character's place in `text`
     for (std::size_t i = 0; i < listed.text.size(); ++i) {
       const bool after_percent = !form.as_typed && i > 0 && listed.text[i - 1] == '%';
+      moved[i] = text.size();
       if (listed.text[i] == '@' && after_percent) {
         text.back() = '\\';
         text += '"';
@@ -220,14 +206,17 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
       if (listed.text[i] == '@' && (i == 0 || listed.text[i - 1] != '\\')) text += '\\';
       text += listed.text[i];
     }
-    for (const auto& [digits, target] : stand_ins) {
-      const std::size_t at = text.find(digits);
-      if (at == std::string::npos) continue;
+    moved[listed.text.size()] = text.size();
+    // Each reference to a line of the program names its label, where its
+    // digits stand, from the last so that the places before stay.
+    for (auto r = references[n].rbegin(); r != references[n].rend(); ++r) {
+      if (numbers.count(r->target) == 0) continue;
+      const std::size_t from = moved[text_at[r->at]];
+      const std::size_t after = moved[text_at[r->at + r->length - 1]] + 1;  // digits are a character each
       // A name ends at a blank, a colon or the line's end; lintora drops
       // the blank. (As typed, a name ends where a keyword begins too.)
-      const std::size_t after = at + digits.size();
       const bool ended = form.as_typed || after == text.size() || text[after] == ' ' || text[after] == ':';
-      text.replace(at, digits.size(), "@" + LabelOf(target) + (ended ? "" : " "));
+      text.replace(from, after - from, "@" + LabelOf(r->target) + (ended ? "" : " "));
     }
     // A line that begins with a digit, or one a reference names, starts with its label.
     const bool labelled =

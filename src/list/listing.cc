@@ -84,10 +84,13 @@ const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
 // whether a byte that converts back was replaced. A last CR, written to a
 // file, gets a backslash and an empty continuation line after it, so that
 // the line end does not take it.
-std::string WithStandIns(const std::string& text, bool terminal, bool& escaped) {
+std::string WithStandIns(const std::string& text, bool terminal, bool& escaped, std::vector<std::size_t>* text_at) {
   std::string out;
   escaped = false;
+  std::vector<std::size_t> moved;
+  if (text_at != nullptr) moved.reserve(text.size() + 1);
   for (const char ch : text) {
+    if (text_at != nullptr) moved.push_back(out.size());
     const auto c = static_cast<unsigned char>(ch);
     const bool unwritable = CannotBeWritten(c);
     if (unwritable || (terminal && ((IsControl(c) && c != '\t') || c > 0x7F))) {
@@ -97,14 +100,20 @@ std::string WithStandIns(const std::string& text, bool terminal, bool& escaped) 
       out += ch;
     }
   }
+  if (text_at != nullptr) {
+    moved.push_back(out.size());
+    for (std::size_t& at : *text_at) at = moved[at];
+  }
   if (!out.empty() && out.back() == '\r') out += "\\\n";
   return out;
 }
 
-// The line as printed: the text with its stand-ins.
-ListedLine Listed(const std::string& text, bool exact, const char* reason, bool terminal) {
+// The line as printed: the text with its stand-ins; `text_at`, where each
+// body byte's text begins in `text`, then gives where it begins in the line's.
+ListedLine Listed(const std::string& text, bool exact, const char* reason, bool terminal,
+                  std::vector<std::size_t>* text_at) {
   ListedLine line;
-  line.text = WithStandIns(text, terminal, line.escaped);
+  line.text = WithStandIns(text, terminal, line.escaped, text_at);
   line.exact = exact;
   if (!exact) line.reason = reason != nullptr ? reason : "none found";
   return line;
@@ -112,12 +121,13 @@ ListedLine Listed(const std::string& text, bool exact, const char* reason, bool 
 
 }  // namespace
 
-ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room, bool terminal) {
+ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room, bool terminal,
+                    std::vector<std::size_t>* text_at) {
   // No statement text longer than lintora's line buffer holds converts, whatever the caller allows.
   room = std::min<std::size_t>(room, kBufSize - 2);
-  const std::string readable = SourceText(body, size, machine, Form{});
-  if (ConvertsBackTo(readable, body, size, machine, room)) return Listed(readable, true, nullptr, terminal);
-  if (const char* reason = UnreproducibleReason(body, size)) return Listed(readable, false, reason, terminal);
+  const std::string readable = SourceText(body, size, machine, Form{}, text_at);
+  if (ConvertsBackTo(readable, body, size, machine, room)) return Listed(readable, true, nullptr, terminal, text_at);
+  if (const char* reason = UnreproducibleReason(body, size)) return Listed(readable, false, reason, terminal, text_at);
 
   // The rare lines where the order of keyword marking or an escaped quote
   // matters: try the other forms, and each byte that can be written two ways
@@ -128,11 +138,12 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   }
   std::vector<bool> other_way(size, false);
   int budget = kMaxTries;
+  std::vector<std::size_t> found_at;  // where each byte's text begins in the text found
   auto attempt = [&](std::string* found) {
     if (budget <= 0) return false;
     for (const Form form : {Form{true, false, &other_way}, Form{true, true, &other_way},
                             Form{false, false, &other_way}}) {
-      std::string text = SourceText(body, size, machine, form);
+      std::string text = SourceText(body, size, machine, form, text_at != nullptr ? &found_at : nullptr);
       --budget;
       if (ConvertsBackTo(text, body, size, machine, room)) {
         *found = std::move(text);
@@ -140,6 +151,11 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
       }
     }
     return false;
+  };
+  // The text found, its positions then the caller's.
+  auto listed_found = [&](const std::string& found) {
+    if (text_at != nullptr) *text_at = found_at;
+    return Listed(found, true, nullptr, terminal, text_at);
   };
   std::string found;
   // Up to three bytes the other way; then the escaped quotes all the other
@@ -155,10 +171,11 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
     }
     return false;
   };
-  if (search(0, 3)) return Listed(found, true, nullptr, terminal);
+  if (search(0, 3)) return listed_found(found);
   for (std::size_t i : choices) other_way[i] = body[i] == kInverseAt || body[i] == kInverseQuote;
-  if (search(0, 2)) return Listed(found, true, nullptr, terminal);
-  return Listed(readable, false, readable.size() > room ? "the text is longer than a line may be" : nullptr, terminal);
+  if (search(0, 2)) return listed_found(found);
+  return Listed(readable, false, readable.size() > room ? "the text is longer than a line may be" : nullptr, terminal,
+                text_at);
 }
 
 namespace {
@@ -307,9 +324,16 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
   return pieces;
 }
 
-std::string Joined(const std::vector<TypedPiece>& pieces) {
+// The pieces' text; with `text_at`, where each body byte's text begins in it.
+std::string Joined(const std::vector<TypedPiece>& pieces, std::size_t size = 0,
+                   std::vector<std::size_t>* text_at = nullptr) {
   std::string text;
-  for (const TypedPiece& p : pieces) text += p.text;
+  if (text_at != nullptr) text_at->assign(size + 1, static_cast<std::size_t>(-1));
+  for (const TypedPiece& p : pieces) {
+    if (text_at != nullptr) (*text_at)[p.body_at] = text.size();
+    text += p.text;
+  }
+  if (text_at != nullptr) FillTextPositions(*text_at, text.size());
   return text;
 }
 
@@ -321,9 +345,13 @@ const char* UntypableReason(std::size_t size) {
 }  // namespace
 
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                         bool terminal) {
+                         bool terminal, std::vector<std::size_t>* text_at) {
   std::vector<TypedPiece> pieces = TypedPieces(body, size, machine);
-  if (const char* reason = UntypableReason(size)) return Listed(Joined(pieces), false, reason, terminal);
+  // The line as these pieces give it.
+  auto listed = [&](bool exact, const char* reason) {
+    return Listed(Joined(pieces, size, text_at), exact, reason, terminal, text_at);
+  };
+  if (const char* reason = UntypableReason(size)) return listed(false, reason);
   // Typing may read a keyword where letters are stored (TOP as TO P): the
   // letter that starts it is then taken literally by an escape. Or it reads
   // a stored keyword longer (INP and U as INPUT, DEF and INT as DEFINT): the
@@ -332,8 +360,8 @@ ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine ma
   for (int tries = 0; tries < 64; ++tries) {
     const std::string text = Joined(pieces);
     std::size_t differs = 0;
-    if (TypesBackTo(text, body, size, machine, room, &differs)) return Listed(text, true, nullptr, terminal);
-    if (text.size() > room) return Listed(text, false, "the text is longer than a line may be", terminal);
+    if (TypesBackTo(text, body, size, machine, room, &differs)) return listed(true, nullptr);
+    if (text.size() > room) return listed(false, "the text is longer than a line may be");
     std::size_t k = 0;  // the piece that gives the first wrong byte
     while (k + 1 < pieces.size() && pieces[k + 1].body_at <= differs) ++k;
     TypedPiece* change = nullptr;
@@ -351,11 +379,11 @@ ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine ma
     for (std::size_t back = 0; change == nullptr && back < 8 && back <= k; ++back) {
       if (pieces[k - back].escapable) change = &pieces[k - back];
     }
-    if (change == nullptr) return Listed(text, false, nullptr, terminal);
+    if (change == nullptr) return listed(false, nullptr);
     change->text = "\\" + change->text;
     change->escapable = false;
   }
-  return Listed(Joined(pieces), false, nullptr, terminal);
+  return listed(false, nullptr);
 }
 
 }  // namespace lintora

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/machine.h"
 
@@ -26,8 +27,10 @@ struct ListedLine {
 /// line can hold (LF, 0x00, Ctrl-Z) are shown as {XX}, and so, for a
 /// `terminal`, is every other control byte but the tab and every byte above
 /// 0x7F.
+/// With `text_at`, where in the text each body byte's text begins, as
+/// SourceText gives it.
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                    bool terminal = false);
+                    bool terminal = false, std::vector<std::size_t>* text_at = nullptr);
 
 /// Source text for the body that lintora --as-typed converts back to the
 /// same bytes when any exists (checked by converting it): blanks where they
@@ -35,6 +38,6 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
 /// where typing would change a byte; otherwise the closest text found, with
 /// the reason. Stand-ins as for ListBody.
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                         bool terminal = false);
+                         bool terminal = false, std::vector<std::size_t>* text_at = nullptr);
 
 }  // namespace lintora

@@ -33,6 +33,11 @@ class Writer {
     Put(std::string("\\") + static_cast<char>(c), kOther, kOther);
   }
   void Raw(unsigned char c) { Char(c); }  // a byte that stands for itself, whatever it is
+  /// The next chunk written begins body byte `at`'s text, which goes in `positions`.
+  void Begin(std::vector<std::size_t>* positions, std::size_t at) {
+    positions_ = positions;
+    pending_ = at;
+  }
   /// Inside the encoder's strings a blank would stay: a tab, dropped everywhere, stands in.
   void InString(bool in_string) { blank_ = in_string ? '\t' : ' '; }
   const std::string& text() const { return text_; }
@@ -43,6 +48,10 @@ class Writer {
     if (!text_.empty() && !chunk.empty() && NeedsBlank(static_cast<unsigned char>(text_.back()), first,
                                                       static_cast<unsigned char>(chunk[0]))) {
       text_ += blank_;
+    }
+    if (positions_ != nullptr && pending_ != kNone) {
+      (*positions_)[pending_] = text_.size();
+      pending_ = kNone;
     }
     text_ += chunk;
     last_ = last;
@@ -56,7 +65,10 @@ class Writer {
     if (first == kKeyword) return std::isalnum(before) || before == '"' || before == ')' || before == '$';
     return false;
   }
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   bool tight_;  // only the blanks that recognition needs
+  std::vector<std::size_t>* positions_ = nullptr;
+  std::size_t pending_ = kNone;  // the body byte whose text the next chunk begins
   char blank_ = ' ';
   std::string text_;
   Piece last_ = kOther;
@@ -83,9 +95,11 @@ class Detokenizer {
   Detokenizer(const unsigned char* body, std::size_t size, Machine machine, Form form)
       : body_(body), size_(size), machine_(machine), form_(form), out_(form.tight) {}
 
-  std::string Text() {
+  std::string Text(std::vector<std::size_t>* text_at) {
+    if (text_at != nullptr) text_at->assign(size_ + 1, static_cast<std::size_t>(-1));
     for (i_ = 0; i_ < size_; ++i_) {
       const unsigned char b = body_[i_];
+      if (text_at != nullptr) out_.Begin(text_at, i_);
       out_.InString(in_string_ || in_comment_);
       if (in_comment_) {
         CommentByte(b);
@@ -118,6 +132,7 @@ class Detokenizer {
     // A last backslash would join the next line; a tab after it is dropped
     // everywhere. (A last CR is kept by the listing's continuation line.)
     if (!text.empty() && text.back() == '\\') text += '\t';
+    if (text_at != nullptr) FillTextPositions(*text_at, text.size());
     return text;
   }
 
@@ -225,8 +240,17 @@ class Detokenizer {
 
 }  // namespace
 
-std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form) {
-  return Detokenizer(body, size, machine, form).Text();
+std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form,
+                       std::vector<std::size_t>* text_at) {
+  return Detokenizer(body, size, machine, form).Text(text_at);
+}
+
+void FillTextPositions(std::vector<std::size_t>& text_at, std::size_t length) {
+  std::size_t next = length;
+  for (std::size_t k = text_at.size(); k-- > 0;) {
+    if (k + 1 == text_at.size() || text_at[k] == static_cast<std::size_t>(-1)) text_at[k] = next;
+    next = text_at[k];
+  }
 }
 
 }  // namespace lintora

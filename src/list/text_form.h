@@ -21,8 +21,15 @@ struct Form {
 };
 
 /// The statement text for the body in this form, keywords in the words of
-/// `machine`.
-std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form);
+/// `machine`. With `text_at`, also where in the text each body byte's
+/// text begins (size + 1 entries, the last the text's length; a byte
+/// written together with the one before it shares the next one's).
+std::string SourceText(const unsigned char* body, std::size_t size, Machine machine, const Form& form,
+                       std::vector<std::size_t>* text_at = nullptr);
+
+/// Fills the entries of `text_at` that no byte's text began at (npos) with
+/// the next one's, the last with `length`.
+void FillTextPositions(std::vector<std::size_t>& text_at, std::size_t length);
 
 /// True for the bytes that no source line can hold: a line feed would end
 /// the line, a 0x00 ends its text, a Ctrl-Z the whole input. (A carriage

@@ -75,7 +75,7 @@ std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
   std::string source;
   for (int i = 0; i < lines; ++i) {
     std::string statement;
-    switch (rng() % 10) {
+    switch (rng() % 11) {
       case 0: statement = "GOTO " + target(); break;
       case 1: statement = "gosub" + target() + ":PRINT \"GOTO 5\""; break;
       case 2: statement = "IF A THEN " + target() + " ELSE " + target(); break;
@@ -85,6 +85,7 @@ std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
       case 6: statement = "LIST " + target() + "-" + target(); break;
       case 7: statement = "GOTO A*10:REM GOTO 10"; break;
       case 8: statement = "DATA 10,GOTO 20:PRINT @"; break;
+      case 9: statement = "PRINT 8603182970000" + std::to_string(rng() % 3) + ":GOTO " + target(); break;
       default: statement = "PRINT \"HI @ THERE\";A"; break;
     }
     source += std::to_string(numbers[static_cast<std::size_t>(i)]) + " " + statement + "\n";
@@ -150,6 +151,33 @@ TEST(ListWithLabels, GivesAProgramWhoseReferencesNameTheSameLinesRenumbered) {
     int count = 0;
     const bool as_typed = round % 4 >= 2;
     CheckRelabelled(JumpingProgram(rng, as_typed, &count), round % 2 == 0 ? 1 : 2, as_typed);
+  }
+}
+
+TEST(ListWithLabels, PutsEachLabelWhereItsReferenceStandsWhateverTheLineHolds) {
+  const struct {
+    const char* name;
+    const char* source;
+    bool as_typed;
+    const char* listed;
+  } kCases[] = {
+      {"digits that look like another reference", "10 PRINT 86031829700000:GOTO 10\n", false,
+       "@l10: PRINT 86031829700000:GOTO @l10\n"},
+      {"the same as typed", "10 PRINT 86031829700000:GOTO 10\n", true, "@l10: PRINT 86031829700000:GOTO @l10\n"},
+      {"a reference before a keyword", "10 IF A THEN 10 ELSE 20\n20 END\n", false,
+       "@l10: IF A THEN @l10 ELSE @l20\n@l20: END\n"},
+      {"an @ before the reference", "10 PRINT @ 10:GOTO 10\n", false, "@l10: PRINT \\@10:GOTO @l10\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* out = testing::TempStream();
+    std::FILE* err = testing::TempStream();
+    ListForm form;
+    form.as_typed = c.as_typed;
+    form.labels = true;
+    ListFile(Converted(c.source, 1, false, c.as_typed), "p.vz", form, out, err);
+    EXPECT_EQ(testing::Drain(out), c.listed);
+    testing::Drain(err);
   }
 }
 
