@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,10 +72,14 @@ bool TerminalShowsUtf8(int fd) {
 }
 
 int TemporaryFile() {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return -1;
-  const int fd = ::dup(::fileno(file));
-  std::fclose(file);
+  // In the folder TMPDIR names, as POSIX programs make theirs; its name is
+  // gone at once, so that nothing is left behind however the program ends.
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/.lintora-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return -1;
+  ::unlink(pattern.c_str());
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   return fd;
 }
 

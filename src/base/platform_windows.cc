@@ -219,8 +219,13 @@ int TemporaryFile() {
   if (::GetTempPathW(MAX_PATH, dir) == 0 || ::GetTempFileNameW(dir, L"ltr", 0, name) == 0) return -1;
   const HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
-  return ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (handle == INVALID_HANDLE_VALUE) {
+    ::DeleteFileW(name);  // the empty file GetTempFileNameW made
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
 }
 
 void UseBinaryStandardStreams() {
@@ -255,7 +260,14 @@ std::vector<std::string> Arguments(int, char**) {
   return args;
 }
 
-MemoryStream::MemoryStream() : stream_(std::tmpfile()) {}
+// In the user's temporary folder (the C runtime's tmpfile writes to the
+// drive's root, where an ordinary user may not).
+MemoryStream::MemoryStream() {
+  const int fd = TemporaryFile();
+  if (fd < 0) return;
+  stream_ = ::_fdopen(fd, "w+b");
+  if (stream_ == nullptr) ::_close(fd);
+}
 
 MemoryStream::~MemoryStream() {
   if (stream_ != nullptr) std::fclose(stream_);

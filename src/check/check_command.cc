@@ -113,13 +113,19 @@ int OpenInput(const std::string& input, const std::string& shown) {
     if (platform::Position(source) >= 0) return source;
   }
   const int fd = platform::TemporaryFile();
-  if (fd < 0) Bad(shown + ": cannot make a temporary copy: " + std::string(std::strerror(errno)));
+  // A refusal leaves no descriptor open, for a caller that goes on.
+  auto refuse = [&](const std::string& why) {
+    if (source != platform::kStandardInput) platform::Close(source);
+    if (fd >= 0) platform::Close(fd);
+    Bad(shown + ": " + why);
+  };
+  if (fd < 0) refuse("cannot make a temporary copy: " + std::string(std::strerror(errno)));
   bool copied = true;
   const int error = ReadEachBlock(source, [&](const unsigned char* block, std::size_t size) {
     return copied = platform::WriteAll(fd, block, size);
   });
-  if (error != 0) Bad(shown + ": " + std::string(std::strerror(error)));
-  if (!copied) Bad(shown + ": cannot copy it");
+  if (error != 0) refuse(std::strerror(error));
+  if (!copied) refuse("cannot copy it");
   if (source != platform::kStandardInput) platform::Close(source);
   platform::Rewind(fd, 0);
   return fd;
@@ -214,16 +220,17 @@ std::string Count(const std::map<std::string_view, long long>& by_kind) {
 }
 
 // The findings of the lines as they come, in the order of the source: in
-// memory up to a megabyte, the rest in a temporary file (which no failure
-// leaves behind), or in memory where no such file can be made. A message the
-// same as the one before it is held once.
+// memory up to a megabyte, the rest in a temporary file (in the folder
+// TMPDIR names, or the system's; removed however the program ends), or in
+// memory where no such file can be made. A failure to write that file ends
+// the run. A message the same as the one before it is held once.
 class LineFindings {
  public:
   LineFindings() { held_.reserve(kHeldBytes); }
   LineFindings(const LineFindings&) = delete;
   LineFindings& operator=(const LineFindings&) = delete;
   ~LineFindings() {
-    if (spill_ != nullptr) std::fclose(spill_);
+    if (spill_ >= 0) platform::Close(spill_);
   }
 
   void Add(const Finding& f) {
@@ -241,21 +248,43 @@ class LineFindings {
   template <typename Visit>
   void ForEach(Visit visit) {
     Finding f;
-    if (spill_ != nullptr) {
-      std::rewind(spill_);
-      for (Record record; std::fread(&record, sizeof record, 1, spill_) == 1;) {
-        if (!record.same_message) {
-          f.message.resize(record.size);
-          if (record.size > 0 && std::fread(f.message.data(), 1, record.size, spill_) != record.size) break;
+    std::string block;
+    std::uint64_t at = 0;  // of the spill's bytes in `block`
+    std::size_t used = 0;  // of them taken
+    // The next `size` bytes of the spill.
+    auto take = [&](void* into, std::size_t size) {
+      auto* out = static_cast<char*>(into);
+      while (size > 0) {
+        if (used == block.size()) {
+          at += used;
+          used = 0;
+          block.resize(kIoBlockSize);
+          const long long n = platform::ReadAt(spill_, block.data(), block.size(), at);
+          if (n <= 0) Bad(std::string("cannot read back the temporary file of findings: ") + std::strerror(n < 0 ? errno : EIO));
+          block.resize(static_cast<std::size_t>(n));
         }
-        visit(Fill(f, record));
+        const std::size_t n = std::min(size, block.size() - used);
+        std::memcpy(out, block.data() + used, n);
+        out += n;
+        used += n;
+        size -= n;
       }
-    }
-    for (std::size_t at = 0; at + sizeof(Record) <= held_.size();) {
+    };
+    for (std::uint64_t spilled = 0; spilled < spilled_;) {
       Record record;
-      std::memcpy(&record, held_.data() + at, sizeof record);
-      if (!record.same_message) f.message.assign(held_, at + sizeof record, record.size);
-      at += sizeof record + record.size;
+      take(&record, sizeof record);
+      if (!record.same_message) {
+        f.message.resize(record.size);
+        take(f.message.data(), record.size);
+      }
+      spilled += sizeof record + (record.same_message ? 0 : record.size);
+      visit(Fill(f, record));
+    }
+    for (std::size_t k = 0; k + sizeof(Record) <= held_.size();) {
+      Record record;
+      std::memcpy(&record, held_.data() + k, sizeof record);
+      if (!record.same_message) f.message.assign(held_, k + sizeof record, record.size);
+      k += sizeof record + record.size;
       visit(Fill(f, record));
     }
   }
@@ -273,11 +302,17 @@ class LineFindings {
 
   // Moves what is held to the temporary file, made the first time.
   void Spill() {
-    if (spill_ == nullptr) spill_ = std::tmpfile();
-    if (spill_ == nullptr || std::fwrite(held_.data(), 1, held_.size(), spill_) != held_.size()) {
+    if (spill_ < 0) spill_ = platform::TemporaryFile();
+    if (spill_ < 0) {
       spillable_ = false;  // kept in memory, then
       return;
     }
+    errno = 0;
+    if (!platform::WriteAll(spill_, held_.data(), held_.size())) {
+      const int error = errno;
+      Bad(std::string("cannot write the temporary file of findings: ") + std::strerror(error != 0 ? error : EIO));
+    }
+    spilled_ += held_.size();
     held_.clear();
   }
 
@@ -291,7 +326,8 @@ class LineFindings {
 
   std::string held_;
   std::string last_message_;  ///< of the last finding added (none held yet: empty, as is the message read back)
-  std::FILE* spill_ = nullptr;
+  int spill_ = -1;
+  std::uint64_t spilled_ = 0;  ///< bytes written to it
   bool spillable_ = true;
 };
 
@@ -415,6 +451,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
+    // The program's own failures (writing what it holds) are not the input's.
+    if (std::string_view(error.what()).rfind(std::string(kProgram) + ": ", 0) == 0) throw;
     throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput);
   }
   checker->Finish(*conversion);

@@ -100,6 +100,12 @@ void OpenInput(Run& run, const MemoryFiles* files) {
   run.conversion.source.in.Attach(fd);
 }
 
+void CloseInput(Run& run) {
+  const int fd = run.conversion.source.in.fd();
+  if (fd >= 0 && fd != platform::kStandardInput) platform::Close(fd);
+  run.conversion.source.in.Attach(-1);
+}
+
 void Convert(Run& run) {
   run.conversion.rules = run.settings.rules;
   RunPasses(run.conversion);
@@ -113,8 +119,7 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
                        : path != "-" && platform::SameFileAsDescriptor(path, run.conversion.source.in.fd())) {
     Fatal("Couldn't open output file.\n");
   }
-  const int fd = run.conversion.source.in.fd();
-  if (fd >= 0 && fd != platform::kStandardInput) platform::Close(fd);
+  CloseInput(run);
   OutputFile output;
   if (files != nullptr) {
     output.OpenInMemory(&(*files)[path]);
@@ -135,8 +140,13 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   Announce(*run, err);
   run->conversion.warnings = err;
   OpenInput(*run, files);
-  Convert(*run);
-  Finish(*run, err, files);
+  try {
+    Convert(*run);
+    Finish(*run, err, files);
+  } catch (...) {
+    CloseInput(*run);  // a refusal leaves no descriptor open, for a caller that goes on
+    throw;
+  }
   return 0;
 }
 

@@ -28,6 +28,8 @@ void Announce(const Run& run, std::FILE* err);
 /// with `files`, reads it from them. Ends the run when the file cannot be opened.
 void OpenInput(Run& run, const MemoryFiles* files = nullptr);
 
+/// Closes the input OpenInput opened, if it is open and not standard input.
+void CloseInput(Run& run);
 
 /// Converts the opened input by the settings' rules; the image is
 /// complete afterwards. Ends the run on an input error or an input labels

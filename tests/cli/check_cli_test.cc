@@ -286,6 +286,44 @@ TEST(CheckCli, TellsEachNulAndCtrlZThatEndsTheTextReadOnceInEitherMode) {
   }
 }
 
+TEST(CheckCli, KeepsFindingsPastAMegabyteInTmpdirOrFailsWithExitTwo) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a shell and a file size limit";
+#else
+  // 5,950 findings with messages of their own: more than a megabyte to hold.
+  TempDir dir;
+  std::string source;
+  for (int n = 1; n < 120; ++n) {
+    source += std::to_string(n) + " DATA -0";
+    for (int k = 1; k < 50; ++k) source += ",-" + std::to_string(k);
+    source += "\n";
+  }
+  WriteFile(dir.File("p.bas"), source);
+  std::filesystem::create_directory(dir.path() / "tmp");
+  WriteFile(dir.File("a-file"), "");
+  // Standard error goes to a pipe, which the file size limit does not touch.
+  const std::string counted = "p.bas: 5951 warnings (data-sign 5950, memory 1)\nstatus 1\n";
+  const struct {
+    const char* name;
+    const char* command;
+    std::string out;  // the last line of standard error, and the status
+  } kCases[] = {
+      {"in the folder TMPDIR names", "TMPDIR=tmp", counted},
+      {"a spill that cannot be written", "ulimit -f 256; TMPDIR=tmp",
+       "lintora-check: cannot write the temporary file of findings: File too large\nstatus 2\n"},
+      {"no folder for it: held in memory", "ulimit -f 256; TMPDIR=a-file", counted},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunProgram(
+        "/bin/sh", dir.path(),
+        {"-c", std::string("{ ") + c.command + " \"$0\" p.bas 2>&1; echo \"status $?\"; } | tail -n 2", LINTORA_CHECK_BINARY});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(testing::EntriesIn(dir.path() / "tmp"), 0) << "the spill leaves nothing behind";
+  }
+#endif
+}
+
 TEST(CheckCli, RefusesUtf16TextWithOrWithoutItsMarkAsLintoraDoes) {
   TempDir dir;
   const char utf16[] = "1\0" "0\0 \0E\0N\0D\0\r\0\n\0";

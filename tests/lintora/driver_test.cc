@@ -5,8 +5,12 @@
 #include "base/platform.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "check/check_command.h"
 
 #include "support/support.h"
 
@@ -17,6 +21,48 @@ using testing::FatalMessage;
 
 using testing::Convert;
 using testing::Drain;
+
+// The descriptors the process holds open.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST(RunLintora, LeavesNoDescriptorOpenWhenItRefusesAnInput) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "needs /proc/self/fd";
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("bad.bas"), "10 END\nPRINT\n");
+  testing::WriteFile(dir.File("labels.bas"), "GOTO @nowhere\n");
+  testing::WriteFile(dir.File("good.bas"), "10 END\n");
+  const std::string out = dir.File("out.vz");
+  const auto lintora = [](int argc, const char* const* argv, std::FILE* o, std::FILE* e) { return RunLintora(argc, argv, o, e); };
+  const auto check = [](int argc, const char* const* argv, std::FILE* o, std::FILE* e) {
+    return RunLintoraCheck(argc, argv, o, e);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int (*program)(int, const char* const*, std::FILE*, std::FILE*);
+  } kCases[] = {
+      {"lintora, a missing line number", {"lintora", "-o", out, dir.File("bad.bas")}, lintora},
+      {"lintora, an undefined label", {"lintora", "-l", "-o", out, dir.File("labels.bas")}, lintora},
+      {"lintora, an output that cannot be made", {"lintora", "-o", dir.File("none/x.vz"), dir.File("good.bas")},
+       lintora},
+      {"lintora-check, a missing line number", {"lintora-check", dir.File("bad.bas")}, check},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv;
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    std::FILE* sink = testing::TempStream();
+    const int before = OpenDescriptors();
+    EXPECT_NE(FatalMessage([&] { c.program(static_cast<int>(c.args.size()), argv.data(), sink, sink); }), "(no error)");
+    EXPECT_EQ(OpenDescriptors(), before);
+    Drain(sink);
+  }
+}
 
 TEST(Announce, NamesTheMachine) {
   const struct {
