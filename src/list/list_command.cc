@@ -189,7 +189,7 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
     }
     std::vector<std::size_t> text_at;  // where each body byte's text begins in the listed text
     const ListedLine listed =
-        form.as_typed ? ListTypedBody(body, line.body_size, machine, kBufSize, form.terminal, &text_at)
+        form.as_typed ? ListTypedBody(body, line.body_size, machine, kBufSize, form.terminal, TextStart::kAfterLabel, &text_at)
                       : ListBody(body, line.body_size, machine, kBufSize, form.terminal, &text_at);
     // In labels mode an @ begins a reference: one that stands for itself
     // gets a backslash, and the inverse @ is written \" rather than %@.

@@ -219,7 +219,7 @@ bool NeedsEscapeOutside(unsigned char b, Machine machine) {
 
 // The typed text of a body, piece by piece, following what typing does at
 // each place.
-std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine) {
+std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine, TextStart start) {
   std::vector<TypedPiece> pieces;
   bool in_string = false, comment = false, data = false, quoted = false;
   const bool genie = machine == Machine::kGenie;
@@ -232,9 +232,20 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
   // A byte no line can hold as itself, or that typing would change whatever
   // stands around it, by its value.
   auto by_value = [&](std::size_t at, unsigned char b) { pieces.push_back({at, ByteEscape(b), false}); };
+  // After a label every blank first is passed over. After the number and
+  // its one blank, blanks stay, but a digit after them would join the
+  // number, which is read across blanks, and blanks alone would be the
+  // number alone.
+  std::size_t first_not_space = 0, first_not_blank = 0;
+  while (first_not_space < size && body[first_not_space] == ' ') ++first_not_space;
+  while (first_not_blank < size && IsBlank(body[first_not_blank])) ++first_not_blank;
   auto unwritable = [&](std::size_t at, unsigned char b) {
-    // A blank first would be passed over; a CR or backslash last would go with the line end.
-    return CannotBeWritten(b) || (at == 0 && IsBlank(b)) || (at + 1 == size && (b == '\r' || b == '\\'));
+    const bool lost_at_start =
+        start == TextStart::kAfterLabel
+            ? at == 0 && IsBlank(b)
+            : (at == first_not_space && IsDigit(b)) || (at == 0 && first_not_blank == size);
+    // A CR or backslash last would go with the line end.
+    return CannotBeWritten(b) || lost_at_start || (at + 1 == size && (b == '\r' || b == '\\'));
   };
   // A character inside quotes, a comment or DATA text: what gives it typed.
   auto literal_text = [&](std::size_t at, unsigned char b, bool quotes) {
@@ -302,7 +313,7 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
     }
     const bool keyword = b >= kFirstCode && b <= kLastCode && b != kElseCode && b != kApostropheCode &&
                          MachineSpelling(b, machine)[0] != '\0' &&
-                         (genie || LaserBlanked(b) == nullptr);
+                         !TypedAsLetters(b, machine);
     if (keyword) {
       pieces.push_back({i, Spelling(b, machine), false, true});
       comment = b == kRemCode;
@@ -345,8 +356,8 @@ const char* UntypableReason(std::size_t size) {
 }  // namespace
 
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                         bool terminal, std::vector<std::size_t>* text_at) {
-  std::vector<TypedPiece> pieces = TypedPieces(body, size, machine);
+                         bool terminal, TextStart start, std::vector<std::size_t>* text_at) {
+  std::vector<TypedPiece> pieces = TypedPieces(body, size, machine, start);
   // The line as these pieces give it.
   auto listed = [&](bool exact, const char* reason) {
     return Listed(Joined(pieces, size, text_at), exact, reason, terminal, text_at);

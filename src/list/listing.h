@@ -32,12 +32,20 @@ struct ListedLine {
 ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
                     bool terminal = false, std::vector<std::size_t>* text_at = nullptr);
 
+/// What the statement text of a typed line follows, which decides what
+/// stands first.
+enum class TextStart {
+  kAfterNumber,  ///< the line number and one blank, which typing passes over: blanks first stay
+  kAfterLabel,   ///< a label, or nothing, in labels mode: blanks first are passed over
+};
+
 /// Source text for the body that lintora --as-typed converts back to the
 /// same bytes when any exists (checked by converting it): blanks where they
 /// are stored, keywords as the machine spells them, a backslash escape only
 /// where typing would change a byte; otherwise the closest text found, with
 /// the reason. Stand-ins as for ListBody.
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                         bool terminal = false, std::vector<std::size_t>* text_at = nullptr);
+                         bool terminal = false, TextStart start = TextStart::kAfterNumber,
+                         std::vector<std::size_t>* text_at = nullptr);
 
 }  // namespace lintora

@@ -110,14 +110,23 @@ char* NumberLine(Source& src, bool labels_mode, int line_step) {
 char* NumberTypedLine(Source& src) {
   char* p = SkipBlanks(src.line_text.data());
   if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
+  // The machine reads the number digit by digit across blanks.
   int number = 0;
-  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
-    const int digit = *p - '0';
+  for (;;) {
+    char* digit_at = p;
+    while (*digit_at == ' ') ++digit_at;
+    if (!IsDigit(static_cast<unsigned char>(*digit_at))) break;
+    const int digit = *digit_at - '0';
+    p = digit_at + 1;
     number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
   }
   if (number > kMaxTypedLineNumber) Fatal("line %lld: line no. out of range\n", src.input_line);
   src.line_number = number;
-  return SkipBlanks(p);
+  // It passes over one blank after the number and keeps any more; blanks
+  // alone are the number alone.
+  char* text = SkipBlanks(p);
+  if (*text == '\0') return text;
+  return *p == ' ' ? p + 1 : p;
 }
 
 void GiveBackLineNumber(Source& src, int line_step) {

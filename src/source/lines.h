@@ -53,9 +53,10 @@ bool ReadLogicalLine(Source& src);
 char* NumberLine(Source& src, bool labels_mode, int line_step);
 
 /// Reads the line number of the line in `line_text` as the machine does when the
-/// line is typed in: 0 to 65529, in any order; returns the first non-blank
-/// character of the statement text. Ends the run on a missing number or one
-/// out of that range.
+/// line is typed in: 0 to 65529, in any order, its digits read across blanks
+/// (`1170 1A=1` is line 11701); returns the statement text after the one
+/// blank the machine passes over (any more are the statement's). Ends the
+/// run on a missing number or one out of that range.
 char* NumberTypedLine(Source& src);
 
 /// Takes back the number of a label-only line, so the next line receives it.

@@ -75,6 +75,14 @@ constexpr const BlankedCode* LaserBlanked(int code) {
   return code >= 0 && code < 256 ? detail::kBlankedByCode[static_cast<std::size_t>(code)] : nullptr;
 }
 
+/// True when typing the word of `sequence` on `machine` gives letters, never
+/// its code: the Laser's blanked words, and FN, whose entry in the Laser's
+/// table is blank too, though what the Laser does with its code in a program
+/// is not measured (so it is no blanked word to the checker).
+constexpr bool TypedAsLetters(int sequence, Machine machine) {
+  return machine != Machine::kGenie && (LaserBlanked(sequence) != nullptr || sequence == CodeOf("fn"));
+}
+
 static_assert(CodeOf("random") != 0 && CodeOf("system") != 0 && CodeOf("mkd$") != 0);
 static_assert(LaserBlanked(CodeOf("print")) == nullptr && LaserBlanked(CodeOf("system"))->use == BlankedUse::kLeavesBasic);
 

@@ -31,7 +31,7 @@ struct MachineTable {
     const int end = genie ? kFirstExtended + kExtendedNames : kLastCode + 1;
     for (int sequence = kFirstCode; sequence < end; ++sequence) {
       if (sequence > kLastCode && sequence < kFirstExtended) continue;
-      if (!genie && LaserBlanked(sequence) != nullptr) continue;
+      if (TypedAsLetters(sequence, machine)) continue;
       const char* word = MachineSpelling(sequence, machine);
       if (word[0] == '\0') continue;
       by_first[static_cast<unsigned char>(word[0])].push_back(
@@ -50,12 +50,19 @@ const MachineTable& TableOf(Machine machine) {
   return machine == Machine::kGenie ? genie : laser;
 }
 
-// GO, blanks, TO at t[i]: the length of it all, or 0.
+// GOTO with blanks inside it at t[i] (GO TO, G O T O, GOT O): the length
+// of it all, or 0. While it matches GOTO, and only then, the tokenizer
+// passes over blanks.
 int GoTo(const unsigned char* t, int i) {
-  if (!SpellsAt(t + i, "go") || t[i + 2] != ' ') return 0;
-  int k = i + 2;
-  while (t[k] == ' ') ++k;
-  return SpellsAt(t + k, "to") ? k + 2 - i : 0;
+  int k = i;
+  for (const char letter : {'g', 'o', 't', 'o'}) {
+    if (k > i) {
+      while (t[k] == ' ') ++k;
+    }
+    if (ToLower(t[k]) != static_cast<unsigned char>(letter)) return 0;
+    ++k;
+  }
+  return k - i;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(AsTyped, StoresEachFixtureAsTheMachinesRomStoredItTypedIn) {
     EXPECT_EQ(Hex(r.out.substr(24)), Hex(TypedImage(name) + std::string(1, '\0')));
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
   }
-  EXPECT_EQ(fixtures, 10);
+  EXPECT_EQ(fixtures, 12);
 }
 
 TEST(AsTyped, ListsEachFixtureAsTextThatConvertsBackUnchanged) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "base/platform.h"
 
 #include <cstdio>
@@ -194,6 +196,11 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
       std::string source;
       for (int number : numbers) {
         std::string statement = RandomStatement(rng, machine_tag != 1, true);
+        // Typed, a statement cannot begin with a digit: it would join the number.
+        const std::size_t first = statement.find_first_not_of(' ');
+        if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(statement[first]))) {
+          statement.insert(0, ":");
+        }
         if (rng() % 2) statement += kTyped[rng() % std::size(kTyped)];
         if (rng() % 3 == 0) statement += RandomStatement(rng, machine_tag != 1, true);
         source += std::to_string(number) + " " + statement + "\n";
@@ -260,7 +267,12 @@ TEST(ListTypedBody, WritesBytesTypingWouldChangeByTheirValue) {
     Machine machine;
     const char* text;
   } kCases[] = {
-      {"20 B2", Machine::kLaser, "\\{20}PRINT"},
+      // After the number and its blank: blanks stay, a digit would join the number.
+      {"20 B2", Machine::kLaser, " PRINT"},
+      {"31 41", Machine::kLaser, "\\{31}A"},
+      {"20 20 35 41", Machine::kLaser, "  \\{35}A"},
+      {"20 20", Machine::kLaser, "\\{20} "},
+      {"09 35", Machine::kLaser, "\t5"},
       {"B2 22 0A 00 1A 22", Machine::kLaser, "PRINT\"\\{0A}\\{00}\\{1A}\""},
       {"41 27 42", Machine::kLaser, "A\\{27}B"},
       {"B2 22 0D", Machine::kLaser, "PRINT\"\\{0D}"},

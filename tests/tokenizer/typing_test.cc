@@ -69,10 +69,47 @@ TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
       {"Genie: the up arrow types [", Machine::kGenie, "a=i^2:b=i [ 3:?\"N^2\"",
        "41 D5 49 D1 32 3A 42 D5 49 20 D1 20 33 3A B2 22 4E 5B 32 22"},
       {"an empty line", Machine::kLaser, "", ""},
+      // Statements run on both ROMs whose typed bytes differ from a plain
+      // reading (docs/machines.md, "Typing a line in"): blanks inside GOTO
+      // are passed over, and nowhere else; the Laser's FN stays letters.
+      {"G O T O is GOTO", Machine::kLaser, "G O T O 2523", "8D 20 32 35 32 33"},
+      {"GOT O is GOTO", Machine::kGenie, "GOT O 1823", "8D 20 31 38 32 33"},
+      {"GO SUB stays letters", Machine::kLaser, "GO SUB 10", "47 4F 20 53 55 42 20 31 30"},
+      {"PR INT is no PRINT", Machine::kLaser, "PR INT", "50 52 20 D8"},
+      {"the Laser's FN is letters", Machine::kLaser, "FNX=1:PRINT FNX", "46 4E 58 D5 31 3A B2 20 46 4E 58"},
+      {"DEF FN on the Laser is an assignment", Machine::kLaser, "DEF FNA(X)=X*2",
+       "44 45 46 20 46 4E 41 28 58 29 D5 58 CF 32"},
+      {"the Colour Genie's FN", Machine::kGenie, "DEF FNA(X)=X*2", "B0 20 BE 41 28 58 29 D5 58 CF 32"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Typed(c.text, c.machine), c.body);
+  }
+}
+
+TEST(NumberTypedLine, ReadsTheNumberAcrossBlanksAndPassesOverOneBlankAfterIt) {
+  // As both ROMs read a typed line (docs/machines.md, "Typing a line in"):
+  // `1170 1A=1` ran as line 11701 (RUN 1170: undefined line), and the
+  // indented listings stored every blank after the number but the first.
+  ConversionRules rules;
+  rules.as_typed = true;
+  const struct {
+    const char* name;
+    const char* source;
+    const char* records;
+  } kCases[] = {
+      {"a digit after a blank joins the number", "1170 1A=1\n", "11701: 41 D5 31|"},
+      {"indented", "110    READ D\n", "110: 20 20 20 8B 20 44|"},
+      {"one blank", "10 PRINT\n", "10: B2|"},
+      {"no blank", "5MODE(1)\n", "5: 9D 28 31 29|"},
+      {"a tab is kept", "10\tEND\n", "10: 09 80|"},
+      {"blanks alone are the number alone", "10 END\n10   \n", "warnings:line 2: warning: line 10 holds only its number; "
+       "typed in, it deletes line 10\n"},
+      {"across blanks past the range", "6553 0 END\n", "line 1: line no. out of range\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(testing::Convert(c.source, rules), c.records);
   }
 }
 
