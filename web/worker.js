@@ -34,10 +34,18 @@ export function callProgram(lib, tool, words, input, name) {
 // Runs in the worker, where createLintora is defined, with `call` the
 // function above.
 export function workerMain(call) {
-  const ready = createLintora();  // eslint-disable-line no-undef
+  let ready = createLintora();  // eslint-disable-line no-undef
   self.onmessage = async (event) => {
     const { id, tool, words, input, name } = event.data;
-    const result = call(await ready, tool, words, input, name);
+    let result;
+    try {
+      result = call(await ready, tool, words, input, name);
+    } catch (error) {
+      // A trap (memory or stack run out) leaves the module unusable: the
+      // page hears of it as of any failure, and the next request gets a new one.
+      result = { status: 2, file: new Uint8Array(0), out: "", messages: `the program stopped: ${error}\n` };
+      ready = createLintora();  // eslint-disable-line no-undef
+    }
     self.postMessage({ id, result }, [result.file.buffer]);
   };
 }

@@ -175,15 +175,15 @@ struct Input {
 
 // Copies input bytes [from, to) (to the end for -1) to the output.
 void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
-  char block[kIoBlockSize];
+  std::vector<char> block(kIoBlockSize);  // on the heap: the page's stack is small
   std::uint64_t at = from;
   while (to < 0 || at < static_cast<std::uint64_t>(to)) {
-    std::size_t want = sizeof block;
+    std::size_t want = block.size();
     if (to >= 0) want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(to) - at);
-    const long long n = input.Read(block, want, at);
+    const long long n = input.Read(block.data(), want, at);
     if (n == 0) break;
     if (n < 0) Bad(shown + ": " + std::strerror(errno));
-    output.Write(block, static_cast<std::size_t>(n));
+    output.Write(block.data(), static_cast<std::size_t>(n));
     at += static_cast<std::uint64_t>(n);
   }
 }
@@ -358,12 +358,12 @@ class BlockWriter {
 std::vector<std::pair<LineCount, int>> PlaceOffsets(const Input& input, const std::vector<std::uint64_t>& at,
                                                     const std::string& shown) {
   std::vector<std::pair<LineCount, int>> places;
-  char block[kIoBlockSize];
+  std::vector<char> block(kIoBlockSize);
   LineCount line = 1;
   std::uint64_t line_start = 0, offset = 0;
   std::size_t next = 0;
   while (next < at.size()) {
-    const long long n = input.Read(block, sizeof block, offset);
+    const long long n = input.Read(block.data(), block.size(), offset);
     if (n < 0) Bad(shown + ": " + std::strerror(errno));
     for (long long i = 0; i <= n && next < at.size(); ++i) {
       while (next < at.size() && at[next] == offset + static_cast<std::uint64_t>(i)) {

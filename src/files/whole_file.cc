@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/escape.h"
 #include "base/fatal.h"
@@ -11,12 +12,12 @@
 namespace lintora {
 
 int ReadEachBlock(int fd, const std::function<bool(const unsigned char* block, std::size_t size)>& take) {
-  unsigned char block[kIoBlockSize];
+  std::vector<unsigned char> block(kIoBlockSize);  // on the heap: the page's stack is small
   for (;;) {
-    const long long n = platform::Read(fd, block, sizeof block);
+    const long long n = platform::Read(fd, block.data(), block.size());
     if (n == 0) return 0;
     if (n < 0) return errno != 0 ? errno : EIO;
-    if (!take(block, static_cast<std::size_t>(n))) return 0;
+    if (!take(block.data(), static_cast<std::size_t>(n))) return 0;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/fatal.h"
@@ -40,7 +41,7 @@ class SampleCount {
 // Little-endian 16-bit PCM, handed to the sink a block at a time.
 class SampleBlocks {
  public:
-  explicit SampleBlocks(const ByteSink& sink) : sink_(sink) {}
+  explicit SampleBlocks(const ByteSink& sink) : block_(kTapeBlockSize), sink_(sink) {}
   void Hold(std::int16_t level, int count) {
     const auto low = static_cast<unsigned char>(static_cast<std::uint16_t>(level) & 0xFF);
     const auto high = static_cast<unsigned char>(static_cast<std::uint16_t>(level) >> 8);
@@ -62,7 +63,7 @@ class SampleBlocks {
   }
 
  private:
-  std::array<unsigned char, kTapeBlockSize> block_;
+  std::vector<unsigned char> block_;  // on the heap: the page's stack is small
   std::size_t used_ = 0;
   const ByteSink& sink_;
 };

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "base/fatal.h"
 #include "base/machine.h"
@@ -94,6 +96,13 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   } catch (const FatalError& error) {
     std::fputs(error.what(), err.stream());
     result.status = error.status();
+  } catch (const std::bad_alloc&) {
+    // Every failure reaches the page as a message, never as a run that does not end.
+    std::fputs("out of memory\n", err.stream());
+    result.status = 2;
+  } catch (const std::exception& error) {
+    std::fprintf(err.stream(), "the program stopped: %s\n", error.what());
+    result.status = 2;
   }
   result.out = out.Bytes();
   result.messages = err.Bytes();
