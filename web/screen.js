@@ -16,7 +16,13 @@ export function cellsOf(text) {
   for (let i = 0; i < text.length;) {
     const stand = text.slice(i).match(/^\{([0-9A-F]{2}|[^{}])\}/);
     if (stand) {
-      cells.push(stand[1].length === 2 ? { code: parseInt(stand[1], 16) } : { ch: stand[1], inverse: true });
+      const code = stand[1].length === 2 ? parseInt(stand[1], 16) : -1;
+      // A printable character by its code ({7B}, the literal brace) is that character.
+      if (code >= 0x20 && code < 0x7f) {
+        cells.push({ ch: String.fromCharCode(code) });
+      } else {
+        cells.push(code >= 0 ? { code } : { ch: stand[1], inverse: true });
+      }
       i += stand[0].length;
       continue;
     }

@@ -57,8 +57,8 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
       } else if (laser && b >= kInverseBits) {
         const std::string c = InverseCharacter(b);
         out += style.reverse_video ? "\x1b[7m" + c + "\x1b[27m" : "{" + c + "}";
-      } else if (b >= kFirstCode || IsControl(b)) {
-        out += HexCell(b);
+      } else if (b >= kFirstCode || IsControl(b) || b == '{') {
+        out += HexCell(b);  // a literal { as its code, so that no text reads as a stand-in
       } else {
         out += static_cast<char>(b);
       }
@@ -78,7 +78,7 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
         break;
       }
       out += Spelling(b, machine);
-    } else if (b >= kFirstCode || IsControl(b)) {
+    } else if (b >= kFirstCode || IsControl(b) || b == '{') {
       out += HexCell(b);
     } else {
       out += static_cast<char>(b);

@@ -414,6 +414,9 @@ TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
       {"B2 22 C1 80 22", Machine::kGenie, false, "PRINT\"{C1}{80}\""},
       {"93 54 48 45 20 4C 4F 4F 50 CD 31", Machine::kLaser, false, "REMTHE LOOP+1"},
       {"B2 22 1B 0A 7F 22 3A 0D", Machine::kLaser, false, "PRINT\"{1B}{0A}{7F}\":{0D}"},
+      // A literal brace is its code: the text {A}{41} is not an inverse A and a code.
+      {"B2 22 7B 41 7D 7B 34 31 7D 22", Machine::kLaser, false, "PRINT\"{7B}A}{7B}41}\""},
+      {"B2 22 C1 22 3A 7B", Machine::kLaser, false, "PRINT\"{A}\":{7B}"},
       {"41 D5 32 3A A1 41 8D 32 30", Machine::kLaser, false, "A=2:"},
       {"41 D5 32 3A A1 41 8D 32 30", Machine::kGenie, false, "A=2:ONAGOTO20"},
   };
