@@ -467,6 +467,9 @@ const keywords = ViewPlugin.fromClass(
 
 function extensions() {
   return [
+    // Only a line feed ends a line, as in the programs: a CR alone is a
+    // character of its line, and CR LF a line end with the CR before it.
+    EditorState.lineSeparator.of("\n"),
     lineNumbers(),
     highlightActiveLineGutter(),
     highlightSpecialChars(),

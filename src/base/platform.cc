@@ -1,6 +1,13 @@
 #include "base/platform.h"
 
+#include <cstring>
+
 namespace lintora::platform {
+
+std::string ErrorText(int error) {
+  if (error == kInUse) return "another program is using it";
+  return std::strerror(error);
+}
 
 bool LocaleNamesUtf8(const char* locale) {
   for (const char* p = locale; *p != '\0'; ++p) {

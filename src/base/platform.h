@@ -15,6 +15,14 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
+/// An error number of this layer's own, beside the C library's: the file is
+/// held open by another program that shares it with no one (Windows).
+inline constexpr int kInUse = 0x10000;
+
+/// The text of an error number, as strerror gives it, and for kInUse
+/// "another program is using it".
+std::string ErrorText(int error);
+
 /// Opens a file for reading in binary; -1 with errno set when it cannot.
 int OpenForReading(const std::string& path);
 

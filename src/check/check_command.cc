@@ -109,7 +109,7 @@ int OpenInput(const std::string& input, const std::string& shown) {
   int source = platform::kStandardInput;
   if (input != "-") {
     source = platform::OpenForReading(input);
-    if (source < 0) Bad(shown + ": " + std::strerror(errno));
+    if (source < 0) Bad(shown + ": " + platform::ErrorText(errno));
     if (platform::Position(source) >= 0) return source;
   }
   const int fd = platform::TemporaryFile();

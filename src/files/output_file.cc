@@ -12,12 +12,12 @@ OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::CannotOpen(int error) const {
   if (program_ == nullptr) Fatal("Couldn't open output file.\n");
-  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+  Fatal("%s: %s: cannot open: %s\n", program_, Printable(target_).c_str(), platform::ErrorText(error).c_str());
 }
 
 void OutputFile::CannotWrite(int error) const {
   if (program_ == nullptr) Fatal("Couldn't write output file.\n");
-  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), std::strerror(error));
+  Fatal("%s: %s: cannot write: %s\n", program_, Printable(target_).c_str(), platform::ErrorText(error).c_str());
 }
 
 bool OutputFile::OpenStandardOutputOrRefuse(const std::string& path) {

@@ -43,8 +43,9 @@ int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return platform::kInUse;
     case ERROR_DISK_FULL: return ENOSPC;
     default: return EIO;
   }
@@ -55,7 +56,9 @@ int ErrnoOf(DWORD error) {
 bool OutputFile::OpenTemporary(const std::string& dir, unsigned) {
   static std::atomic<unsigned> counter{0};
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = dir + "\\.lintora-" + std::to_string(::GetCurrentProcessId()) + "-" +
+    // `dir` is the target's path up to its name, whatever form it takes
+    // (\, C:, a folder and its separator, or nothing).
+    const std::string name = dir + ".lintora-" + std::to_string(::GetCurrentProcessId()) + "-" +
                              std::to_string(counter++) + ".tmp";
     const std::wstring wide = platform::Wide(name);
     if (wide.size() >= std::size(pending_temporary)) return false;
@@ -94,7 +97,9 @@ void OutputFile::Open(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
   ::SetConsoleCtrlHandler(RemovePending, TRUE);
   watching_ = true;
-  if (OpenTemporary(FolderOf(path), 0)) return;
+  // Beside the target, in its own folder: the path up to the name, so that
+  // \game.vz stays at the drive's root and C:x.vz in C:'s current folder.
+  if (OpenTemporary(path.substr(0, NameStart(path)), 0)) return;
   Discard();
   CannotOpen(ErrnoOf(::GetLastError()));
 }
@@ -103,12 +108,13 @@ void OutputFile::PutInPlace() {
   // A read-only target stays as it is (MoveFileExW itself refuses it on
   // Windows, not under every emulation of it); so does one that another
   // program holds open.
-  const DWORD attributes = ::GetFileAttributesW(platform::Wide(target_).c_str());
+  const std::wstring target = platform::Wide(target_);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     Discard();
     CannotWrite(EACCES);
   }
-  if (!::MoveFileExW(platform::Wide(temporary_).c_str(), platform::Wide(target_).c_str(),
+  if (!::MoveFileExW(platform::Wide(temporary_).c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const int error = ErrnoOf(::GetLastError());
     Discard();
@@ -116,6 +122,14 @@ void OutputFile::PutInPlace() {
   }
   temporary_.clear();
   have_pending = false;
+  // The temporary file was hidden, and the move keeps that: a replaced file
+  // gets its own attributes back, a new one those of any new file.
+  const DWORD moved = ::GetFileAttributesW(target.c_str());
+  if (moved != INVALID_FILE_ATTRIBUTES) {
+    ::SetFileAttributesW(target.c_str(), attributes != INVALID_FILE_ATTRIBUTES
+                                             ? attributes & ~FILE_ATTRIBUTE_DIRECTORY
+                                             : (moved & ~FILE_ATTRIBUTE_HIDDEN) | FILE_ATTRIBUTE_ARCHIVE);
+  }
 }
 
 void OutputFile::DiscardFile() {

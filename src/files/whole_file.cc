@@ -33,7 +33,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* pr
   int fd = platform::kStandardInput;
   if (!path.empty() && path != "-") {
     fd = platform::OpenForReading(path);
-    if (fd < 0) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), std::strerror(errno));
+    if (fd < 0) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), platform::ErrorText(errno).c_str());
   }
   std::vector<unsigned char> bytes;
   const int error = ReadEachBlock(fd, [&](const unsigned char* block, std::size_t size) {

@@ -129,6 +129,10 @@ const conversions = [
   { name: "an error", source: "10 PRINT\nPRINT\n", options: {} },
   { name: "a warning", source: "10 PRINT \"\\q\"\n", options: {} },
   { name: "a bad option value", source: "A\n", options: { labels: true, step: "0" } },
+  // A CR alone is a character of its line, as the programs read it.
+  { name: "a lone CR inside a line", source: "10 PRINT \"A\"\r:PRINT 2\n20 GOTO 10\n", options: {} },
+  { name: "a lone CR before an error", source: "10 PRINT\r20 PRINT\nPRINT\n", options: {} },
+  { name: "CR LF line ends", source: "10 PRINT\r\n20 END\r\n", options: {} },
 ];
 
 for (const c of conversions) {
@@ -142,6 +146,7 @@ for (const c of conversions) {
     if (o.labels) args.push("-l", "-s", o.start, "-i", o.step);
     const expected = cli("lintora", [...args, "-o", program + ".vz", program + ".bas"], dir);
     await setSource(c.source, c.options);
+    assert.equal(await editorText(), c.source, "the editor keeps the text as it is");
     await press("#convert");
     assert.equal(await textOf("#messages"), fromCp437(expected.err));
     const shown = !(await page.$eval("#downloads", (e) => e.hidden));
