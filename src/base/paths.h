@@ -29,6 +29,13 @@ inline std::size_t NameStart(const std::string& path, PathStyle style = PathStyl
   return start;
 }
 
+/// The path of a file named `name` in the same folder as `path`, in the
+/// form `path` takes: `\game.vz` gives `\NAME` at the drive's root, `C:x.vz`
+/// gives `C:NAME` in that drive's current folder, `x.vz` gives `NAME`.
+inline std::string BesideOf(const std::string& path, const std::string& name, PathStyle style = PathStyle::kNative) {
+  return path.substr(0, NameStart(path, style)) + name;
+}
+
 /// The folder that holds the file: the path before its name, without the
 /// last separator; "." when there is none, the root or the drive itself when
 /// the file is at its top ("/", "C:\", "C:").

@@ -57,6 +57,11 @@ bool IsTerminal(int fd);
 /// True when a locale name such as "en_US.UTF-8" names UTF-8.
 bool LocaleNamesUtf8(const char* locale);
 
+/// True when the descriptor is a terminal that takes escape sequences (reverse
+/// video): on Windows a console whose virtual-terminal processing is on or
+/// could be turned on, elsewhere any terminal.
+bool TerminalTakesEscapes(int fd);
+
 /// True when the descriptor is a terminal that shows UTF-8: on Windows a
 /// console whose output code page is UTF-8, elsewhere a terminal whose locale
 /// (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.

@@ -62,6 +62,8 @@ bool SameFileAsDescriptor(const std::string& path, int fd) {
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
+bool TerminalTakesEscapes(int fd) { return IsTerminal(fd); }
+
 bool TerminalShowsUtf8(int fd) {
   if (!IsTerminal(fd)) return false;
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {

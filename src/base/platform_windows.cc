@@ -211,6 +211,17 @@ bool IsTerminal(int fd) {
   return IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
 }
 
+bool TerminalTakesEscapes(int fd) {
+  if (!IsTerminal(fd)) return false;
+  // The console the relay writes to, or the descriptor's own.
+  const HANDLE console = fd >= 0 && fd <= 2 && relay.relayed[fd] ? relay.console
+                                                                 : reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (!::GetConsoleMode(console, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  return ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 bool TerminalShowsUtf8(int fd) {
   if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;  // the relay takes UTF-8
   return IsTerminal(fd) && ::GetConsoleOutputCP() == CP_UTF8;

@@ -61,7 +61,8 @@ class OutputFile {
   void DiscardFile();
   // Takes "-" as standard output (true) and refuses an empty path; else notes the target.
   bool OpenStandardOutputOrRefuse(const std::string& path);
-  bool OpenTemporary(const std::string& dir, unsigned mode);
+  // A new temporary file in the folder of `target`, with `mode` where files have one.
+  bool OpenTemporary(const std::string& target, unsigned mode);
   bool NameTemporary();
 
   const char* program_;

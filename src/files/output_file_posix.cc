@@ -138,7 +138,8 @@ std::string TemporaryName(const std::string& dir, unsigned attempt) {
 
 }  // namespace
 
-bool OutputFile::OpenTemporary(const std::string& dir, unsigned mode) {
+bool OutputFile::OpenTemporary(const std::string& target, unsigned mode) {
+  const std::string dir = FolderOf(target);
   int fd = -1;
 #if defined(O_TMPFILE)
   // No name until it is complete: even SIGKILL leaves nothing behind. It is
@@ -212,7 +213,7 @@ void OutputFile::Open(const std::string& path) {
   }
   if (!exists || S_ISREG(st.st_mode)) {
     // A regular file is only ever replaced whole, never written in place.
-    if (OpenTemporary(FolderOf(target_), exists ? (st.st_mode & 07777) : NewFileMode())) return;
+    if (OpenTemporary(target_, exists ? (st.st_mode & 07777) : NewFileMode())) return;
     const int error = errno;
     Discard();
     CannotOpen(error);

@@ -53,13 +53,12 @@ int ErrnoOf(DWORD error) {
 
 }  // namespace
 
-bool OutputFile::OpenTemporary(const std::string& dir, unsigned) {
+bool OutputFile::OpenTemporary(const std::string& target, unsigned) {
   static std::atomic<unsigned> counter{0};
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    // `dir` is the target's path up to its name, whatever form it takes
-    // (\, C:, a folder and its separator, or nothing).
-    const std::string name = dir + ".lintora-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(counter++) + ".tmp";
+    // Beside the target, in its own folder whatever form its path takes.
+    const std::string name = BesideOf(target, ".lintora-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                                  std::to_string(counter++) + ".tmp");
     const std::wstring wide = platform::Wide(name);
     if (wide.size() >= std::size(pending_temporary)) return false;
     std::memcpy(pending_temporary, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
@@ -97,9 +96,7 @@ void OutputFile::Open(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) CannotOpen(EISDIR);
   ::SetConsoleCtrlHandler(RemovePending, TRUE);
   watching_ = true;
-  // Beside the target, in its own folder: the path up to the name, so that
-  // \game.vz stays at the drive's root and C:x.vz in C:'s current folder.
-  if (OpenTemporary(path.substr(0, NameStart(path)), 0)) return;
+  if (OpenTemporary(path, 0)) return;
   Discard();
   CannotOpen(ErrnoOf(::GetLastError()));
 }
@@ -116,7 +113,17 @@ void OutputFile::PutInPlace() {
   }
   if (!::MoveFileExW(platform::Wide(temporary_).c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = ErrnoOf(::GetLastError());
+    int error = ErrnoOf(::GetLastError());
+    if (error == EACCES) {
+      // Refused as it is for a file that another program holds: tell which.
+      const HANDLE probe = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+      } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = platform::kInUse;
+      }
+    }
     Discard();
     CannotWrite(error);
   }

@@ -148,10 +148,15 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
   const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram, files);
-  const bool terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
-  return ListFile(file, shown,
-                  {choices.for_person, choices.summary, terminal, choices.as_typed, choices.labels, choices.codes}, out,
-                  err);
+  ListForm form;
+  form.for_person = choices.for_person;
+  form.summary = choices.summary;
+  form.terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
+  form.as_typed = choices.as_typed;
+  form.labels = choices.labels;
+  form.codes = choices.codes;
+  form.reverse_video = form.terminal && platform::TerminalTakesEscapes(platform::kStandardOutput);
+  return ListFile(file, shown, form, out, err);
 }
 
 namespace {
@@ -253,7 +258,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
   }
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
   const bool terminal = form.terminal;
-  const PersonStyle style{terminal, form.codes};
+  const PersonStyle style{form.reverse_video, form.codes};
   int previous = -1;
   for (const VzLine& line : program.lines) {
     const unsigned char* body = file.data() + line.body;

@@ -25,6 +25,7 @@ struct ListForm {
   bool as_typed = false;    ///< --as-typed: text that lintora --as-typed converts back
   bool labels = false;      ///< --labels: labels-mode source, each line a reference names labelled
   bool codes = false;       ///< --codes: with -u, every byte of a string above 0x7F as {XX}
+  bool reverse_video = false;  ///< the terminal shows reverse video by escape sequences
 };
 
 /// Lists the .vz file's bytes, naming it `shown` in messages, as

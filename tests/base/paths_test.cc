@@ -36,5 +36,28 @@ TEST(Paths, SplitsAPathAtTheSystemsSeparators) {
   }
 }
 
+TEST(Paths, NamesAFileBesideAnotherInTheFormItsPathTakes) {
+  const struct {
+    const char* path;
+    PathStyle style;
+    const char* beside;
+  } kCases[] = {
+      {"game.vz", PathStyle::kWindows, ".t"},
+      {"games\\game.vz", PathStyle::kWindows, "games\\.t"},
+      // The root of the current drive, as a card or a stick is written to: not \\.t, a network path.
+      {"\\game.vz", PathStyle::kWindows, "\\.t"},
+      // The current folder of drive C:, not its root.
+      {"C:game.vz", PathStyle::kWindows, "C:.t"},
+      {"C:\\game.vz", PathStyle::kWindows, "C:\\.t"},
+      {"\\\\server\\share\\game.vz", PathStyle::kWindows, "\\\\server\\share\\.t"},
+      {"/game.vz", PathStyle::kPosix, "/.t"},
+      {"a/b/game.vz", PathStyle::kPosix, "a/b/.t"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(BesideOf(c.path, ".t", c.style), c.beside);
+  }
+}
+
 }  // namespace
 }  // namespace lintora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -84,6 +85,103 @@ TEST(Platforms, LeavesAReadOnlyTargetAsItWas) {
   ::SetFileAttributesW(platform::Wide(dir.File("out.vz")).c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
   GTEST_SKIP() << "Windows only: elsewhere the folder's permissions decide";
+#endif
+}
+
+#if defined(_WIN32)
+DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(platform::Wide(path).c_str()); }
+#endif
+
+TEST(Platforms, GivesANewFileTheAttributesOfAnyAndAReplacedOneItsOwn) {
+#if defined(_WIN32)
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 ?1\r\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "hello.vz", "p.bas"}).status, 0);
+  EXPECT_EQ(AttributesOf(dir.File("hello.vz")) & FILE_ATTRIBUTE_HIDDEN, 0u) << "dir shows the new file";
+  // A file the user hid stays hidden when it is replaced; the source fixed in place stays as it was.
+  ASSERT_TRUE(::SetFileAttributesW(platform::Wide(dir.File("hello.vz")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "hello.vz", "p.bas"}).status, 0);
+  EXPECT_NE(AttributesOf(dir.File("hello.vz")) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  const auto fixed = testing::RunProgram(LINTORA_CHECK_BINARY, dir.path(), {"--fix", "-o", "p.bas", "p.bas"});
+  EXPECT_EQ(fixed.status, 0) << fixed.err;
+  EXPECT_EQ(ReadFile(dir.File("p.bas")), "10 PRINT1\r\n");
+  EXPECT_EQ(AttributesOf(dir.File("p.bas")) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+  GTEST_SKIP() << "Windows only: file attributes";
+#endif
+}
+
+TEST(Platforms, WritesAtTheRootOfTheCurrentDriveAndOnADriveWithoutAFolder) {
+#if defined(_WIN32)
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kProgram);
+  // A drive of its own for the test, as an SD card or a USB stick would be.
+  const std::wstring folder = L"\\??\\" + fs::absolute(dir.path()).wstring();
+  if (!::DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"Q:", folder.c_str())) {
+    GTEST_SKIP() << "no drive letter can be made here";
+  }
+  if (::GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) {
+    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, L"Q:", folder.c_str());
+    GTEST_SKIP() << "the drive letter made here names no folder: " << ::GetLastError();
+  }
+  const auto drive = testing::RunLintora(fs::path("Q:\\"), {"-o", "\\game.vz", "p.bas"});
+  const auto relative = testing::RunLintora(dir.path(), {"-o", "Q:again.vz", "p.bas"});
+  ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, L"Q:", folder.c_str());
+  EXPECT_EQ(drive.status, 0) << drive.err;
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "game.vz"));
+  EXPECT_TRUE(fs::exists(dir.path() / "again.vz"));
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 3) << "no temporary file is left";
+#else
+  GTEST_SKIP() << "Windows only: drive letters";
+#endif
+}
+
+TEST(Platforms, SaysThatAnotherProgramIsUsingAFile) {
+#if defined(_WIN32)
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kProgram);
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "p.vz", "p.bas"}).status, 0);
+  WriteFile(dir.File("p.cas"), "precious");
+  // This process holds both, shared with no one.
+  const HANDLE input = ::CreateFileW(platform::Wide(dir.File("p.vz")).c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  const auto listed = testing::RunProgram(LINTORA_LIST_BINARY, dir.path(), {"p.vz"});
+  ::CloseHandle(input);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.err, "lintora-list: p.vz: another program is using it\n");
+  const HANDLE output = ::CreateFileW(platform::Wide(dir.File("p.cas")).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  const auto taped = testing::RunProgram(LINTORA_TAPE_BINARY, dir.path(), {"p.vz"});
+  ::CloseHandle(output);
+  EXPECT_EQ(taped.status, 1);
+  EXPECT_EQ(taped.err, "lintora-tape: p.cas: cannot write: another program is using it\n");
+  EXPECT_EQ(ReadFile(dir.File("p.cas")), "precious");
+#else
+  GTEST_SKIP() << "Windows only: elsewhere a file is not held so";
+#endif
+}
+
+TEST(Platforms, TurnsOnEscapesInAConsoleOrSaysItCannot) {
+#if defined(_WIN32)
+  // A console of this process's own, its escapes turned off first.
+  ::AllocConsole();
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !::GetConsoleMode(console, &mode)) GTEST_SKIP() << "no console here";
+  ::SetConsoleMode(console, mode & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(console), 0);
+  ASSERT_GE(fd, 3);
+  const bool escapes = platform::TerminalTakesEscapes(fd);
+  ::GetConsoleMode(console, &mode);
+  EXPECT_EQ(escapes, (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0)
+      << "reverse video only where the console shows it, else {A}";
+  ::_close(fd);
+#else
+  GTEST_SKIP() << "Windows only: a console";
 #endif
 }
 

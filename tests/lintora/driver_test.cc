@@ -30,7 +30,7 @@ int OpenDescriptors() {
 }
 
 TEST(RunLintora, LeavesNoDescriptorOpenWhenItRefusesAnInput) {
-  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "needs /proc/self/fd";
+  if (testing::kWindows || !std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "needs /proc/self/fd";
   testing::TempDir dir;
   testing::WriteFile(dir.File("bad.bas"), "10 END\nPRINT\n");
   testing::WriteFile(dir.File("labels.bas"), "GOTO @nowhere\n");
