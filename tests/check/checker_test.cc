@@ -1,6 +1,6 @@
 // lintora-check in-process: each kind of finding on both machines, with the
 // exact finding and the exact --fix text. The machines' behaviour is the one
-// measured on their ROMs (machines.md).
+// measured on their ROMs (docs/machine-facts.md).
 #include "check/check_command.h"
 
 #include <gtest/gtest.h>

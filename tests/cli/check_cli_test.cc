@@ -1,5 +1,5 @@
 // End to end: the built lintora-check. The programs that convert with
-// "Success!" and then fail on a Laser (measured on its ROM, machines.md) are
+// "Success!" and then fail on a Laser (measured on its ROM, docs/machine-facts.md) are
 // found, fixed, and the fixed text converts into what the machine stores when
 // the original text is typed in.
 #include <gtest/gtest.h>
@@ -369,7 +369,7 @@ TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
 }
 
 TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
-  // Each as the machines showed it (machines.md, tests/fixtures/typed/):
+  // Each as the machines showed it (docs/machine-facts.md, tests/fixtures/typed/):
   // typing finds keywords in names, leaves the Laser's blanked words and the
   // other machine's words letters, loses what passes the Laser's 64-character
   // editor, and places lines by their numbers.

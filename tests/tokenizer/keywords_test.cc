@@ -9,7 +9,7 @@
 namespace lintora {
 namespace {
 
-// machines.md: the codes that the Colour Genie's table names TRON, TROFF,
+// docs/machine-facts.md: the codes that the Colour Genie's table names TRON, TROFF,
 // DEFSTR, LINE, EDIT, ERROR and CHECK the Laser's names COPY, COLOR, VERIFY,
 // CRUN, MODE, SOUND and POINT; each machine's LIST shows its own word.
 TEST(Spelling, GivesTheWordEachMachinesListShows) {
@@ -29,7 +29,7 @@ TEST(Spelling, GivesTheWordEachMachinesListShows) {
     EXPECT_EQ(Spelling(code, Machine::kGenie), w.genie);
     EXPECT_EQ(Spelling(code, Machine::kLaser), w.laser);
   }
-  // The extended names (machines.md: COLOUR is FF 80, RENUM FF 93, NBGRD FF 99).
+  // The extended names (docs/machine-facts.md: COLOUR is FF 80, RENUM FF 93, NBGRD FF 99).
   EXPECT_EQ(Spelling(kFirstExtended + 0x00, Machine::kGenie), "COLOUR");
   EXPECT_EQ(Spelling(kFirstExtended + 0x13, Machine::kGenie), "RENUM");
   EXPECT_EQ(Spelling(kFirstExtended + 0x19, Machine::kGenie), "NBGRD");

@@ -70,7 +70,7 @@ TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
        "41 D5 49 D1 32 3A 42 D5 49 20 D1 20 33 3A B2 22 4E 5B 32 22"},
       {"an empty line", Machine::kLaser, "", ""},
       // Statements run on both ROMs whose typed bytes differ from a plain
-      // reading (docs/machines.md, "Typing a line in"): blanks inside GOTO
+      // reading (docs/machine-facts.md, "Typing a line in"): blanks inside GOTO
       // are passed over, and nowhere else; the Laser's FN stays letters.
       {"G O T O is GOTO", Machine::kLaser, "G O T O 2523", "8D 20 32 35 32 33"},
       {"GOT O is GOTO", Machine::kGenie, "GOT O 1823", "8D 20 31 38 32 33"},
@@ -88,7 +88,7 @@ TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
 }
 
 TEST(NumberTypedLine, ReadsTheNumberAcrossBlanksAndPassesOverOneBlankAfterIt) {
-  // As both ROMs read a typed line (docs/machines.md, "Typing a line in"):
+  // As both ROMs read a typed line (docs/machine-facts.md, "Typing a line in"):
   // `1170 1A=1` ran as line 11701 (RUN 1170: undefined line), and the
   // indented listings stored every blank after the number but the first.
   ConversionRules rules;

@@ -496,7 +496,7 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
 });
 
 test("the editor colours what the machine takes for keywords, numbers its lines, and finds", kTestLimit, async () => {
-  // machines.md: typed in, the machine finds keywords anywhere, inside a run of letters too.
+  // docs/machine-facts.md: typed in, the machine finds keywords anywhere, inside a run of letters too.
   await page.waitForSelector("body[data-keywords='yes']");
   await setSource("10 FORI=1TO3:PRINTSCORE\n20 REM\n");
   const coloured = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
