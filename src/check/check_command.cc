@@ -43,7 +43,7 @@ const std::string kCheckUsage =
     "      typing stores it: what typing does that the writer may not mean\n"
     "  --fix  write the source with what can be fixed fixed, to -o (default\n"
     "      standard output); what cannot be fixed is still reported\n"
-    "  -h, --help  show this help\n"
+    "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
     "  Exit status: 0 nothing found, 1 findings, 2 a bad input or command line,\n"
     "  or a failure to read or write.\n";
 
@@ -51,6 +51,7 @@ const std::string kCheckUsage =
 
 struct Choices {
   bool help = false;
+  bool version = false;
   bool fix = false;
   ConversionRules rules;
   KindSet kinds = KindSet().set();
@@ -76,6 +77,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
                                         {'F', "fix", false, true}, {'T', "as-typed", false, true}},
                                        kBadInput);
   Choices c;
+  c.version = args.version;
   for (const FoundOption& option : args.options) {
     const std::string& v = option.value;
     switch (option.letter) {
@@ -95,7 +97,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
       }
     }
   }
-  if (c.help) return c;
+  if (c.help || c.version) return c;
   if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
   c.input = args.operands[0].empty() ? "-" : args.operands[0];  // '' is standard input, as for lintora
   if (c.output != "-" && !c.fix) Bad("-o is where --fix writes: give --fix too");
@@ -521,8 +523,12 @@ namespace {
 
 int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   const Choices c = ParseCheckArguments(argc, argv);
-  if (c.help) {
-    std::fputs(kCheckUsage.c_str(), out);
+  if (c.help || c.version) {
+    if (c.help) {
+      std::fputs(kCheckUsage.c_str(), out);
+    } else {
+      PrintVersion(kProgram, out);
+    }
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     return 0;
   }

@@ -32,6 +32,8 @@ const OptionSpec* ByName(const std::vector<OptionSpec>& specs, const std::string
 
 }  // namespace
 
+void PrintVersion(const char* program, std::FILE* out) { std::fprintf(out, "%s %s\n", program, kVersion); }
+
 Arguments ScanArguments(const char* program, int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
                         int status) {
   Arguments args;
@@ -48,6 +50,16 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       ++i;
       break;
     }
+    if (word == "--version") {
+      args.version = true;
+      continue;
+    }
+#if defined(_WIN32)
+    if (word == "/?") {  // what a Windows user types for help
+      if (ByLetter(specs, 'h') != nullptr) args.options.push_back({'h', ""});
+      continue;
+    }
+#endif
     if (word.size() < 2 || word[0] != '-') {
       args.operands.push_back(word);
     } else if (word[1] == '-') {

@@ -3,6 +3,7 @@
 // the options, - is an operand) and one style of message.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,17 @@ struct FoundOption {
 struct Arguments {
   std::vector<FoundOption> options;
   std::vector<std::string> operands;
+  bool version = false;  ///< --version, which every program takes
 };
 
-/// Takes the command line apart by `specs`. Ends the run, with exit status
+/// The version of the programs, from the build.
+inline constexpr const char* kVersion = LINTORA_VERSION;
+
+/// Writes "program VERSION" and its line feed, as --version does.
+void PrintVersion(const char* program, std::FILE* out);
+
+/// Takes the command line apart by `specs`; --version is every program's,
+/// and on Windows `/?` is -h. Ends the run, with exit status
 /// `status`, with "program: unknown option '-x' (program -h shows the usage)",
 /// "program: option '-x' needs a value" or "program: option '--x' takes no
 /// value".

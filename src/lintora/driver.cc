@@ -7,10 +7,21 @@
 #include "base/escape.h"
 #include "base/fatal.h"
 #include "base/platform.h"
+#include "cli/arguments.h"
 #include "files/output_file.h"
 #include "lintora/options.h"
 
 namespace lintora {
+namespace {
+
+#if defined(_WIN32)
+constexpr bool kWindowsHelp = true;  // a Windows user types /? for help
+#else
+constexpr bool kWindowsHelp = false;
+#endif
+
+}  // namespace
+
 namespace {
 
 // The logo, in code page 437: box corners and sides around three rows of
@@ -134,6 +145,15 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
 }
 
 int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+  // Words lintora's own options never are: the usage, and the version.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || (kWindowsHelp && std::strcmp(argv[1], "/?") == 0))) {
+    ShowUsage(out);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    PrintVersion("lintora", out);
+    return 0;
+  }
   std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
   PrintBanner(err, files != nullptr || (err == stderr && platform::TerminalShowsUtf8(platform::kStandardError)));
   ParseOptions(run->settings, argc, argv, out);

@@ -37,7 +37,7 @@ const char* const kListUsage =
     "  --codes  with -u, every byte above 0x7F in a string as {XX}, for a\n"
     "      program that draws the machine's screen\n"
     "  -v  print a summary of the file before the listing\n"
-    "  -h, --help  show this help\n"
+    "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
     "  --  ends the options\n";
 
 void PrintSummary(std::FILE* out, const VzProgram& program, bool terminal) {
@@ -89,6 +89,7 @@ const char* TypedNumberProblem(int number, int previous) {
 
 struct Choices {
   bool help = false;
+  bool version = false;
   bool for_person = false;
   bool summary = false;
   bool as_typed = false;
@@ -102,6 +103,7 @@ Choices ParseListArguments(int argc, const char* const* argv) {
                                        {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true},
                                         {'L', "labels", false, true}, {'C', "codes", false, true}});
   Choices choices;
+  choices.version = args.version;
   for (const FoundOption& option : args.options) {
     switch (option.letter) {
       case 'h': choices.help = true; break;
@@ -144,6 +146,10 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   const Choices choices = ParseListArguments(argc, argv);
   if (choices.help) {
     std::fputs(kListUsage, out);
+    return 0;
+  }
+  if (choices.version) {
+    PrintVersion(kProgram, out);
     return 0;
   }
   const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);

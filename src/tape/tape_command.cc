@@ -34,7 +34,7 @@ const char* const kTapeUsage =
     "      The Laser takes up to 16 characters; the Colour Genie keeps only the first\n"
     "  -o  the output file (- for standard output); else the input's name with\n"
     "      the format's extension (for vz: NAME-vzf0.vz, never the input itself)\n"
-    "  -h, --help  show this help\n"
+    "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
     "  --  ends the options\n";
 
 // The extension of the file name, in lower case.
@@ -48,6 +48,7 @@ bool IsFormat(const std::string& name) { return name == "cas" || name == "wav" |
 
 struct Choices {
   bool help = false;
+  bool version = false;
   std::string format, output, input, name;
   bool have_name = false;
   Machine machine = Machine::kUnknown;
@@ -58,6 +59,7 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
                                        {{'f', nullptr, true}, {'t', nullptr, true}, {'n', nullptr, true},
                                         {'o', nullptr, true}, {'h', "help"}});
   Choices c;
+  c.version = args.version;
   for (const FoundOption& option : args.options) {
     const std::string& value = option.value;
     switch (option.letter) {
@@ -195,6 +197,10 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
   Choices c = ParseTapeArguments(argc, argv);
   if (c.help) {
     std::fputs(kTapeUsage, out);
+    return 0;
+  }
+  if (c.version) {
+    PrintVersion(kProgram, out);
     return 0;
   }
   ChooseOutput(c, files != nullptr);

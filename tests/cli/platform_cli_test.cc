@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "support/support.h"
@@ -183,6 +184,42 @@ TEST(Platforms, TurnsOnEscapesInAConsoleOrSaysItCannot) {
 #else
   GTEST_SKIP() << "Windows only: a console";
 #endif
+}
+
+}  // namespace
+}  // namespace lintora
+
+namespace lintora {
+namespace {
+
+TEST(Programs, TellTheirUsageAndVersionAsEveryCommandLineProgramDoes) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* binary;
+    const char* usage;  // how the usage text begins
+  } kPrograms[] = {
+      {"lintora", LINTORA_BINARY, "\nusage: lintora [-h]"},
+      {"lintora-list", LINTORA_LIST_BINARY, "usage: lintora-list"},
+      {"lintora-tape", LINTORA_TAPE_BINARY, "usage: lintora-tape"},
+      {"lintora-check", LINTORA_CHECK_BINARY, "usage: lintora-check"},
+  };
+  std::vector<std::string> help_words = {"--help"};
+  if (testing::kWindows) help_words.push_back("/?");
+  for (const auto& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const auto version = testing::RunProgram(p.binary, dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(p.name) + " " + LINTORA_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+    for (const std::string& word : help_words) {
+      SCOPED_TRACE(word);
+      const auto help = testing::RunProgram(p.binary, dir.path(), {word});
+      EXPECT_EQ(help.status, 0);
+      EXPECT_EQ(help.out.substr(0, std::string(p.usage).size()), p.usage);
+      EXPECT_EQ(help.err, "");
+    }
+  }
 }
 
 }  // namespace
