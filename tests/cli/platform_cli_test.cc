@@ -192,6 +192,44 @@ TEST(Platforms, TurnsOnEscapesInAConsoleOrSaysItCannot) {
 namespace lintora {
 namespace {
 
+TEST(Programs, CarryTheirVersionResourceAndManifestOnWindows) {
+#if defined(_WIN32)
+  for (const char* binary : {LINTORA_BINARY, LINTORA_LIST_BINARY, LINTORA_TAPE_BINARY, LINTORA_CHECK_BINARY}) {
+    SCOPED_TRACE(binary);
+    const std::wstring path = platform::Wide(binary);
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "a version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+    auto value = [&](const wchar_t* name) {
+      void* text = nullptr;
+      UINT length = 0;
+      const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+      if (!::VerQueryValueW(info.data(), key.c_str(), &text, &length) || length == 0) return std::wstring();
+      return std::wstring(static_cast<const wchar_t*>(text));
+    };
+    EXPECT_EQ(value(L"ProductName"), L"lintora");
+    EXPECT_EQ(value(L"ProductVersion"), platform::Wide(LINTORA_VERSION));
+    EXPECT_NE(value(L"LegalCopyright").find(L"MIT License"), std::wstring::npos);
+    EXPECT_FALSE(value(L"FileDescription").empty());
+    // The manifest: long paths, the UTF-8 code page, run as the user.
+    const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr) << "an application manifest";
+    const char* manifest = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    const std::string text(manifest, ::SizeofResource(module, found));
+    EXPECT_NE(text.find("<longPathAware"), std::string::npos);
+    EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
+    EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+    ::FreeLibrary(module);
+  }
+#else
+  GTEST_SKIP() << "Windows only: resources of an .exe";
+#endif
+}
+
 TEST(Programs, TellTheirUsageAndVersionAsEveryCommandLineProgramDoes) {
   TempDir dir;
   const struct {
