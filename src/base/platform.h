@@ -23,6 +23,9 @@ inline constexpr int kInUse = 0x10000;
 /// "another program is using it".
 std::string ErrorText(int error);
 
+/// True when `path` names a folder.
+bool IsFolder(const std::string& path);
+
 /// Opens a file for reading in binary; -1 with errno set when it cannot.
 int OpenForReading(const std::string& path);
 

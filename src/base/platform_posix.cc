@@ -62,6 +62,11 @@ bool SameFileAsDescriptor(const std::string& path, int fd) {
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool TerminalTakesEscapes(int fd) { return IsTerminal(fd); }
 
 bool TerminalShowsUtf8(int fd) {

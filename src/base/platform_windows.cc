@@ -77,7 +77,17 @@ bool SameFileAsDescriptor(const std::string& path, int fd) {
 
 long long Read(int fd, void* into, std::size_t size) {
   const unsigned chunk = size > 0x40000000 ? 0x40000000u : static_cast<unsigned>(size);
-  return ::_read(fd, into, chunk);
+  const long long n = ::_read(fd, into, chunk);
+  if (n < 0) {
+    // A folder opens, as on POSIX systems; reading it is what fails, and says so.
+    BY_HANDLE_FILE_INFORMATION info;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != 0 &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+  }
+  return n;
 }
 
 long long ReadAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
@@ -209,6 +219,11 @@ void StartConsoleRelay() {
 bool IsTerminal(int fd) {
   if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;
   return IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool TerminalTakesEscapes(int fd) {

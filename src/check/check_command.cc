@@ -110,6 +110,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
 int OpenInput(const std::string& input, const std::string& shown) {
   int source = platform::kStandardInput;
   if (input != "-") {
+    if (platform::IsFolder(input)) Bad(shown + ": " + std::strerror(EISDIR));
     source = platform::OpenForReading(input);
     if (source < 0) Bad(shown + ": " + platform::ErrorText(errno));
     if (platform::Position(source) >= 0) return source;

@@ -28,6 +28,7 @@ bool IsDevice(const std::string& path) {
   if (path.rfind("\\\\.\\", 0) == 0) return true;
   std::string base = NameOf(path);
   base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ':' || base.back() == ' ')) base.pop_back();  // NUL: and NUL name it too
   for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
   return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&

@@ -8,6 +8,8 @@
 #include <windows.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +229,44 @@ TEST(Programs, CarryTheirVersionResourceAndManifestOnWindows) {
   }
 #else
   GTEST_SKIP() << "Windows only: resources of an .exe";
+#endif
+}
+
+TEST(Programs, SayThatAFolderGivenAsTheirInputIsOne) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "games");
+  const std::string folder = std::strerror(EISDIR);
+  const struct {
+    const char* binary;
+    std::string err;
+  } kCases[] = {
+      {LINTORA_LIST_BINARY, "lintora-list: games: " + folder + "\n"},
+      {LINTORA_TAPE_BINARY, "lintora-tape: games: " + folder + "\n"},
+      {LINTORA_CHECK_BINARY, "lintora-check: games: " + folder + "\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.binary);
+    const auto r = testing::RunProgram(c.binary, dir.path(), {"games"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Programs, WriteToTheNullDeviceByItsWindowsNames) {
+#if defined(_WIN32)
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kProgram);
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "p.vz", "p.bas"}).status, 0);
+  for (const char* device : {"nul", "NUL:", "nul.vz", "Nul.cas"}) {
+    SCOPED_TRACE(device);
+    const auto converted = RunLintora(dir.path(), {"-o", device, "p.bas"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    const auto taped = testing::RunProgram(LINTORA_TAPE_BINARY, dir.path(), {"-f", "cas", "-o", device, "p.vz"});
+    EXPECT_EQ(taped.status, 0) << taped.err;
+  }
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2) << "no file is made for a device";
+#else
+  GTEST_SKIP() << "Windows only: device names";
 #endif
 }
 
