@@ -23,6 +23,12 @@ inline constexpr int kInUse = 0x10000;
 /// "another program is using it".
 std::string ErrorText(int error);
 
+/// The files a command-line word names: on Windows, where the shell leaves
+/// wildcards to the program, a word with * or ? in its file name gives the
+/// files that match, in the order of their names (the word itself when none
+/// does); elsewhere, and for any other word, the word.
+std::vector<std::string> FilesNamedBy(const std::string& word);
+
 /// True when `path` names a folder.
 bool IsFolder(const std::string& path);
 

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "base/paths.h"
 
 namespace lintora::platform {
 
@@ -219,6 +222,23 @@ void StartConsoleRelay() {
 bool IsTerminal(int fd) {
   if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;
   return IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+}
+
+std::vector<std::string> FilesNamedBy(const std::string& word) {
+  const std::size_t name = NameStart(word, PathStyle::kWindows);
+  if (word.find_first_of("*?", name) == std::string::npos) return {word};
+  std::vector<std::string> files;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(Wide(word).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {word};
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    files.push_back(word.substr(0, name) + Narrow(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  if (files.empty()) return {word};
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 bool IsFolder(const std::string& path) {

@@ -31,7 +31,7 @@ constexpr const char* kProgram = "lintora-check";
 constexpr int kBadInput = 2;
 
 const std::string kCheckUsage =
-    "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--as-typed] [--fix] [-o output] FILE\n"
+    "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--as-typed] [--fix] [-o output] FILE...\n"
     "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
     "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
     "  not run as it would the same text typed in.\n"
@@ -55,7 +55,8 @@ struct Choices {
   bool fix = false;
   ConversionRules rules;
   KindSet kinds = KindSet().set();
-  std::string input, output = "-";
+  std::vector<std::string> inputs;  ///< each checked as if alone; - for standard input
+  std::string output = "-";
 };
 
 // A number word in a range, as the option's argument.
@@ -98,9 +99,12 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
     }
   }
   if (c.help || c.version) return c;
-  if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
-  c.input = args.operands[0].empty() ? "-" : args.operands[0];  // '' is standard input, as for lintora
+  if (args.operands.empty()) Bad("give one input file (- for standard input)");
+  for (const std::string& operand : args.operands) {
+    c.inputs.push_back(operand.empty() ? "-" : operand);  // '' is standard input, as for lintora
+  }
   if (c.output != "-" && !c.fix) Bad("-o is where --fix writes: give --fix too");
+  if (c.output != "-" && c.inputs.size() > 1) Bad("-o is where --fix writes one file: give one input file with it");
   return c;
 }
 
@@ -522,6 +526,8 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
 namespace {
 
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files);
+
 int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (c.help || c.version) {
@@ -533,14 +539,27 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     return 0;
   }
-  const std::string shown = c.input == "-" ? "<stdin>" : Printable(c.input);
+  return ForEachFile(c.inputs, err, [&](const std::string& name) {
+    try {
+      return CheckFile(c, name, out, err, files);
+    } catch (const FatalError& error) {
+      // 1 is the status of findings: a failure to read or write is a 2, as a bad input is.
+      if (error.status() == 1) throw FatalError(error.what(), kBadInput);
+      throw;
+    }
+  });
+}
+
+// Checks one file of the command line, as if it were the only one.
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+  const std::string shown = name == "-" ? "<stdin>" : Printable(name);
   Input input;
   if (files != nullptr) {
-    const auto held = files->find(c.input);
+    const auto held = files->find(name);
     if (held == files->end()) Bad(shown + ": " + std::strerror(ENOENT));
     input.bytes = &held->second;
   } else {
-    input.fd = OpenInput(c.input, shown);
+    input.fd = OpenInput(name, shown);
   }
   try {
     const int status = CheckInput(c, input, shown, out, err, files);

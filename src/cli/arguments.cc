@@ -2,6 +2,7 @@
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/platform.h"
 
 namespace lintora {
 namespace {
@@ -87,6 +88,12 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
     }
   }
   for (; i < argc; ++i) args.operands.push_back(argv[i]);
+  // On Windows the program expands the wildcards the shell leaves it.
+  std::vector<std::string> files;
+  for (const std::string& operand : args.operands) {
+    for (std::string& file : platform::FilesNamedBy(operand)) files.push_back(std::move(file));
+  }
+  args.operands = std::move(files);
   return args;
 }
 

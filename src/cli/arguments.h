@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+
 namespace lintora {
 
 /// An option a program takes.
@@ -36,8 +38,29 @@ inline constexpr const char* kVersion = LINTORA_VERSION;
 /// Writes "program VERSION" and its line feed, as --version does.
 void PrintVersion(const char* program, std::FILE* out);
 
+/// Runs `one` for each of `files` as if the program were run for it alone:
+/// a file's failure is told on `err` and the next one is taken. Returns
+/// the worst status; a single file's failure ends the run as it would alone.
+template <typename RunOne>
+int ForEachFile(const std::vector<std::string>& files, std::FILE* err, RunOne one) {
+  int worst = 0;
+  for (const std::string& file : files) {
+    int status;
+    try {
+      status = one(file);
+    } catch (const FatalError& error) {
+      if (files.size() == 1) throw;
+      std::fputs(error.what(), err);
+      status = error.status();
+    }
+    if (status > worst) worst = status;
+  }
+  return worst;
+}
+
 /// Takes the command line apart by `specs`; --version is every program's,
-/// and on Windows `/?` is -h. Ends the run, with exit status
+/// and on Windows `/?` is -h and an operand with wildcards the files it
+/// names. Ends the run, with exit status
 /// `status`, with "program: unknown option '-x' (program -h shows the usage)",
 /// "program: option '-x' needs a value" or "program: option '--x' takes no
 /// value".

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kProgram = "lintora-list";
 
 const char* const kListUsage =
-    "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE]\n"
+    "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE...]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
     "  --as-typed  print text that lintora --as-typed converts back: blanks\n"
@@ -95,7 +95,7 @@ struct Choices {
   bool as_typed = false;
   bool labels = false;
   bool codes = false;
-  std::string path;
+  std::vector<std::string> paths;  ///< the files, each listed as if alone; "" or - for standard input
 };
 
 Choices ParseListArguments(int argc, const char* const* argv) {
@@ -114,8 +114,8 @@ Choices ParseListArguments(int argc, const char* const* argv) {
       default: choices.as_typed = true; break;
     }
   }
-  if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kListUsage);
-  if (!args.operands.empty()) choices.path = args.operands[0];
+  choices.paths = args.operands;
+  if (choices.paths.empty()) choices.paths.emplace_back();  // standard input
   return choices;
 }
 
@@ -138,6 +138,25 @@ VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::strin
 
 }  // namespace
 
+namespace {
+
+// Lists one file of the command line, as if it were the only one.
+int ListPath(const Choices& choices, const std::string& path, std::FILE* out, std::FILE* err, const MemoryFiles* files) {
+  const std::string shown = path.empty() || path == "-" ? "standard input" : Printable(path);
+  const std::vector<unsigned char> file = ReadWholeFile(path, kProgram, files);
+  ListForm form;
+  form.for_person = choices.for_person;
+  form.summary = choices.summary;
+  form.terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
+  form.as_typed = choices.as_typed;
+  form.labels = choices.labels;
+  form.codes = choices.codes;
+  form.reverse_video = form.terminal && platform::TerminalTakesEscapes(platform::kStandardOutput);
+  return ListFile(file, shown, form, out, err);
+}
+
+}  // namespace
+
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   return RunLintoraList(argc, argv, out, err, nullptr);
 }
@@ -152,17 +171,9 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
     PrintVersion(kProgram, out);
     return 0;
   }
-  const std::string shown = choices.path.empty() || choices.path == "-" ? "standard input" : Printable(choices.path);
-  const std::vector<unsigned char> file = ReadWholeFile(choices.path, kProgram, files);
-  ListForm form;
-  form.for_person = choices.for_person;
-  form.summary = choices.summary;
-  form.terminal = out == stdout && platform::IsTerminal(platform::kStandardOutput);
-  form.as_typed = choices.as_typed;
-  form.labels = choices.labels;
-  form.codes = choices.codes;
-  form.reverse_video = form.terminal && platform::TerminalTakesEscapes(platform::kStandardOutput);
-  return ListFile(file, shown, form, out, err);
+  return ForEachFile(choices.paths, err, [&](const std::string& path) {
+    return ListPath(choices, path, out, err, files);
+  });
 }
 
 namespace {

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kProgram = "lintora-tape";
 
 const char* const kTapeUsage =
-    "usage: lintora-tape [-f cas|wav|vz] [-t 1|2] [-n name] [-o output] [FILE.vz]\n"
+    "usage: lintora-tape [-f cas|wav|vz] [-t 1|2] [-n name] [-o output] [FILE.vz...]\n"
     "  Writes the program of a .vz file (standard input when FILE is missing or -)\n"
     "  as a cassette image (cas), as audio the machine loads (wav), or as a .vz\n"
     "  file with the common magic VZF0 (vz).\n"
@@ -50,6 +50,7 @@ struct Choices {
   bool help = false;
   bool version = false;
   std::string format, output, input, name;
+  std::vector<std::string> inputs;  ///< the files of the command line, "" for standard input
   bool have_name = false;
   Machine machine = Machine::kUnknown;
 };
@@ -96,9 +97,14 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
         break;
     }
   }
-  if (args.operands.size() > 1) throw FatalError(std::string(kProgram) + ": one file at most\n" + kTapeUsage);
-  if (!args.operands.empty()) c.input = args.operands[0];
-  if (c.input == "-") c.input.clear();
+  c.inputs = args.operands;
+  if (c.inputs.empty()) c.inputs.emplace_back();  // standard input
+  for (std::string& input : c.inputs) {
+    if (input == "-") input.clear();
+  }
+  if (c.inputs.size() > 1 && !c.output.empty()) {
+    Fatal("%s: -o names one tape: give one file with it (each of several gets a name of its own)\n", kProgram);
+  }
   return c;
 }
 
@@ -189,20 +195,10 @@ void ReportTape(const Tape& tape, const std::string& format, const std::string& 
                MachineName(tape.machine), tape.load_command.c_str());
 }
 
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  return RunLintoraTape(argc, argv, out, err, nullptr);
-}
+namespace {
 
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
-  Choices c = ParseTapeArguments(argc, argv);
-  if (c.help) {
-    std::fputs(kTapeUsage, out);
-    return 0;
-  }
-  if (c.version) {
-    PrintVersion(kProgram, out);
-    return 0;
-  }
+// Makes the tape of one file of the command line, as if it were the only one.
+int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files) {
   ChooseOutput(c, files != nullptr);
   const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
   const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram, files);
@@ -217,6 +213,29 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
   sink.Commit();
   ReportTape(tape, c.format, c.output, err);
   return 0;
+}
+
+}  // namespace
+
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return RunLintoraTape(argc, argv, out, err, nullptr);
+}
+
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+  Choices c = ParseTapeArguments(argc, argv);
+  if (c.help) {
+    std::fputs(kTapeUsage, out);
+    return 0;
+  }
+  if (c.version) {
+    PrintVersion(kProgram, out);
+    return 0;
+  }
+  return ForEachFile(c.inputs, err, [&](const std::string& input) {
+    Choices one = c;
+    one.input = input;
+    return TapeOne(one, err, files);
+  });
 }
 
 }  // namespace lintora

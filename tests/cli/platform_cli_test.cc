@@ -8,6 +8,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -298,6 +299,67 @@ TEST(Programs, TellTheirUsageAndVersionAsEveryCommandLineProgramDoes) {
       EXPECT_EQ(help.err, "");
     }
   }
+}
+
+}  // namespace
+}  // namespace lintora
+
+namespace lintora {
+namespace {
+
+TEST(Programs, TakeSeveralFilesEachAsIfAloneAndEndWithTheWorstStatus) {
+  TempDir dir;
+  WriteFile(dir.File("a.bas"), "10 ?1\n");
+  WriteFile(dir.File("b.bas"), "10 END\nPRINT\n");
+  WriteFile(dir.File("c.bas"), "10 PRINT 2\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "a.vz", "a.bas"}).status, 0);
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "c.vz", "c.bas"}).status, 0);
+  const struct {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    std::string wildcard;  // the same files, as a Windows user types them
+    int status;
+  } kCases[] = {
+      {"lintora-check", LINTORA_CHECK_BINARY, {}, {"a.bas", "b.bas", "c.bas"}, "*.bas", 2},
+      {"lintora-list", LINTORA_LIST_BINARY, {"-v"}, {"a.vz", "none.vz", "c.vz"}, "", 1},
+      {"lintora-tape", LINTORA_TAPE_BINARY, {"-f", "wav"}, {"a.vz", "c.vz"}, "?.vz", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::RunResult alone;
+    int worst = 0;
+    for (const std::string& file : c.files) {
+      std::vector<std::string> args = c.options;
+      args.push_back(file);
+      const auto r = testing::RunProgram(c.binary, dir.path(), args);
+      alone.out += r.out;
+      alone.err += r.err;
+      worst = std::max(worst, r.status);
+    }
+    EXPECT_EQ(worst, c.status);
+    std::vector<std::string> words = {c.options};
+    words.insert(words.end(), c.files.begin(), c.files.end());
+    auto together = testing::RunProgram(c.binary, dir.path(), words);
+    EXPECT_EQ(together.status, worst);
+    EXPECT_EQ(together.out, alone.out);
+    EXPECT_EQ(together.err, alone.err);
+    if (testing::kWindows && !c.wildcard.empty()) {
+      words = c.options;
+      words.push_back(c.wildcard);
+      together = testing::RunProgram(c.binary, dir.path(), words);
+      EXPECT_EQ(together.status, worst);
+      EXPECT_EQ(together.err, alone.err) << "the wildcard names the files in the order of their names";
+    }
+  }
+  // One output for several files is refused.
+  auto r = testing::RunProgram(LINTORA_TAPE_BINARY, dir.path(), {"-o", "x.cas", "a.vz", "c.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-tape: -o names one tape: give one file with it (each of several gets a name of its own)\n");
+  r = testing::RunProgram(LINTORA_CHECK_BINARY, dir.path(), {"--fix", "-o", "x.bas", "a.bas", "c.bas"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "lintora-check: -o is where --fix writes one file: give one input file with it\n");
 }
 
 }  // namespace
