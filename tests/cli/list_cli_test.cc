@@ -99,7 +99,7 @@ TEST(ListCli, ReportsWhatItCannotList) {
     SCOPED_TRACE(help);
     r = RunList(dir, {help});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 70), "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE]");
+    EXPECT_EQ(r.out.substr(0, 73), "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE...]");
   }
 }
 
