@@ -23,6 +23,15 @@ inline constexpr int kInUse = 0x10000;
 /// "another program is using it".
 std::string ErrorText(int error);
 
+/// True when the program has a console window of its own, which closes as
+/// it ends: started from Explorer (a double click, a file dropped on it) on
+/// Windows. Never elsewhere.
+bool OwnsItsConsole();
+
+/// Asks for a key on the console and waits for it, so that a console of the
+/// program's own stays until its messages are read (Windows).
+void WaitForKey();
+
 /// The files a command-line word names: on Windows, where the shell leaves
 /// wildcards to the program, a word with * or ? in its file name gives the
 /// files that match, in the order of their names (the word itself when none

@@ -64,6 +64,10 @@ bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 std::vector<std::string> FilesNamedBy(const std::string& word) { return {word}; }
 
+bool OwnsItsConsole() { return false; }
+
+void WaitForKey() {}
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

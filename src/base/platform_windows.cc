@@ -2,6 +2,7 @@
 
 #include "base/platform.h"
 
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -222,6 +223,17 @@ void StartConsoleRelay() {
 bool IsTerminal(int fd) {
   if (fd >= 0 && fd <= 2 && relay.relayed[fd]) return true;
   return IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+}
+
+bool OwnsItsConsole() {
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;  // no shell shares it
+}
+
+void WaitForKey() {
+  std::fputs("\nPress a key to close this window.\n", stderr);
+  std::fflush(stderr);
+  ::_getch();
 }
 
 std::vector<std::string> FilesNamedBy(const std::string& word) {

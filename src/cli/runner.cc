@@ -19,6 +19,20 @@ struct StandardStreamsFinished {
   ~StandardStreamsFinished() { platform::FinishStandardStreams(); }
 };
 
+// Keeps a console window of the program's own (started from Explorer) open
+// until a key is pressed, its messages written out first.
+struct KeyBeforeClosing {
+  const bool owns_console = platform::OwnsItsConsole();
+  KeyBeforeClosing() = default;
+  KeyBeforeClosing(const KeyBeforeClosing&) = delete;
+  KeyBeforeClosing& operator=(const KeyBeforeClosing&) = delete;
+  ~KeyBeforeClosing() {
+    if (!owns_console) return;
+    std::fflush(stdout);
+    platform::WaitForKey();
+  }
+};
+
 }  // namespace
 
 void CheckOutput(const char* program, std::FILE* out) {
@@ -31,6 +45,7 @@ int RunMain(const char* program, ProgramBody body, int argc, char** argv) {
   platform::HoldClosedStandardDescriptors();
   platform::UseBinaryStandardStreams();
   const StandardStreamsFinished finished;
+  const KeyBeforeClosing key;  // ends before the streams are finished
   platform::IgnoreWriteSignals();
   try {
     // The arguments in UTF-8, whatever the system gives.

@@ -6,6 +6,7 @@
 
 #include "base/escape.h"
 #include "base/fatal.h"
+#include "base/paths.h"
 #include "base/platform.h"
 #include "cli/arguments.h"
 #include "files/output_file.h"
@@ -157,6 +158,12 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
   PrintBanner(err, files != nullptr || (err == stderr && platform::TerminalShowsUtf8(platform::kStandardError)));
   ParseOptions(run->settings, argc, argv, out);
+  // A file dropped on lintora in Explorer: its .vz beside it, not out.vz in
+  // whatever folder Explorer started the program in.
+  if (files == nullptr && run->settings.output.path == "out.vz" && !run->settings.input_path.empty() &&
+      platform::OwnsItsConsole()) {
+    run->settings.output.path = StemOf(run->settings.input_path) + ".vz";
+  }
   Announce(*run, err);
   run->conversion.warnings = err;
   OpenInput(*run, files);

@@ -169,6 +169,11 @@ TEST(CheckCli, ReportsInTheFormEditorsReadAndExitsByWhatItFound) {
   r = RunCheck(dir, {"-"}, Stdin::kPipe, "10 ?1\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.substr(0, 14), "<stdin>:1:4: w");
+  // Labels mode reads a real pipe (CreatePipe on Windows) through a copy of its own.
+  r = RunCheck(dir, {"-l", "-"}, Stdin::kPipe, "@a: ?1\nGOTO @a\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "<stdin>:1:5: warning: ? is stored as a character, not as PRINT as typing stores it; the machine "
+                   "stops with ?SYNTAX ERROR here [question]\n<stdin>: 1 warning (question 1)\n");
 }
 
 TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
