@@ -530,12 +530,7 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
 
 int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   const Choices c = ParseCheckArguments(argc, argv);
-  if (c.help || c.version) {
-    if (c.help) {
-      std::fputs(kCheckUsage.c_str(), out);
-    } else {
-      PrintVersion(kProgram, out);
-    }
+  if (AnswerHelpOrVersion(c.help, c.version, kCheckUsage.c_str(), kProgram, out)) {
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     return 0;
   }

@@ -35,6 +35,15 @@ const OptionSpec* ByName(const std::vector<OptionSpec>& specs, const std::string
 
 void PrintVersion(const char* program, std::FILE* out) { std::fprintf(out, "%s %s\n", program, kVersion); }
 
+bool AnswerHelpOrVersion(bool help, bool version, const char* usage, const char* program, std::FILE* out) {
+  if (help) {
+    std::fputs(usage, out);
+  } else if (version) {
+    PrintVersion(program, out);
+  }
+  return help || version;
+}
+
 Arguments ScanArguments(const char* program, int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
                         int status) {
   Arguments args;

@@ -38,6 +38,10 @@ inline constexpr const char* kVersion = LINTORA_VERSION;
 /// Writes "program VERSION" and its line feed, as --version does.
 void PrintVersion(const char* program, std::FILE* out);
 
+/// Answers -h with `usage` and --version with the version, on `out`; true
+/// when it did, and the program is done.
+bool AnswerHelpOrVersion(bool help, bool version, const char* usage, const char* program, std::FILE* out);
+
 /// Runs `one` for each of `files` as if the program were run for it alone:
 /// a file's failure is told on `err` and the next one is taken. Returns
 /// the worst status; a single file's failure ends the run as it would alone.

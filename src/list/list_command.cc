@@ -163,14 +163,7 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
 
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files) {
   const Choices choices = ParseListArguments(argc, argv);
-  if (choices.help) {
-    std::fputs(kListUsage, out);
-    return 0;
-  }
-  if (choices.version) {
-    PrintVersion(kProgram, out);
-    return 0;
-  }
+  if (AnswerHelpOrVersion(choices.help, choices.version, kListUsage, kProgram, out)) return 0;
   return ForEachFile(choices.paths, err, [&](const std::string& path) {
     return ListPath(choices, path, out, err, files);
   });

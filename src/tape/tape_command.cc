@@ -223,14 +223,7 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
 
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
   Choices c = ParseTapeArguments(argc, argv);
-  if (c.help) {
-    std::fputs(kTapeUsage, out);
-    return 0;
-  }
-  if (c.version) {
-    PrintVersion(kProgram, out);
-    return 0;
-  }
+  if (AnswerHelpOrVersion(c.help, c.version, kTapeUsage, kProgram, out)) return 0;
   return ForEachFile(c.inputs, err, [&](const std::string& input) {
     Choices one = c;
     one.input = input;
