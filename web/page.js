@@ -427,6 +427,7 @@ const fixOne = task(fixLine);
 
 const refreshKeywords = StateEffect.define();
 const keywordMark = Decoration.mark({ class: "keyword" });
+const commentMark = Decoration.mark({ class: "source-comment" });
 
 // The keywords the machine's own tokenizer finds in each line in view.
 const keywords = ViewPlugin.fromClass(
@@ -449,6 +450,11 @@ const keywords = ViewPlugin.fromClass(
           pos = line.to + 1;
           if (line.number <= last || line.length === 0 || line.length > 4096) continue;
           last = line.number;
+          // A line that begins with # is the source's own comment: lintora drops it whole.
+          if (line.text.startsWith("#")) {
+            builder.add(line.from, line.to, commentMark);
+            continue;
+          }
           const bytes = bytesOf(line.text);
           for (const token of runHere(TOOL.tokens, ["-t", machine()], bytes, "").split("\n")) {
             if (token === "") continue;
