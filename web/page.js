@@ -220,11 +220,14 @@ async function convert() {
   const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
   showMessages($("messages"), result.messages);
   clearFindings();
-  if (result.status !== 0) {
+  // A .vz file of a header, the byte before the first line and the end link holds no line.
+  const empty = result.status === 0 && result.file.length <= 27;
+  if (result.status !== 0 || empty) {
     // Nothing of an earlier program stays: it is not this text's.
     clearTapes();
     clearListing();
-    $("listing-error").textContent = "No listing: the conversion failed (see the messages).";
+    if (empty) $("messages").textContent = "No program lines: the text holds no line to convert, so there is no file or tape to make.";
+    $("listing-error").textContent = empty ? "No listing: no program lines." : "No listing: the conversion failed (see the messages).";
     $("listing-error").hidden = false;
     belongToText();
     return;
@@ -521,6 +524,11 @@ async function openSource(file) {
   }
   setText(text);
   clearFindings();
+  // The name on the tape follows the file's, unless one was typed: the
+  // machines' characters only, in the capitals their keyboards type.
+  if ($("name").value === "out.vz") {
+    $("name").value = stem(file.name).toUpperCase().replace(/[^\x20-\x7e]/g, "_").slice(0, 16) || "out.vz";
+  }
 }
 
 async function openVz(file) {

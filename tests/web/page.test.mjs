@@ -269,14 +269,33 @@ test("the image-full benchmark input converts", kTestLimit, async () => {
 test("an opened .bas file converts as the file does", kTestLimit, async () => {
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, "hello.bas"), examples("hello.bas"));
-  const expected = cli("lintora", ["-t", "1", "-n", "out.vz", "-o", "hello.vz", "hello.bas"], dir);
+  // The name on the tape follows the file's, as the page was left with its default name.
+  const expected = cli("lintora", ["-t", "1", "-n", "HELLO", "-o", "hello.vz", "hello.bas"], dir);
   await setSource("");
   const input = await page.$("#open-source");
   await input.uploadFile(path.join(dir, "hello.bas"));
   await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
+  assert.equal(await page.$eval("#name", (e) => e.value), "HELLO");
   await press("#convert");
   assert.equal(await textOf("#messages"), fromCp437(expected.err));
   assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
+  // A name typed in stays.
+  await page.$eval("#name", (e) => { e.value = "GAME"; });
+  fs.writeFileSync(path.join(dir, "other.bas"), "10 PRINT \"OTHER\"\n");
+  await input.uploadFile(path.join(dir, "other.bas"));
+  await page.waitForFunction(() => window.lintora.text().includes("OTHER"));
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await page.$eval("#name", (e) => e.value), "GAME");
+});
+
+test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
+  for (const text of ["", "# only a comment\n\n"]) {
+    await setSource(text);
+    await press("#convert");
+    assert.equal(await textOf("#messages"),
+      "No program lines: the text holds no line to convert, so there is no file or tape to make.");
+    assert.equal(await page.$eval("#downloads", (e) => e.hidden), true, JSON.stringify(text));
+  }
 });
 
 test("the keyboard reaches Convert, and the page reads at 200 % zoom without sideways scrolling", kTestLimit, async () => {
