@@ -288,6 +288,28 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   assert.equal(await page.$eval("#name", (e) => e.value), "GAME");
 });
 
+test("the editor's focus is marked as the other controls' is", kTestLimit, async () => {
+  // The mark a button shows when it has the focus, as the page's style sheet gives it.
+  const button = await page.evaluate(() => {
+    for (const sheet of document.styleSheets) {
+      for (const rule of sheet.cssRules) {
+        if (!rule.selectorText?.includes("button:focus-visible")) continue;
+        const probe = document.createElement("div");
+        probe.style.outline = rule.style.outline;
+        document.body.append(probe);
+        const outline = getComputedStyle(probe).outline;
+        probe.remove();
+        return outline;
+      }
+    }
+    return "none";
+  });
+  assert.match(button, /solid 3px/);
+  await page.click(".cm-content");
+  const editor = await page.$eval(".cm-editor", (e) => getComputedStyle(e).outline);
+  assert.equal(editor, button);
+});
+
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
   for (const text of ["", "# only a comment\n\n"]) {
     await setSource(text);
