@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -118,24 +119,39 @@ TEST(Platforms, GivesANewFileTheAttributesOfAnyAndAReplacedOneItsOwn) {
 TEST(Platforms, WritesAtTheRootOfTheCurrentDriveAndOnADriveWithoutAFolder) {
 #if defined(_WIN32)
   TempDir dir;
-  WriteFile(dir.File("p.bas"), kProgram);
-  // A drive of its own for the test, as an SD card or a USB stick would be.
-  const std::wstring folder = L"\\??\\" + fs::absolute(dir.path()).wstring();
-  if (!::DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"Q:", folder.c_str())) {
+  // A drive of its own, as an SD card or a USB stick would be: the one CI
+  // names (LINTORA_TEST_DRIVE, which Wine maps to an empty folder), else one
+  // made here for the folder.
+  const char* given = std::getenv("LINTORA_TEST_DRIVE");
+  std::wstring drive = L"Q:";
+  const std::wstring target = L"\\??\\" + fs::absolute(dir.path()).wstring();
+  const bool made = given == nullptr || *given == '\0';
+  if (!made) {
+    drive = platform::Wide(given);
+  } else if (!::DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive.c_str(), target.c_str())) {
     GTEST_SKIP() << "no drive letter can be made here";
   }
-  if (::GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) {
-    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, L"Q:", folder.c_str());
-    GTEST_SKIP() << "the drive letter made here names no folder: " << ::GetLastError();
+  const fs::path root = drive + L"\\";
+  auto unmake = [&] {
+    if (made) ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, drive.c_str(), target.c_str());
+  };
+  if (::GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    unmake();
+    GTEST_SKIP() << "the drive letter names no folder here (set LINTORA_TEST_DRIVE)";
   }
-  const auto drive = testing::RunLintora(fs::path("Q:\\"), {"-o", "\\game.vz", "p.bas"});
-  const auto relative = testing::RunLintora(dir.path(), {"-o", "Q:again.vz", "p.bas"});
-  ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, L"Q:", folder.c_str());
-  EXPECT_EQ(drive.status, 0) << drive.err;
-  EXPECT_EQ(relative.status, 0) << relative.err;
-  EXPECT_TRUE(fs::exists(dir.path() / "game.vz"));
-  EXPECT_TRUE(fs::exists(dir.path() / "again.vz"));
-  EXPECT_EQ(testing::EntriesIn(dir.path()), 3) << "no temporary file is left";
+  WriteFile((root / "p.bas").string(), kProgram);
+  const auto at_root = testing::RunLintora(root, {"-o", "\\game.vz", "p.bas"});
+  const std::string letter = made ? "Q:" : given;
+  const auto drive_relative = testing::RunLintora(dir.path(), {"-o", letter + "again.vz", (root / "p.bas").string()});
+  const bool wrote_game = fs::exists(root / "game.vz"), wrote_again = fs::exists(root / "again.vz");
+  const int entries = testing::EntriesIn(root);
+  for (const char* name : {"p.bas", "game.vz", "again.vz"}) fs::remove(root / name);
+  unmake();
+  EXPECT_EQ(at_root.status, 0) << at_root.err;
+  EXPECT_EQ(drive_relative.status, 0) << drive_relative.err;
+  EXPECT_TRUE(wrote_game);
+  EXPECT_TRUE(wrote_again);
+  EXPECT_EQ(entries, 3) << "no temporary file is left";
 #else
   GTEST_SKIP() << "Windows only: drive letters";
 #endif

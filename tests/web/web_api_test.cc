@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
 #include "support/support.h"
 
 namespace lintora {
@@ -48,6 +56,47 @@ TEST(RunWebTool, GivesWhatTheProgramsGiveForTheSameInput) {
   EXPECT_EQ(check.status, checked.status);
   EXPECT_EQ(std::string(check.file.begin(), check.file.end()), checked.out);
   EXPECT_EQ(check.messages, checked.err);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(RunWebTool, AnswersWithAMessageWhenMemoryRunsOut) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a child with a memory limit";
+#else
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+  const std::string input(64 << 20, 'A');  // made before the limit, copied after it
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The address space in use, and 32 MiB more: the copy of the input does not fit.
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (32 << 20);
+    const struct rlimit limit = {room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(4);
+    try {
+      const WebResult web = RunWebTool(WebTool::kConvert, {}, input, "p");
+      ::_exit(web.status == 2 && web.messages == "out of memory\n" ? 0 : 3);
+    } catch (...) {
+      ::_exit(5);  // the failure did not reach the page as a message
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run ended with signal " << WTERMSIG(status) << ", not an answer";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(RunWebTool, GivesTheErrorMessageAndNoFile) {
