@@ -240,10 +240,11 @@ async function convert() {
   markStale();
 }
 
-async function offerTapes(vz, name) {
+// The downloads of a .vz file: itself, its tapes (`tapeWords` choose the
+// machine, none for the file's own) and its VZF0 copy.
+async function offerTapes(vz, name, tapeWords = ["-t", machine()]) {
   const vzName = name + ".vz";
   offer("get-vz", vz, "application/octet-stream", vzName);
-  const tapeWords = ["-t", machine()];
   const [cas, wav, vzf0] = await Promise.all([
     run(TOOL.tape, [...tapeWords, "-f", "cas"], vz, vzName),
     run(TOOL.tape, [...tapeWords, "-f", "wav"], vz, vzName),
@@ -514,6 +515,10 @@ async function readFile(file) {
 async function openSource(file) {
   const bytes = await readFile(file);
   sourceName = file.name;
+  // Nothing of the last program stays beside another text.
+  clearTapes();
+  clearListing();
+  $("messages").textContent = "";
   let text;
   try {
     text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
@@ -534,7 +539,11 @@ async function openSource(file) {
 async function openVz(file) {
   const bytes = await readFile(file);
   clearTapes();
+  $("messages").textContent = "";  // a conversion's, which is not this file's
   await list(bytes, file.name);
+  // Its tapes too, for the machine its load address names, and the .vz
+  // with the common magic: what an owner makes of a downloaded program first.
+  if ($("listing-error").hidden) await offerTapes(bytes, stem(file.name), []);
   shown = { file: true };
   document.body.dataset.stale = "no";
   $("stale-note").hidden = true;

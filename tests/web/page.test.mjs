@@ -201,12 +201,26 @@ test("an opened .vz file is listed as lintora-list lists it", kTestLimit, async 
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
   assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
+  // After a conversion, whose "Success!" is not this file's.
+  await setSource(examples("hello.bas"));
+  await press("#convert");
+  assert.match(await textOf("#messages"), /Success!/);
   const input = await page.$("#open-vz");
   await input.uploadFile(path.join(dir, "g.vz"));
   await page.waitForFunction(() => document.getElementById("machine-view").dataset.text.includes("COLOUR"));
+  assert.equal(await textOf("#messages"), "");
   await page.waitForFunction(() => document.body.dataset.busy === "no");
   assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "--codes", "g.vz"], dir).out.toString());
   assert.equal(await textOf("#listing"), cli("lintora-list", ["g.vz"], dir).out.toString());
+  // Its tapes, as lintora-tape makes them of the file, with the command that loads them.
+  for (const [selector, format, name] of [["#get-cas", "cas", "g.cas"], ["#get-wav", "wav", "g.wav"],
+                                         ["#get-vzf0", "vz", "g-vzf0.vz"]]) {
+    const tape = cli("lintora-tape", ["-f", format, "g.vz"], dir);
+    assert.equal(tape.status, 0, String(tape.err));
+    assert.equal(await page.$eval(selector, (e) => e.download), name);
+    assert.deepEqual(await download(selector), fs.readFileSync(path.join(dir, name)), format);
+    if (format === "cas") assert.equal(await textOf("#cload"), "CLOAD \"G\"");
+  }
 });
 
 test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTestLimit, async () => {
@@ -271,11 +285,18 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   fs.writeFileSync(path.join(dir, "hello.bas"), examples("hello.bas"));
   // The name on the tape follows the file's, as the page was left with its default name.
   const expected = cli("lintora", ["-t", "1", "-n", "HELLO", "-o", "hello.vz", "hello.bas"], dir);
+  await setSource("10 PRINT \"BEFORE\"\n");
+  await press("#convert");
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), false);
   await setSource("");
   const input = await page.$("#open-source");
   await input.uploadFile(path.join(dir, "hello.bas"));
   await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
   assert.equal(await page.$eval("#name", (e) => e.value), "HELLO");
+  // The last program's downloads and listing are gone: they are not this text's.
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
+  assert.equal(await textOf("#listing"), "");
   await press("#convert");
   assert.equal(await textOf("#messages"), fromCp437(expected.err));
   assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
