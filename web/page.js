@@ -588,6 +588,10 @@ async function start() {
   $("check").addEventListener("click", task(check));
   $("fix").addEventListener("click", task(fix));
   $("get-source").addEventListener("click", saveSource);
+  // First line and Step only in labels mode, whose options they are.
+  const labelOptions = () => $("labels").closest("fieldset").classList.toggle("labels-on", $("labels").checked);
+  $("labels").addEventListener("change", labelOptions);
+  labelOptions();
   for (const id of ["machine", "labels", "as-typed", "start", "step", "name"]) {
     $(id).addEventListener("change", () => {
       ++version;

@@ -47,6 +47,7 @@ async function setSource(text, { machine = "1", labels = false, start = "10", st
     set("step", step);
     set("name", name);
     document.getElementById("machine").dispatchEvent(new Event("change"));
+    document.getElementById("labels").dispatchEvent(new Event("change"));
     window.lintora.setText(text);
   }, text, machine, labels, start, step, name, asTyped);
 }
@@ -329,6 +330,29 @@ test("the editor's focus is marked as the other controls' is", kTestLimit, async
   await page.click(".cm-content");
   const editor = await page.$eval(".cm-editor", (e) => getComputedStyle(e).outline);
   assert.equal(editor, button);
+});
+
+test("First line and Step show in labels mode only, and results take room once there are some", kTestLimit, async () => {
+  const tab = await browser.newPage();
+  tab.setDefaultTimeout(0);
+  try {
+    await tab.goto("file://" + pagePath);
+    await tab.waitForFunction(() => window.lintoraReady === true);
+    const shown = (selector) => tab.$eval(selector, (e) => e.offsetParent !== null);
+    assert.equal(await shown("#start"), false);
+    assert.equal(await shown("#step"), false);
+    for (const selector of ["#messages", "#listing", "#summary", "#machine-view"]) {
+      assert.equal(await shown(selector), false, `${selector} takes no room before there are results`);
+    }
+    await tab.click("#labels");
+    assert.equal(await shown("#start"), true);
+    assert.equal(await shown("#step"), true);
+    await tab.click("#convert");
+    await tab.waitForFunction(() => document.body.dataset.busy === "no");
+    assert.equal(await shown("#messages"), true);
+  } finally {
+    await tab.close();
+  }
 });
 
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
