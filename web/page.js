@@ -214,6 +214,14 @@ function goToLine(line, column) {
   view.focus();
 }
 
+// Brings the results into view where they stand below the page's first
+// screen (a phone's one column); beside the editor they are in view already.
+function showResults() {
+  if ($("results").getBoundingClientRect().top > window.innerHeight * 0.75) {
+    $("results").scrollIntoView({ block: "start" });
+  }
+}
+
 async function convert() {
   const name = programName();
   const started = version;
@@ -584,8 +592,8 @@ async function start() {
     state: EditorState.create({ doc: $("initial-source").textContent, extensions: extensions() }),
     parent: $("editor"),
   });
-  $("convert").addEventListener("click", task(convert));
-  $("check").addEventListener("click", task(check));
+  $("convert").addEventListener("click", task(async () => { await convert(); showResults(); }));
+  $("check").addEventListener("click", task(async () => { await check(); showResults(); }));
   $("fix").addEventListener("click", task(fix));
   $("get-source").addEventListener("click", saveSource);
   // First line and Step only in labels mode, whose options they are.

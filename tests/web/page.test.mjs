@@ -471,6 +471,16 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
       await page.screenshot({ path: path.join(shots, `page-genie-${width}.png`), fullPage: true });
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       assert.ok(overflow <= 0, `${overflow} pixels too wide`);
+      // All 40 columns are whole: the screen scales to the width, nothing of it is cut.
+      const [cut, right] = await page.$eval("#machine-view", (e) => [e.scrollWidth - e.clientWidth, e.getBoundingClientRect().right]);
+      assert.ok(cut <= 0 && right <= width, `the screen is cut by ${cut} pixels, ends at ${right}`);
+      // Convert, pressed at the top of the page, brings its results into view; the tape line wraps on a phone.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await press("#convert");
+      const top = await page.$eval("#results", (e) => e.getBoundingClientRect().top);
+      assert.ok(top >= -1 && top < height, `the results begin at ${top} of ${height}`);
+      const wraps = await page.$eval("#tape-line", (e) => getComputedStyle(e).whiteSpace);
+      assert.equal(wraps, width < 640 ? "normal" : "nowrap");
     } finally {
       await page.setViewport({ width: 1200, height: 900 });
       await setSource("10 PRINT 1\n");
