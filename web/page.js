@@ -31,6 +31,8 @@ let fixedVersion = -1;
 const urls = new Map();       // link id -> object URL it holds
 const pending = new Map();
 let nextRequest = 0;
+let listingName = null;       // the name an opened .vz's listing takes as the text
+let dropsFile = () => {};      // opens a file dropped on the editor, once the page has started
 
 // ---------------------------------------------------------------- running
 
@@ -171,6 +173,7 @@ function belongToText() {
 }
 
 function clearListing() {
+  $("edit-listing").hidden = true;
   drawScreen($("machine-view"), "", machine());
   for (const id of ["listing", "summary", "listing-messages", "listing-error"]) $(id).textContent = "";
   $("listing-error").hidden = true;
@@ -500,6 +503,18 @@ function extensions() {
     keywords,
     keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap]),
     EditorView.contentAttributes.of({ "aria-label": "BASIC source text", spellcheck: "false" }),
+    // A file dropped on the text opens as a file (a .vz is listed), before the editor would paste it in.
+    EditorView.domEventHandlers({
+      drop(event) {
+        const file = event.dataTransfer?.files?.[0];
+        if (!file) return false;
+        event.preventDefault();
+        event.stopPropagation();
+        $("editor").classList.remove("dragging");
+        dropsFile(file);
+        return true;
+      },
+    }),
     EditorView.updateListener.of((u) => {
       if (!u.docChanged) return;
       ++version;
@@ -512,6 +527,12 @@ function setText(text) {
   view.setState(EditorState.create({ doc: text, extensions: extensions() }));
   ++version;
   markStale();
+}
+
+// Replaces the whole text in one change that Ctrl+Z undoes: an opened file
+// never loses the text that was there.
+function replaceText(text) {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of("full") });
 }
 
 // ---------------------------------------------------------------- files
@@ -535,7 +556,7 @@ async function openSource(file) {
     latin1 = true;
     text = textOf(bytes);
   }
-  setText(text);
+  replaceText(text);
   clearFindings();
   // The name on the tape follows the file's, unless one was typed: the
   // machines' characters only, in the capitals their keyboards type.
@@ -552,6 +573,9 @@ async function openVz(file) {
   // Its tapes too, for the machine its load address names, and the .vz
   // with the common magic: what an owner makes of a downloaded program first.
   if ($("listing-error").hidden) await offerTapes(bytes, stem(file.name), []);
+  // Its listing can become the text to change, as the mode lists it.
+  listingName = stem(file.name) + ".bas";
+  $("edit-listing").hidden = $("listing").textContent === "";
   shown = { file: true };
   document.body.dataset.stale = "no";
   $("stale-note").hidden = true;
@@ -564,6 +588,20 @@ function saveSource(event) {
   urls.set("get-source", url);
   link.href = url;
   link.download = programName() + ".bas";
+}
+
+// A file dropped or opened where a source goes: a .vz file is listed, as
+// one opened as a .vz is, and never pasted in as bytes.
+function isVzFile(file, bytes) {
+  if (/\.vzf?$/i.test(file.name)) return true;
+  const magic = String.fromCharCode(...bytes.subarray(0, 4));
+  return bytes.length >= 24 && (bytes[21] === 0xf0 || bytes[21] === 0xf1) &&
+    ["VZF0", "VZFO", "  \0\0", "UZF0"].includes(magic);
+}
+
+async function openDropped(file) {
+  const bytes = await readFile(file);
+  return isVzFile(file, bytes) ? openVz(file) : openSource(file);
 }
 
 function dropTarget(element, open) {
@@ -596,6 +634,13 @@ async function start() {
   $("check").addEventListener("click", task(async () => { await check(); showResults(); }));
   $("fix").addEventListener("click", task(fix));
   $("get-source").addEventListener("click", saveSource);
+  $("edit-listing").addEventListener("click", () => {
+    sourceName = listingName;
+    latin1 = false;
+    replaceText($("listing").textContent);
+    clearFindings();
+    view.focus();
+  });
   // First line and Step only in labels mode, whose options they are.
   const labelOptions = () => $("labels").closest("fieldset").classList.toggle("labels-on", $("labels").checked);
   $("labels").addEventListener("change", labelOptions);
@@ -610,7 +655,8 @@ async function start() {
   const opensSource = task(openSource), opensVz = task(openVz);
   $("open-source").addEventListener("change", (e) => e.target.files[0] && opensSource(e.target.files[0]));
   $("open-vz").addEventListener("change", (e) => e.target.files[0] && opensVz(e.target.files[0]));
-  dropTarget($("editor"), opensSource);
+  dropsFile = task(openDropped);
+  dropTarget($("editor"), dropsFile);
   dropTarget($("listing-drop"), opensVz);
   clearListing();
   // For the tests and the benchmark.

@@ -355,6 +355,45 @@ test("First line and Step show in labels mode only, and results take room once t
   }
 });
 
+test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on the editor is listed, a listing can be edited",
+  kTestLimit, async () => {
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, "hello.bas"), examples("hello.bas"));
+    fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
+    assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
+    const undo = async () => {
+      await page.click(".cm-content");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("z");
+      await page.keyboard.up("Control");
+    };
+    const mine = "10 PRINT \"MY OWN TEXT\"\n";
+    await setSource(mine);
+    await (await page.$("#open-source")).uploadFile(path.join(dir, "hello.bas"));
+    await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
+    await undo();
+    assert.equal(await editorText(), mine, "Ctrl+Z gives back the text the file replaced");
+
+    // Dropped on the text, a .vz is listed, not pasted in.
+    await page.evaluate(async (bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], "g.vz"));
+      document.querySelector(".cm-content").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...fs.readFileSync(path.join(dir, "g.vz"))]);
+    await page.waitForFunction(() => document.getElementById("machine-view").dataset.text.includes("COLOUR"));
+    await page.waitForFunction(() => document.body.dataset.busy === "no");
+    assert.equal(await editorText(), mine);
+    assert.equal(await textOf("#listing"), cli("lintora-list", ["g.vz"], dir).out.toString());
+
+    // Its listing into the editor, in one change that Ctrl+Z undoes.
+    assert.equal(await page.$eval("#edit-listing", (e) => e.hidden), false);
+    await page.click("#edit-listing");
+    assert.equal(await editorText(), cli("lintora-list", ["g.vz"], dir).out.toString());
+    await undo();
+    assert.equal(await editorText(), mine);
+  });
+
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
   for (const text of ["", "# only a comment\n\n"]) {
     await setSource(text);
