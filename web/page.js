@@ -519,6 +519,7 @@ function extensions() {
       if (!u.docChanged) return;
       ++version;
       markStale();
+      keep();
     }),
   ];
 }
@@ -527,6 +528,7 @@ function setText(text) {
   view.setState(EditorState.create({ doc: text, extensions: extensions() }));
   ++version;
   markStale();
+  keep();
 }
 
 // Replaces the whole text in one change that Ctrl+Z undoes: an opened file
@@ -617,6 +619,48 @@ function dropTarget(element, open) {
   });
 }
 
+// ---------------------------------------------------------------- what the browser keeps
+
+// The text, the options and the file name are kept in the browser's storage,
+// so that a reload or a closed tab loses nothing; a text too big for it is
+// not kept (the last one kept stays).
+const kStored = "lintora.page";
+const kOptionIds = ["machine", "labels", "as-typed", "start", "step", "name"];
+const kKeptText = 1 << 20;
+let keepTimer = null;
+
+function keep() {
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(() => {
+    const text = editorText();
+    const options = {};
+    for (const id of kOptionIds) options[id] = $(id).type === "checkbox" ? $(id).checked : $(id).value;
+    let stored = {};
+    try {
+      stored = JSON.parse(localStorage.getItem(kStored) || "{}");
+    } catch {
+      stored = {};
+    }
+    stored.options = options;
+    stored.sourceName = sourceName;
+    if (text.length <= kKeptText && !latin1) stored.text = text;
+    try {
+      localStorage.setItem(kStored, JSON.stringify(stored));
+    } catch {
+      // storage full or refused: the page goes on without
+    }
+  }, 200);
+}
+
+// What was kept, or null the first time.
+function kept() {
+  try {
+    return JSON.parse(localStorage.getItem(kStored) || "null");
+  } catch {
+    return null;
+  }
+}
+
 // ---------------------------------------------------------------- start
 
 async function start() {
@@ -626,8 +670,23 @@ async function start() {
   worker = new Worker(workerUrl);
   worker.onmessage = received;
 
+  // The page opens as it was left; the first time with the example, and as
+  // typed on the machine, which stores what typing the text in stores.
+  const previous = kept();
+  if (previous === null) {
+    $("as-typed").checked = true;
+  } else {
+    for (const id of kOptionIds) {
+      const value = previous.options?.[id];
+      if (value === undefined) continue;
+      if ($(id).type === "checkbox") $(id).checked = value === true;
+      else $(id).value = value;
+    }
+    if (typeof previous.sourceName === "string") sourceName = previous.sourceName;
+  }
+  const initialText = typeof previous?.text === "string" ? previous.text : $("initial-source").textContent;
   view = new EditorView({
-    state: EditorState.create({ doc: $("initial-source").textContent, extensions: extensions() }),
+    state: EditorState.create({ doc: initialText, extensions: extensions() }),
     parent: $("editor"),
   });
   $("convert").addEventListener("click", task(async () => { await convert(); showResults(); }));
@@ -645,11 +704,12 @@ async function start() {
   const labelOptions = () => $("labels").closest("fieldset").classList.toggle("labels-on", $("labels").checked);
   $("labels").addEventListener("change", labelOptions);
   labelOptions();
-  for (const id of ["machine", "labels", "as-typed", "start", "step", "name"]) {
+  for (const id of kOptionIds) {
     $(id).addEventListener("change", () => {
       ++version;
       markStale();
       view.dispatch({ effects: refreshKeywords.of(null) });
+      keep();
     });
   }
   const opensSource = task(openSource), opensVz = task(openVz);

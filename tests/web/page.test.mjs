@@ -333,7 +333,8 @@ test("the editor's focus is marked as the other controls' is", kTestLimit, async
 });
 
 test("First line and Step show in labels mode only, and results take room once there are some", kTestLimit, async () => {
-  const tab = await browser.newPage();
+  const context = await browser.createBrowserContext();  // nothing kept from the other tests
+  const tab = await context.newPage();
   tab.setDefaultTimeout(0);
   try {
     await tab.goto("file://" + pagePath);
@@ -351,9 +352,31 @@ test("First line and Step show in labels mode only, and results take room once t
     await tab.waitForFunction(() => document.body.dataset.busy === "no");
     assert.equal(await shown("#messages"), true);
   } finally {
-    await tab.close();
+    await context.close();
   }
 });
+
+test("the text, the options and the file name come back after a reload; the first time the page is as typed",
+  kTestLimit, async () => {
+    const context = await browser.createBrowserContext();
+    const tab = await context.newPage();
+    tab.setDefaultTimeout(0);
+    try {
+      await tab.goto("file://" + pagePath);
+      await tab.waitForFunction(() => window.lintoraReady === true);
+      assert.equal(await tab.$eval("#as-typed", (e) => e.checked), true, "as typed on the machine the first time");
+      await setSource("10 PRINT 42\n", { machine: "2", name: "KEPT", labels: true, start: "100" }, tab);
+      await tab.waitForFunction(() => JSON.parse(localStorage.getItem("lintora.page") || "{}").text === "10 PRINT 42\n");
+      await tab.reload();
+      await tab.waitForFunction(() => window.lintoraReady === true);
+      assert.equal(await tab.evaluate(() => window.lintora.text()), "10 PRINT 42\n");
+      const options = await tab.evaluate(() => ["machine", "name", "start"].map((id) => document.getElementById(id).value)
+        .concat(["labels", "as-typed"].map((id) => document.getElementById(id).checked)));
+      assert.deepEqual(options, ["2", "KEPT", "100", true, false]);
+    } finally {
+      await context.close();
+    }
+  });
 
 test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on the editor is listed, a listing can be edited",
   kTestLimit, async () => {
