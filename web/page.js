@@ -471,7 +471,7 @@ const keywords = ViewPlugin.fromClass(
             continue;
           }
           const bytes = bytesOf(line.text);
-          for (const token of runHere(TOOL.tokens, ["-t", machine()], bytes, "").split("\n")) {
+          for (const token of runHere(TOOL.tokens, ["-t", machine(), ...typedOption()], bytes, "").split("\n")) {
             if (token === "") continue;
             const [at, length] = token.split(" ").map(Number);
             const a = unitsAt(line.text, at), b = unitsAt(line.text, at + length);

@@ -1,11 +1,13 @@
 #include "web/web_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <exception>
 #include <memory>
 #include <new>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "base/machine.h"
 #include "base/platform.h"
@@ -14,7 +16,9 @@
 #include "lintora/driver.h"
 #include "list/list_command.h"
 #include "tape/tape_command.h"
+#include "tokenizer/keywords.h"
 #include "tokenizer/machine_tokenizer.h"
+#include "tokenizer/marking.h"
 
 namespace lintora {
 namespace {
@@ -43,14 +47,36 @@ std::vector<unsigned char> Written(const MemoryFiles& files, const std::string& 
   return {};
 }
 
-// The keywords the machine's own tokenizer finds in a line typed in, one
-// "at length code" line each: what the page colours.
+// The keywords of a line as the chosen mode stores them, one "at length
+// code" line each: what the page colours. As typed, those the machine's own
+// tokenizer finds; else those lintora's keyword marking codes.
 int Tokens(const std::vector<std::string>& options, const std::string& input, std::FILE* out) {
   const Machine machine = options.size() >= 2 && options[0] == "-t" && options[1] != "1" ? Machine::kGenie
                                                                                            : Machine::kLaser;
-  std::vector<MachineToken> tokens;
-  MachineTokens(input.c_str(), machine, tokens);
-  for (const MachineToken& t : tokens) std::fprintf(out, "%d %d %d\n", t.at, t.length, t.sequence);
+  const bool as_typed = std::find(options.begin(), options.end(), "--as-typed") != options.end();
+  if (as_typed) {
+    std::vector<MachineToken> tokens;
+    MachineTokens(input.c_str(), machine, tokens);
+    for (const MachineToken& t : tokens) std::fprintf(out, "%d %d %d\n", t.at, t.length, t.sequence);
+    return 0;
+  }
+  // Marking writes each keyword's code over its first byte and placeholders
+  // over the rest, in place: the spans are where the bytes changed.
+  std::string marked = input;
+  RestoreComment(MarkKeywords(marked.data(), machine));
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto code = static_cast<unsigned char>(marked[i]);
+    if (marked[i] == input[i] || code < kFirstCode) continue;
+    std::size_t length = 1;
+    if (code == kExtendedPrefix && i + 1 < input.size() && marked[i + 1] != input[i + 1]) ++length;
+    // (a blank after a keyword becomes a placeholder too, and is no part of it)
+    while (i + length < input.size() && static_cast<unsigned char>(marked[i + length]) == kPlaceholder &&
+           input[i + length] != marked[i + length] && !IsBlank(static_cast<unsigned char>(input[i + length]))) {
+      ++length;
+    }
+    std::fprintf(out, "%zu %zu %u\n", i, length, code);
+    i += length - 1;
+  }
   return 0;
 }
 

@@ -656,12 +656,16 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
 test("the editor colours what the machine takes for keywords, numbers its lines, and finds", kTestLimit, async () => {
   // docs/machine-facts.md: typed in, the machine finds keywords anywhere, inside a run of letters too.
   await page.waitForSelector("body[data-keywords='yes']");
-  await setSource("# lintora drops this line: PRINT\n10 FORI=1TO3:PRINTSCORE\n20 REM\n");
+  await setSource("# lintora drops this line: PRINT\n10 FORI=1TO3:PRINTSCORE\n20 REM\n", { asTyped: true });
   const coloured = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
   assert.deepEqual(coloured, ["FOR", "TO", "PRINT", "OR", "REM"]);
   // A # line is the source's comment, which lintora drops: no keyword in it.
   const comments = await page.$$eval(".cm-line .source-comment", (e) => e.map((k) => k.textContent));
   assert.deepEqual(comments, ["# lintora drops this line: PRINT"]);
+  // In lintora's own mode the keywords it codes: FORI stays letters, as it is stored.
+  await setSource("10 FORI=1TO3:PRINTSCORE\n20 FOR I=1 TO 3\n");
+  const own = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
+  assert.deepEqual(own, ["TO", "FOR", "TO"]);
   const numbers = await page.$$eval(".cm-lineNumbers .cm-gutterElement", (e) => e.map((g) => g.textContent));
   assert.ok(numbers.includes("1") && numbers.includes("2"), numbers.join(","));
   await page.click(".cm-content");

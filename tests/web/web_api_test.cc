@@ -99,6 +99,26 @@ TEST(RunWebTool, AnswersWithAMessageWhenMemoryRunsOut) {
 #endif
 }
 
+TEST(RunWebTool, GivesTheKeywordsAsTheChosenModeStoresThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* line;
+    const char* tokens;  // at, length, code: what the page colours
+  } kCases[] = {
+      // Typed in, the machine finds FOR and TO in FORI=1TO3 (docs/machine-facts.md).
+      {"as typed", {"-t", "1", "--as-typed"}, "10 FORI=1TO3:PRINT I", "3 3 129\n7 1 213\n9 2 189\n13 5 178\n"},
+      // lintora's own marking leaves FORI letters, as it stores them (and codes TO between digits).
+      {"lintora's own", {"-t", "1"}, "10 FORI=1TO3:PRINT I", "9 2 189\n13 5 178\n"},
+      {"lintora's own, words apart", {"-t", "1"}, "10 FOR I=1 TO 3", "3 3 129\n11 2 189\n"},
+      {"a Colour Genie word", {"-t", "2"}, "10 COLOUR 1", "3 6 255\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunWebTool(WebTool::kTokens, c.options, c.line, "").out, c.tokens);
+  }
+}
+
 TEST(RunWebTool, GivesTheErrorMessageAndNoFile) {
   const WebResult web = RunWebTool(WebTool::kConvert, {}, "10 END\nPRINT\n", "p");
   EXPECT_EQ(web.status, 1);
