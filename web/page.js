@@ -228,6 +228,7 @@ function showResults() {
 async function convert() {
   const name = programName();
   const started = version;
+  $("convert-note").hidden = true;
   const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
   showMessages($("messages"), result.messages);
   clearFindings();
@@ -245,6 +246,7 @@ async function convert() {
   }
   await offerTapes(result.file, name);
   await list(result.file, name + ".vz");
+  await noteFindings();
   shown = { version: started };
   document.body.dataset.stale = "no";
   $("stale-note").hidden = true;
@@ -325,15 +327,20 @@ function parseFindings(messages, leftAfterFix) {
   return found;
 }
 
+// Where a finding stands in the editor: its word (a name, a keyword, a
+// number), or the one character where no word begins.
 function positionOf(finding) {
   const doc = view.state.doc;
   const line = doc.line(Math.max(1, Math.min(finding.line, doc.lines)));
-  const from = line.from + Math.min(unitsAt(line.text, finding.column - 1), line.length);
-  return { from, to: Math.min(from + 1, line.to) };
+  const at = Math.min(unitsAt(line.text, finding.column - 1), line.length);
+  const word = /^[A-Za-z0-9$%]+/.exec(line.text.slice(at));
+  const from = line.from + at;
+  return { from, to: Math.min(from + (word ? word[0].length : 1), line.to) };
 }
 
 function clearFindings() {
   findings = [];
+  $("convert-note").hidden = true;
   view.dispatch(setDiagnostics(view.state, []));
   $("findings").textContent = "";
 }
@@ -390,7 +397,10 @@ function showFindings() {
   }
 }
 
-async function check() {
+// Checks the text as it is, with the options shown: the findings marked in
+// the editor and listed; the check's result, or null when the text changed
+// meanwhile and the findings are not its own.
+async function findFindings() {
   const text = editorText();
   const started = version;
   const bytes = bytesOf(text);
@@ -398,13 +408,34 @@ async function check() {
     run(TOOL.check, checkOptions(), bytes, sourceName || "program.bas"),
     run(TOOL.check, [...checkOptions(), "--fix"], bytes, sourceName || "program.bas"),
   ]);
-  showMessages($("messages"), result.messages);
-  if (started !== version) return result;  // the text changed meanwhile: these findings are not its own
+  if (started !== version) return { result, own: false };
   findings = parseFindings(result.messages, fixed.status === 2 ? "" : fixed.messages);
   fixedText = fixed.status === 2 ? null : textOf(fixed.file);
   fixedVersion = version;
   showFindings();
+  return { result, own: true };
+}
+
+async function check() {
+  $("convert-note").hidden = true;
+  const { result } = await findFindings();
+  showMessages($("messages"), result.messages);
   return result;
+}
+
+// After a conversion, the checker's findings for the same text and options,
+// and in one line how many lines they are on.
+async function noteFindings() {
+  const { own } = await findFindings();
+  if (!own) return;
+  const lines = new Set(findings.map((f) => f.line)).size;
+  const asTyped = $("as-typed").checked;
+  const s = lines === 1 ? "" : "s";
+  $("convert-note").textContent = lines === 0
+    ? (asTyped ? "Converted as typed; the checker finds nothing to look at." : "Converted; every line runs as typed in.")
+    : (asTyped ? `Converted as typed; ${lines} line${s} to look at (see the findings).`
+               : `Converted; ${lines} line${s} will not run as typed in (see the findings).`);
+  $("convert-note").hidden = false;
 }
 
 // Replaces the text by what --fix makes of it, in one change that Ctrl+Z undoes.

@@ -417,6 +417,28 @@ test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on th
     assert.equal(await editorText(), mine);
   });
 
+test("Convert shows the checker's findings for the same text and options, each mark over its word", kTestLimit, async () => {
+  const dir = tempDir();
+  const source = "10 CLS\n20 FORI=1TO10:PRINTI:NEXT\n30 ? \"HI\"\n";
+  fs.writeFileSync(path.join(dir, "program.bas"), source);
+  for (const asTyped of [false, true]) {
+    await setSource(source, { asTyped });
+    await press("#convert");
+    const expected = cli("lintora-check", [...(asTyped ? ["--as-typed"] : []), "program.bas"], dir).err.toString();
+    const lines = new Set([...expected.matchAll(/^program\.bas:(\d+):/gm)].map((m) => m[1])).size;
+    const note = await textOf("#convert-note");
+    if (asTyped) {
+      assert.equal(lines, 0, expected);
+      assert.equal(note, "Converted as typed; the checker finds nothing to look at.");
+    } else {
+      assert.equal(note, `Converted; ${lines} lines will not run as typed in (see the findings).`);
+      assert.match(await textOf("#messages"), /Success!/, "the messages stay lintora's");
+      const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
+      assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
+    }
+  }
+});
+
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
   for (const text of ["", "# only a comment\n\n"]) {
     await setSource(text);
