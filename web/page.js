@@ -451,10 +451,14 @@ async function fix() {
   }
   showMessages($("messages"), result.messages);
   clearFindings();
+  // What the fixes leave stays marked.
+  if (result.status !== 2) await findFindings();
 }
 
 // Fixes one line as --fix fixes it (a line's fixes go together), then checks again.
 async function fixLine(number) {
+  // After an edit the fixes are those of another text: checked again first.
+  if (fixedVersion !== version) await findFindings();
   if (fixedText === null || fixedVersion !== version) return;
   const fixedLines = fixedText.split("\n");
   const doc = view.state.doc;

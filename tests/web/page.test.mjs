@@ -439,6 +439,26 @@ test("Convert shows the checker's findings for the same text and options, each m
   }
 });
 
+test("Fix after an edit checks the text again first, and what Apply fixes leaves stays marked", kTestLimit, async () => {
+  const source = "10 ? 1\n20 DATA 1,-2\n";
+  await setSource(source);
+  await press("#check");
+  // An edit, then the question's Fix: the text is checked again, and the line fixed.
+  await page.evaluate(() => {
+    const v = window.lintora.view();
+    v.dispatch({ changes: { from: v.state.doc.length, insert: "30 END\n" } });
+  });
+  await page.click('#findings details[data-kind="question"] button.fix-one');
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n30 END\n");
+  // Apply fixes: the sign in DATA, which no fix mends, stays marked and listed.
+  await setSource(source);
+  await press("#fix");
+  assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n");
+  assert.deepEqual(await page.$$eval("#findings summary", (e) => e.map((x) => x.textContent)), ["data-sign (1)"]);
+  assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), 1);
+});
+
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
   for (const text of ["", "# only a comment\n\n"]) {
     await setSource(text);
