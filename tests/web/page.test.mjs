@@ -340,6 +340,12 @@ test("First line and Step show in labels mode only, and results take room once t
     await tab.goto("file://" + pagePath);
     await tab.waitForFunction(() => window.lintoraReady === true);
     const shown = (selector) => tab.$eval(selector, (e) => e.offsetParent !== null);
+    // On a laptop's first screen every option is in view, with the editor and the buttons.
+    await tab.setViewport({ width: 1366, height: 768 });
+    for (const selector of ["#machine", "#labels", "#as-typed", "#name", "#convert", "#check", "#fix", ".cm-editor"]) {
+      const bottom = await tab.$eval(selector, (e) => e.getBoundingClientRect().bottom);
+      assert.ok(bottom <= 768, `${selector} ends at ${bottom}`);
+    }
     assert.equal(await shown("#start"), false);
     assert.equal(await shown("#step"), false);
     for (const selector of ["#messages", "#listing", "#summary", "#machine-view"]) {
