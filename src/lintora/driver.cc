@@ -21,10 +21,6 @@ constexpr bool kWindowsHelp = true;  // a Windows user types /? for help
 constexpr bool kWindowsHelp = false;
 #endif
 
-}  // namespace
-
-namespace {
-
 // The logo, in code page 437: box corners and sides around three rows of
 // half-block lettering ("VZ CG").
 constexpr unsigned char kLogo[5][18] = {
