@@ -28,6 +28,7 @@ export function callProgram(lib, tool, words, input, name) {
     file: view(lib._lintora_file(), lib._lintora_file_size()),
     out: decoder.decode(view(lib._lintora_out(), lib._lintora_out_size())),
     messages: decoder.decode(view(lib._lintora_messages(), lib._lintora_messages_size())),
+    data: JSON.parse(decoder.decode(view(lib._lintora_data(), lib._lintora_data_size())) || "{}"),
   };
 }
 
@@ -43,7 +44,9 @@ export function workerMain(call) {
     } catch (error) {
       // A trap (memory or stack run out) leaves the module unusable: the
       // page hears of it as of any failure, and the next request gets a new one.
-      result = { status: 2, file: new Uint8Array(0), out: "", messages: `the program stopped: ${error}\n` };
+      const message = `the program stopped: ${error}\n`;
+      result = { status: 2, file: new Uint8Array(0), out: "", messages: message,
+                 data: { problem: { id: "stopped", line: 0, name: "", size: 0, limit: 0, message } } };
       ready = createLintora();  // eslint-disable-line no-undef
     }
     self.postMessage({ id, result }, [result.file.buffer]);

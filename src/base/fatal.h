@@ -4,19 +4,37 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace lintora {
 
+/// What an error is about, as data beside its message, for a caller that
+/// words it itself (the page): an identifier that never changes, the
+/// physical line (0 for none), a name (a label's), and the sizes or numbers
+/// it compares (what there is and what the limit is).
+struct Problem {
+  Problem(std::string id_ = {}, long long line_ = 0, std::string name_ = {}, long long size_ = 0, long long limit_ = 0)
+      : id(std::move(id_)), line(line_), name(std::move(name_)), size(size_), limit(limit_) {}
+  std::string id;
+  long long line;
+  std::string name;
+  long long size;
+  long long limit;
+};
+
 /// An error that ends the run; what() is the whole message, line feed
-/// included, and status() the exit status the program then gives.
+/// included, status() the exit status the program then gives, and problem()
+/// what it is about, where the program tells it.
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(const std::string& message, int status = 1)
-      : std::runtime_error(message), status_(status) {}
+  explicit FatalError(const std::string& message, int status = 1, Problem problem = {})
+      : std::runtime_error(message), status_(status), problem_(std::move(problem)) {}
   int status() const { return status_; }
+  const Problem& problem() const { return problem_; }
 
  private:
   int status_;
+  Problem problem_;
 };
 
 /// Formats the message as printf does, of any length, and throws it as a
@@ -27,20 +45,28 @@ class FatalError : public std::runtime_error {
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #endif
 
+/// The same, with what the error is about.
+#if defined(__MINGW32__)
+[[noreturn]] void Fatal(Problem problem, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
+[[noreturn]] void Fatal(Problem problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+
 /// Where a conversion that is only asked whether it would succeed puts its
 /// refusal: a function given one keeps the message there and returns its
 /// failure value, instead of ending the run.
 struct Refusal {
   std::string message;  ///< empty while nothing was refused
+  Problem problem;      ///< what it is about
   bool refused() const { return !message.empty(); }
 };
 
 /// Formats the message as Fatal does; with `refusal` keeps it there and
 /// returns, else throws it as Fatal does.
 #if defined(__MINGW32__)
-void Refuse(Refusal* refusal, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void Refuse(Refusal* refusal, Problem problem, const char* format, ...) __attribute__((format(gnu_printf, 3, 4)));
 #else
-void Refuse(Refusal* refusal, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Refuse(Refusal* refusal, Problem problem, const char* format, ...) __attribute__((format(printf, 3, 4)));
 #endif
 
 }  // namespace lintora

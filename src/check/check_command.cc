@@ -434,7 +434,7 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
 
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
-               MemoryFiles* files) {
+               MemoryFiles* files, CheckResult* result) {
   std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
@@ -460,7 +460,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   } catch (const FatalError& error) {
     // The program's own failures (writing what it holds) are not the input's.
     if (std::string_view(error.what()).rfind(std::string(kProgram) + ": ", 0) == 0) throw;
-    throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput);
+    throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput, error.problem());
   }
   checker->Finish(*conversion);
 
@@ -480,7 +480,16 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   long long fixed = 0;
   BlockWriter writer(err);
   std::string message, printable;  // the last message shown, and as shown (both empty at first)
+  if (result != nullptr) {
+    *result = {};
+    result->fixes_dropped = checker->FixesDropped();
+    if (!result->fixes_dropped) result->edits = checker->Edits();
+  }
   auto report = [&](const Finding& f, bool dropped) {
+    if (result != nullptr) {
+      result->findings.push_back(f);
+      result->findings.back().fixable = f.fixable && !dropped;
+    }
     if (c.fix && f.fixable && !dropped) {
       ++fixed;
       return;
@@ -526,9 +535,11 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
 namespace {
 
-int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files);
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files,
+              CheckResult* result);
 
-int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+                 CheckResult* result) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (AnswerHelpOrVersion(c.help, c.version, kCheckUsage.c_str(), kProgram, out)) {
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
@@ -536,17 +547,18 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
   }
   return ForEachFile(c.inputs, err, [&](const std::string& name) {
     try {
-      return CheckFile(c, name, out, err, files);
+      return CheckFile(c, name, out, err, files, result);
     } catch (const FatalError& error) {
       // 1 is the status of findings: a failure to read or write is a 2, as a bad input is.
-      if (error.status() == 1) throw FatalError(error.what(), kBadInput);
+      if (error.status() == 1) throw FatalError(error.what(), kBadInput, error.problem());
       throw;
     }
   });
 }
 
 // Checks one file of the command line, as if it were the only one.
-int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files,
+              CheckResult* result) {
   const std::string shown = name == "-" ? "<stdin>" : Printable(name);
   Input input;
   if (files != nullptr) {
@@ -557,7 +569,7 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
     input.fd = OpenInput(name, shown);
   }
   try {
-    const int status = CheckInput(c, input, shown, out, err, files);
+    const int status = CheckInput(c, input, shown, out, err, files, result);
     if (input.fd >= 0) platform::Close(input.fd);
     return status;
   } catch (...) {
@@ -572,12 +584,13 @@ int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE
   return RunLintoraCheck(argc, argv, out, err, nullptr);
 }
 
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+                    CheckResult* result) {
   try {
-    return CheckCommand(argc, argv, out, err, files);
+    return CheckCommand(argc, argv, out, err, files, result);
   } catch (const FatalError& error) {
     // 1 is the status of findings: a failure to read or write is a 2, as a bad input is.
-    if (error.status() == 1) throw FatalError(error.what(), kBadInput);
+    if (error.status() == 1) throw FatalError(error.what(), kBadInput, error.problem());
     throw;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/checker.h"
 #include "files/whole_file.h"
 
 namespace lintora {
@@ -16,8 +17,20 @@ namespace lintora {
 /// ends the run with a FatalError of status 2.
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
+/// What a check gives as data besides its report: every finding it tells,
+/// each fixable only when its fix is made (not when the fixes are dropped),
+/// and the edits of the source that make the fixes, in the order of the
+/// source.
+struct CheckResult {
+  std::vector<Finding> findings;
+  std::vector<Edit> edits;
+  bool fixes_dropped = false;  ///< together the fixes would make the program too big
+};
+
 /// The same with its files in memory: the source read from `files`, the
-/// fixed source (with --fix and -o) written to them.
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files);
+/// fixed source (with --fix and -o) written to them; with `result`, the last
+/// file's findings and edits kept there too.
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+                    CheckResult* result = nullptr);
 
 }  // namespace lintora

@@ -7,7 +7,7 @@
 namespace lintora {
 namespace {
 
-[[noreturn]] void Refuse(const char* program, const std::string& option, const char* reason, int status) {
+[[noreturn]] void RefuseOption(const char* program, const std::string& option, const char* reason, int status) {
   std::string message = std::string(program) + ": ";
   if (reason == nullptr) {
     message += "unknown option '" + Printable(option) + "' (" + program + " -h shows the usage)\n";
@@ -51,7 +51,7 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
   // The value of an option that takes one: the rest of its word, else the next word.
   auto value_of = [&](const std::string& rest, const std::string& option) {
     if (!rest.empty()) return rest;
-    if (i + 1 >= argc) Refuse(program, option, "needs a value", status);
+    if (i + 1 >= argc) RefuseOption(program, option, "needs a value", status);
     return std::string(argv[++i]);
   };
   for (; i < argc; ++i) {
@@ -76,8 +76,8 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       const std::size_t equals = word.find('=');
       const std::string option = word.substr(0, equals);
       const OptionSpec* spec = ByName(specs, option.substr(2));
-      if (spec == nullptr) Refuse(program, option, nullptr, status);
-      if (!spec->takes_value && equals != std::string::npos) Refuse(program, option, "takes no value", status);
+      if (spec == nullptr) RefuseOption(program, option, nullptr, status);
+      if (!spec->takes_value && equals != std::string::npos) RefuseOption(program, option, "takes no value", status);
       std::string value;
       if (spec->takes_value) {
         value = equals != std::string::npos ? word.substr(equals + 1) : value_of("", option);
@@ -87,7 +87,7 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       for (std::size_t k = 1; k < word.size(); ++k) {
         const std::string option = std::string("-") + word[k];
         const OptionSpec* spec = ByLetter(specs, word[k]);
-        if (spec == nullptr) Refuse(program, option, nullptr, status);
+        if (spec == nullptr) RefuseOption(program, option, nullptr, status);
         if (spec->takes_value) {
           args.options.push_back({spec->letter, value_of(word.substr(k + 1), option)});
           break;

@@ -1,5 +1,7 @@
 #include "convert/conversion.h"
 
+#include <string>
+
 #include "base/fatal.h"
 
 namespace lintora {
@@ -7,7 +9,7 @@ namespace {
 
 void StartPass(Conversion& c) {
   if (c.rules.labels) c.source.line_number = c.rules.first_line - c.rules.step;
-  if (c.pass >= 2 && !c.source.in.Rewind()) Fatal("Need seekable input for label support\n");
+  if (c.pass >= 2 && !c.source.in.Rewind()) Fatal(Problem("input-not-seekable"), "Need seekable input for label support\n");
   c.source.input_line = 0;
 }
 
@@ -23,26 +25,25 @@ void TypeLine(Conversion& c, const unsigned char* body, int size) {
   const auto found = c.typed_program.find(number);
   const bool exists = found != c.typed_program.end();
   if (size == 1) {
-    if (c.warnings != nullptr) {
-      std::fprintf(c.warnings, "line %lld: warning: line %d holds only its number; typed in, it deletes line %d%s\n",
-                   c.source.input_line, number, number, exists ? "" : ", which is not there");
-    }
+    c.warnings.Say(c.source.input_line, "line " + std::to_string(number) + " holds only its number; typed in, it deletes line " +
+                                            std::to_string(number) + (exists ? "" : ", which is not there"));
     if (exists) {
       c.typed_size -= RecordSize(static_cast<int>(found->second.size()));
       c.typed_program.erase(found);
     }
     return;
   }
-  if (c.warnings != nullptr && exists) {
-    std::fprintf(c.warnings, "line %lld: warning: line %d again; typed in, it replaces the line %d before it\n",
-                 c.source.input_line, number, number);
-  } else if (c.warnings != nullptr && !c.typed_program.empty() && number < c.typed_program.rbegin()->first) {
-    std::fprintf(c.warnings, "line %lld: warning: line %d after line %d; typed in, it goes in its place\n",
-                 c.source.input_line, number, c.typed_program.rbegin()->first);
+  const std::string line = "line " + std::to_string(number);
+  if (exists) {
+    c.warnings.Say(c.source.input_line, line + " again; typed in, it replaces the line " + std::to_string(number) + " before it");
+  } else if (!c.typed_program.empty() && number < c.typed_program.rbegin()->first) {
+    c.warnings.Say(c.source.input_line,
+                   line + " after line " + std::to_string(c.typed_program.rbegin()->first) + "; typed in, it goes in its place");
   }
   const int old_size = exists ? RecordSize(static_cast<int>(found->second.size())) : 0;
   // The same limit as the image's, reached as the machine runs out of memory: at the line.
-  if (c.image.length + c.typed_size - old_size + RecordSize(size) >= kFileBufSize) Fatal("program too big!\n");
+  const int needed = c.image.length + c.typed_size - old_size + RecordSize(size);
+  if (needed >= kFileBufSize) Fatal({"program-too-big", c.source.input_line, "", needed, kFileBufSize - 1}, "program too big!\n");
   c.typed_size += RecordSize(size) - old_size;
   c.typed_program[number].assign(body, body + size);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/machine.h"
+#include "base/warnings.h"
 #include "files/vz_file.h"
 #include "source/labels.h"
 #include "source/lines.h"
@@ -44,7 +45,7 @@ struct Conversion {
   LabelTable labels;
   ProgramImage image;
   int pass = 1;
-  std::FILE* warnings = stderr;  ///< where the encoder's warnings go (nullptr: nowhere)
+  Warnings warnings{stderr};    ///< where the conversion's warnings go
   StatementBuffers statement;    ///< written before it is read, so left unset
   LineObserver* observer = nullptr;
   /// As typed: the program by line number (the bodies with their 0x00), as

@@ -13,7 +13,9 @@ void StartImage(ProgramImage& image, int load_address) {
 }
 
 void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size) {
-  if (image.length + size + 4 >= kFileBufSize) Fatal("program too big!\n");
+  if (image.length + size + 4 >= kFileBufSize) {
+    Fatal({"program-too-big", 0, "", image.length + size + 4, kFileBufSize - 1}, "program too big!\n");
+  }
   image.running_address += size + 4;
   unsigned char* record = image.bytes.data() + image.length;
   PutWord(record, image.running_address);

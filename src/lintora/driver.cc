@@ -141,7 +141,8 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
   std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output.path).c_str());
 }
 
-int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+               std::vector<Warning>* warnings) {
   // Words lintora's own options never are: the usage, and the version.
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || (kWindowsHelp && std::strcmp(argv[1], "/?") == 0))) {
     ShowUsage(out);
@@ -161,7 +162,7 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     run->settings.output.path = StemOf(run->settings.input_path) + ".vz";
   }
   Announce(*run, err);
-  run->conversion.warnings = err;
+  run->conversion.warnings = Warnings(err, warnings);
   OpenInput(*run, files);
   try {
     Convert(*run);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
+#include "base/warnings.h"
 #include "convert/conversion.h"
 #include "files/whole_file.h"
 #include "lintora/settings.h"
@@ -44,7 +46,8 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files = nullptr);
 /// on `err`; returns the exit status 0, or ends the run with a FatalError.
 /// With `files` the input is read from them and the .vz file written to them,
 /// and the banner is UTF-8 text (as a terminal that shows UTF-8 gets it).
+/// With `warnings`, the conversion's warnings are kept there too.
 int RunLintora(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr,
-               MemoryFiles* files = nullptr);
+               MemoryFiles* files = nullptr, std::vector<Warning>* warnings = nullptr);
 
 }  // namespace lintora

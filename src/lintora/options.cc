@@ -101,7 +101,7 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
       case 'i':
         settings.rules.step = IntegerValue(scanner.argument);
         if (settings.rules.step < 1 || settings.rules.step > kMaxLineStep) {
-          Fatal("Label line incr. must be in the range 1 to 9990.\n");
+          Fatal(Problem("step-range", 0, "", settings.rules.step, kMaxLineStep), "Label line incr. must be in the range 1 to 9990.\n");
         }
         break;
       case 'l':
@@ -117,7 +117,8 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
       case 's':
         settings.rules.first_line = IntegerValue(scanner.argument);
         if (settings.rules.first_line < 0 || settings.rules.first_line > kMaxLineNumber) {
-          Fatal("Label start line must be in the range 0 to 9999.\n");
+          Fatal(Problem("first-line-range", 0, "", settings.rules.first_line, kMaxLineNumber),
+                "Label start line must be in the range 0 to 9999.\n");
         }
         break;
       case 't':

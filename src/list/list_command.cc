@@ -40,30 +40,42 @@ const char* const kListUsage =
     "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
     "  --  ends the options\n";
 
-void PrintSummary(std::FILE* out, const VzProgram& program, bool terminal) {
+ListSummary SummaryOf(const VzProgram& program) {
   const VzHeader& h = program.header;
+  ListSummary summary;
   // A chain that breaks still has its good part: up to the last good line.
   std::size_t end_offset = program.end_offset;
-  if (!program.error.empty()) {
+  summary.broken = !program.error.empty();
+  if (summary.broken) {
     end_offset = program.lines.empty()
                      ? kVzHeaderSize
                      : program.lines.back().body + program.lines.back().body_size + 1;
   }
-  const int size = static_cast<int>(end_offset - kVzHeaderSize);
-  const int end = h.load_address + size;
-  std::fprintf(out, "machine:      %s\n", MachineName(h.machine));
-  std::fprintf(out, "name:         %s\n", Printable(h.name, terminal).c_str());
-  std::fprintf(out, "load address: 0x%04X\n", h.load_address);
-  std::fprintf(out, "program size: %d bytes%s\n", size, program.error.empty() ? "" : " (up to the break)");
-  std::fprintf(out, "end address:  0x%04X\n", end);
-  std::fprintf(out, "lines:        %zu\n", program.lines.size());
+  summary.machine = h.machine;
+  summary.name = h.name;
+  summary.load_address = h.load_address;
+  summary.size = static_cast<int>(end_offset - kVzHeaderSize);
+  summary.end_address = h.load_address + summary.size;
+  summary.lines = program.lines.size();
   const Machine machine = h.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
-  std::string fits;
   for (const MemorySize& memory : kMemorySizes) {
-    if (memory.machine != machine) continue;
+    if (memory.machine == machine) summary.fits.push_back({&memory, summary.end_address - 1 <= memory.top});
+  }
+  return summary;
+}
+
+void PrintSummary(std::FILE* out, const ListSummary& summary, bool terminal) {
+  std::fprintf(out, "machine:      %s\n", MachineName(summary.machine));
+  std::fprintf(out, "name:         %s\n", Printable(summary.name, terminal).c_str());
+  std::fprintf(out, "load address: 0x%04X\n", summary.load_address);
+  std::fprintf(out, "program size: %d bytes%s\n", summary.size, summary.broken ? " (up to the break)" : "");
+  std::fprintf(out, "end address:  0x%04X\n", summary.end_address);
+  std::fprintf(out, "lines:        %zu\n", summary.lines);
+  std::string fits;
+  for (const auto& [memory, fit] : summary.fits) {
     char text[80];
-    std::snprintf(text, sizeof text, "%s%s (to 0x%04X): %s", fits.empty() ? "" : "; ", memory.model, memory.top,
-                  end - 1 <= memory.top ? "yes" : "no");
+    std::snprintf(text, sizeof text, "%s%s (to 0x%04X): %s", fits.empty() ? "" : "; ", memory->model, memory->top,
+                  fit ? "yes" : "no");
     fits += text;
   }
   std::fprintf(out, "fits:         %s\n\n", fits.c_str());
@@ -141,7 +153,8 @@ VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::strin
 namespace {
 
 // Lists one file of the command line, as if it were the only one.
-int ListPath(const Choices& choices, const std::string& path, std::FILE* out, std::FILE* err, const MemoryFiles* files) {
+int ListPath(const Choices& choices, const std::string& path, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+             ListResult* result) {
   const std::string shown = path.empty() || path == "-" ? "standard input" : Printable(path);
   const std::vector<unsigned char> file = ReadWholeFile(path, kProgram, files);
   ListForm form;
@@ -152,7 +165,7 @@ int ListPath(const Choices& choices, const std::string& path, std::FILE* out, st
   form.labels = choices.labels;
   form.codes = choices.codes;
   form.reverse_video = form.terminal && platform::TerminalTakesEscapes(platform::kStandardOutput);
-  return ListFile(file, shown, form, out, err);
+  return ListFile(file, shown, form, out, err, result);
 }
 
 }  // namespace
@@ -161,11 +174,12 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   return RunLintoraList(argc, argv, out, err, nullptr);
 }
 
-int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files) {
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+                   ListResult* result) {
   const Choices choices = ParseListArguments(argc, argv);
   if (AnswerHelpOrVersion(choices.help, choices.version, kListUsage, kProgram, out)) return 0;
   return ForEachFile(choices.paths, err, [&](const std::string& path) {
-    return ListPath(choices, path, out, err, files);
+    return ListPath(choices, path, out, err, files, result);
   });
 }
 
@@ -256,9 +270,11 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
 }  // namespace
 
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
-             std::FILE* err) {
+             std::FILE* err, ListResult* result) {
   const VzProgram program = ReadBasicFile(file, shown, err);
-  if (form.summary) PrintSummary(out, program, form.terminal);
+  const ListSummary summary = SummaryOf(program);
+  if (result != nullptr) result->summary = summary;
+  if (form.summary) PrintSummary(out, summary, form.terminal);
   if (form.labels && !form.for_person) {
     const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
     ListWithLabels(file, program, machine, shown, form, out, err);

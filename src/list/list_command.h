@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/machine.h"
 #include "files/whole_file.h"
 
 namespace lintora {
@@ -14,8 +16,28 @@ namespace lintora {
 /// leaves as a FatalError.
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
-/// The same with its input in memory, read from `files`.
-int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files);
+/// What a .vz file holds, as the summary tells it.
+struct ListSummary {
+  Machine machine = Machine::kUnknown;  ///< by the load address
+  std::string name;                     ///< the .vz name
+  int load_address = 0;
+  int size = 0;         ///< the program's bytes (up to a break in the chain)
+  int end_address = 0;  ///< the address after them
+  std::size_t lines = 0;
+  bool broken = false;  ///< the chain of lines breaks before its end
+  /// Each memory of the machine, and whether the program fits below its top.
+  std::vector<std::pair<const MemorySize*, bool>> fits;
+};
+
+/// What a listing gives as data besides its text.
+struct ListResult {
+  ListSummary summary;
+};
+
+/// The same with its input in memory, read from `files`; with `result`,
+/// the last file's summary is kept there too.
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+                   ListResult* result = nullptr);
 
 /// How a listing is printed.
 struct ListForm {
@@ -31,6 +53,6 @@ struct ListForm {
 /// Lists the .vz file's bytes, naming it `shown` in messages, as
 /// RunLintoraList does after reading it.
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
-             std::FILE* err);
+             std::FILE* err, ListResult* result = nullptr);
 
 }  // namespace lintora

@@ -63,9 +63,10 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   const std::uint32_t hash = HashName(name, length);
   table.label_hashes[static_cast<std::size_t>(slot)] = hash;
   ++table.labelend;
-  if (table.labelend > kMaxLabels) Fatal("line %lld: too many labels\n", src.input_line);
+  if (table.labelend > kMaxLabels) Fatal({"too-many-labels", src.input_line, "", 0, kMaxLabels}, "line %lld: too many labels\n", src.input_line);
   if (FindName(table, name, length, hash) >= 0) {
-    Fatal("line %lld: attempt to redefine label\n", src.input_line);
+    Fatal({"label-defined-twice", src.input_line, std::string(name, length)}, "line %lld: attempt to redefine label\n",
+          src.input_line);
   }
   IndexName(table, slot, hash);
 }
@@ -86,14 +87,19 @@ char* WriteDecimal(char* out, int value) {
 
 char* TakeLabelDefinition(LabelTable& table, Source& src, int line_step, char* text, int pass) {
   if (IsDigit(static_cast<unsigned char>(*text))) {
-    Fatal("line %lld: line number used in labels mode\n", src.input_line);
+    Fatal({"line-number-in-labels-mode", src.input_line}, "line %lld: line number used in labels mode\n", src.input_line);
   }
   if (*text == '@') {
     char* name = text + 1;
     char* colon = std::strchr(name, ':');
-    if (colon == nullptr) Fatal("line %lld: incomplete label definition\n", src.input_line);
+    if (colon == nullptr) {
+      Fatal({"label-without-colon", src.input_line}, "line %lld: incomplete label definition\n", src.input_line);
+    }
     const auto length = static_cast<std::size_t>(colon - name);
-    if (length > kMaxLabelLength) Fatal("line %lld: label too long\n", src.input_line);
+    if (length > kMaxLabelLength) {
+      Fatal({"label-too-long", src.input_line, std::string(name, length), static_cast<long long>(length), kMaxLabelLength},
+            "line %lld: label too long\n", src.input_line);
+    }
     if (pass == 1) DefineLabel(table, src, name, length);
     text = colon + 1;
     while (IsBlank(static_cast<unsigned char>(*text))) ++text;
@@ -149,7 +155,10 @@ char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* t
     }
     const int slot = FindReference(table, p + 1, ends_at != nullptr ? ends_at + (p + 1 - text) : nullptr);
     if (slot < 0) {
-      Refuse(refusal, "line %lld: undefined label\n", input_line);
+      std::size_t named = 0;  // the name as far as a byte that always ends one
+      while (named <= kMaxLabelLength && !kEndsName[static_cast<unsigned char>(p[1 + named])]) ++named;
+      Refuse(refusal, {"undefined-label", input_line, std::string(p + 1, named)}, "line %lld: undefined label\n",
+             input_line);
       return nullptr;
     }
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);

@@ -18,7 +18,7 @@ int StripLineFeed(char* text) {
 }
 
 [[noreturn]] void LineTooBig(const Source& src) {
-  Fatal("line %lld: line too big for input buffer\n", src.input_line);
+  Fatal({"line-too-long-to-read", src.input_line, "", 0, kFirstReadRoom}, "line %lld: line too big for input buffer\n", src.input_line);
 }
 
 char* SkipBlanks(char* p) {
@@ -85,14 +85,15 @@ char* NumberLine(Source& src, bool labels_mode, int line_step) {
   if (labels_mode) {
     src.line_number += line_step;
     if (src.line_number > kMaxLineNumber) {
-      Fatal("Generated line number is >9999 - %s\n",
+      Fatal({"numbers-past-9999", src.input_line, "", src.line_number, kMaxLineNumber},
+            "Generated line number is >9999 - %s\n",
             line_step == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
     }
     return SkipBlanks(src.line_text.data());
   }
 
   char* p = SkipBlanks(src.line_text.data());
-  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
+  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal({"missing-line-number", src.input_line}, "line %lld: missing line number\n", src.input_line);
   int number = 0;
   for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
     int digit = *p - '0';
@@ -100,16 +101,20 @@ char* NumberLine(Source& src, bool labels_mode, int line_step) {
     number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
   }
   if (number <= src.line_number) {
-    Fatal("line %lld: line no. not greater than previous one\n", src.input_line);
+    Fatal({"line-number-not-greater", src.input_line, "", number, src.line_number},
+          "line %lld: line no. not greater than previous one\n", src.input_line);
   }
-  if (number > kMaxLineNumber) Fatal("line %lld: line no. out of range\n", src.input_line);
+  if (number > kMaxLineNumber) {
+    Fatal({"line-number-out-of-range", src.input_line, "", number, kMaxLineNumber}, "line %lld: line no. out of range\n",
+          src.input_line);
+  }
   src.line_number = number;
   return SkipBlanks(p);
 }
 
 char* NumberTypedLine(Source& src) {
   char* p = SkipBlanks(src.line_text.data());
-  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal("line %lld: missing line number\n", src.input_line);
+  if (!IsDigit(static_cast<unsigned char>(*p))) Fatal({"missing-line-number", src.input_line}, "line %lld: missing line number\n", src.input_line);
   // The machine reads the number digit by digit across blanks.
   int number = 0;
   for (;;) {
@@ -120,7 +125,10 @@ char* NumberTypedLine(Source& src) {
     p = digit_at + 1;
     number = number > (INT_MAX - digit) / 10 ? INT_MAX : number * 10 + digit;
   }
-  if (number > kMaxTypedLineNumber) Fatal("line %lld: line no. out of range\n", src.input_line);
+  if (number > kMaxTypedLineNumber) {
+    Fatal({"line-number-out-of-range", src.input_line, "", number, kMaxTypedLineNumber},
+          "line %lld: line no. out of range\n", src.input_line);
+  }
   src.line_number = number;
   // It passes over one blank after the number and keeps any more; blanks
   // alone are the number alone.

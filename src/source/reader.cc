@@ -55,7 +55,7 @@ bool FirstLineIsUtf16(const unsigned char* block, std::size_t size, std::size_t 
 std::size_t ByteOrderMark(const unsigned char* block, std::size_t size) {
   if ((size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) ||
       FirstLineIsUtf16(block, size, 1) || FirstLineIsUtf16(block, size, 0)) {
-    Fatal("line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+    Fatal({"utf-16", 1}, "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
   }
   return size >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF ? 3 : 0;
 }

@@ -198,7 +198,7 @@ void ReportTape(const Tape& tape, const std::string& format, const std::string& 
 namespace {
 
 // Makes the tape of one file of the command line, as if it were the only one.
-int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files) {
+int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files, TapeResult* result) {
   ChooseOutput(c, files != nullptr);
   const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
   const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram, files);
@@ -212,6 +212,7 @@ int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files) {
   WriteTape(tape, [&](const unsigned char* bytes, std::size_t size) { sink.Write(bytes, size); });
   sink.Commit();
   ReportTape(tape, c.format, c.output, err);
+  if (result != nullptr && c.format != "vz") *result = {tape.machine, tape.program.name, tape.load_command};
   return 0;
 }
 
@@ -221,13 +222,14 @@ int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE*
   return RunLintoraTape(argc, argv, out, err, nullptr);
 }
 
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files) {
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+                   TapeResult* result) {
   Choices c = ParseTapeArguments(argc, argv);
   if (AnswerHelpOrVersion(c.help, c.version, kTapeUsage, kProgram, out)) return 0;
   return ForEachFile(c.inputs, err, [&](const std::string& input) {
     Choices one = c;
     one.input = input;
-    return TapeOne(one, err, files);
+    return TapeOne(one, err, files, result);
   });
 }
 

@@ -16,8 +16,17 @@ namespace lintora {
 /// with a FatalError.
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
-/// The same with its files in memory: the input read from `files`, the output written to them.
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files);
+/// What a tape run gives as data besides its file.
+struct TapeResult {
+  Machine machine = Machine::kUnknown;  ///< the machine the tape is for; unknown for a .vz file
+  std::string name;                     ///< the name on the tape
+  std::string load_command;             ///< what to type on the machine, such as CLOAD "GAME"
+};
+
+/// The same with its files in memory: the input read from `files`, the
+/// output written to them; with `result`, the last tape's facts kept there.
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+                   TapeResult* result = nullptr);
 
 /// A tape made of a .vz file.
 struct Tape {

@@ -18,17 +18,17 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal*
       }
     }
   }
-  Refuse(refusal, "line %lld: invalid block graphics escape\n", input_line);
+  Refuse(refusal, {"bad-block-graphics", input_line}, "line %lld: invalid block graphics escape\n", input_line);
   return 0;
 }
 
-void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c) {
-  if (warnings == nullptr) return;
+void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned char c) {
+  if (!warnings.Heard()) return;
   // A terminal sees a control byte escaped, never the byte itself.
-  const bool terminal = warnings == stderr && platform::IsTerminal(platform::kStandardError);
-  const std::string shown = terminal ? Printable(std::string(1, static_cast<char>(c)), true)
-                                     : std::string(1, static_cast<char>(c));
-  std::fprintf(warnings, "line %lld: warning: unknown escape `%s', inserting literally\n", input_line, shown.c_str());
+  const bool terminal = warnings.file() == stderr && platform::IsTerminal(platform::kStandardError);
+  const std::string character(1, static_cast<char>(c));
+  const std::string shown = "unknown escape `" + (terminal ? Printable(character, true) : character) + "', inserting literally";
+  warnings.Say(input_line, "unknown escape `" + Printable(character, true) + "', inserting literally", &shown);
 }
 
 namespace {
@@ -64,9 +64,9 @@ constexpr Encoded kEncoded;
 }  // namespace
 
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    std::FILE* warnings, Refusal* refusal) {
+                    const Warnings& warnings, Refusal* refusal) {
   auto too_big = [&] {
-    Refuse(refusal, "line %lld: line too big\n", input_line);
+    Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
     return -1;
   };
   const auto* t = reinterpret_cast<const unsigned char*>(text);

@@ -7,6 +7,7 @@
 
 #include "base/chars.h"
 #include "base/fatal.h"
+#include "base/warnings.h"
 #include "base/limits.h"
 #include "tokenizer/keywords.h"
 
@@ -66,13 +67,13 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal*
 
 /// Writes the unknown-escape warning for the character after a backslash to
 /// `warnings` (nullptr: nowhere); a terminal sees a control byte escaped.
-void WarnUnknownEscape(std::FILE* warnings, LineCount input_line, unsigned char c);
+void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned char c);
 
 /// Encodes the statement text into `body_bytes` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
 /// block-graphic escape (with `refusal`, returns -1 with the message there).
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    std::FILE* warnings, Refusal* refusal = nullptr);
+                    const Warnings& warnings, Refusal* refusal = nullptr);
 
 }  // namespace lintora

@@ -15,7 +15,7 @@ namespace {
 // The statement as typed: label references before the comment replaced,
 // then what the machine stores for the text.
 int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                   StatementBuffers& buffers, std::FILE* warnings, Refusal* refusal) {
+                   StatementBuffers& buffers, const Warnings& warnings, Refusal* refusal) {
   if (labels != nullptr) {
     // Nothing is marked in the text: a name ends where typing finds a
     // keyword, or at a character no name of BASIC holds.
@@ -37,7 +37,7 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
 }  // namespace
 
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed, Refusal* refusal) {
+                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed, Refusal* refusal) {
   if (as_typed) return TypedStatement(text, machine, labels, input_line, buffers, warnings, refusal);
   char* comment = MarkKeywords(text, machine);
   if (labels != nullptr) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/fatal.h"
+#include "base/warnings.h"
 #include "base/limits.h"
 #include "base/machine.h"
 #include "source/labels.h"
@@ -31,7 +32,7 @@ struct StatementBuffers {
 /// and the message is there instead, for a caller that only asks whether the
 /// text converts.
 int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, std::FILE* warnings, bool as_typed = false,
+                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed = false,
                      Refusal* refusal = nullptr);
 
 }  // namespace lintora

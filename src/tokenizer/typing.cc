@@ -57,7 +57,7 @@ std::string ScanCopy(const char* text, Machine machine) {
 }
 
 // The byte an escape stands for.
-unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, std::FILE* warnings,
+unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, const Warnings& warnings,
                           Refusal* refusal) {
   const auto next = static_cast<unsigned char>(text[i + 1]);
   if (IsByteEscape(text, i)) return static_cast<unsigned char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
@@ -109,7 +109,7 @@ const char* TypedComment(const char* text, Machine machine) {
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings, Refusal* refusal) {
+                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings, Refusal* refusal) {
   const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
@@ -118,7 +118,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
   auto put = [&](unsigned char b) {
     if (refused) return;
     if (n > kMaxBodySize - 1) {
-      Refuse(refusal, "line %lld: line too big\n", input_line);
+      Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
       refused = true;
       return;
     }

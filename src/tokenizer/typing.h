@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/warnings.h"
 #include "base/limits.h"
 #include "base/machine.h"
 
@@ -29,7 +30,7 @@ namespace lintora {
 /// 2039 bytes or a bad block-graphic escape, naming `input_line` (with
 /// `refusal`, returns -1 with the message there).
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, std::FILE* warnings,
+                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings,
                   Refusal* refusal = nullptr);
 
 /// One flag per byte of `text` and its 0x00: true where a label name may end

@@ -19,6 +19,7 @@
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_tokenizer.h"
 #include "tokenizer/marking.h"
+#include "web/json.h"
 
 namespace lintora {
 namespace {
@@ -80,6 +81,53 @@ int Tokens(const std::vector<std::string>& options, const std::string& input, st
   return 0;
 }
 
+void AddProblem(Json& json, const Problem* problem, const std::string& message) {
+  json.Key("problem");
+  if (problem == nullptr) {
+    json.Null();
+    return;
+  }
+  json.Open('{').Key("id").Value(problem->id).Key("line").Value(problem->line).Key("name").Value(problem->name);
+  json.Key("size").Value(problem->size).Key("limit").Value(problem->limit).Key("message").Value(message).Close('}');
+}
+
+void AddWarnings(Json& json, const std::vector<Warning>& warnings) {
+  json.Key("warnings").Open('[');
+  for (const Warning& w : warnings) json.Open('{').Key("line").Value(w.line).Key("text").Value(w.text).Close('}');
+  json.Close(']');
+}
+
+void AddSummary(Json& json, const ListSummary& s) {
+  json.Key("summary").Open('{');
+  json.Key("machine").Value(MachineName(s.machine)).Key("name").Value(s.name);
+  json.Key("load_address").Value(s.load_address).Key("size").Value(s.size).Key("end_address").Value(s.end_address);
+  json.Key("lines").Value(s.lines).Key("broken").Value(s.broken).Key("fits").Open('[');
+  for (const auto& [memory, fits] : s.fits) {
+    json.Open('{').Key("model").Value(memory->model).Key("top").Value(memory->top).Key("fits").Value(fits).Close('}');
+  }
+  json.Close(']').Close('}');
+}
+
+void AddTape(Json& json, const TapeResult& tape) {
+  json.Key("tape").Open('{').Key("machine").Value(tape.machine == Machine::kUnknown ? "" : MachineName(tape.machine));
+  json.Key("name").Value(tape.name).Key("load_command").Value(tape.load_command).Close('}');
+}
+
+void AddCheck(Json& json, const CheckResult& check) {
+  json.Key("findings").Open('[');
+  for (const Finding& f : check.findings) {
+    json.Open('{').Key("kind").Value(KindName(f.kind)).Key("line").Value(f.input_line).Key("column").Value(f.column);
+    json.Key("message").Value(f.message).Key("fixable").Value(f.fixable).Close('}');
+  }
+  json.Close(']').Key("edits").Open('[');
+  for (const Edit& e : check.edits) {
+    json.Open('{').Key("offset").Value(static_cast<long long>(e.offset)).Key("erase").Value(e.erase).Key("insert").Open('[');
+    for (const char c : e.insert) json.Value(static_cast<int>(static_cast<unsigned char>(c)));
+    json.Close(']').Close('}');
+  }
+  json.Close(']').Key("fixes_dropped").Value(check.fixes_dropped);
+}
+
 }  // namespace
 
 WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
@@ -97,6 +145,13 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     const auto argv = Argv(program, words);
     return command(Count(argv), argv.data(), out.stream(), err.stream(), &files);
   };
+  std::vector<Warning> warnings;
+  ListResult listed;
+  TapeResult tape;
+  CheckResult check;
+  const Problem* problem = nullptr;
+  Problem other;
+  std::string problem_message;
   try {
     switch (tool) {
       case WebTool::kConvert: {
@@ -104,17 +159,17 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
         files[input_name] = input;
         const auto words = Words(options, {"-o", name + ".vz", input_name});
         const auto argv = Argv("lintora", words);
-        result.status = RunLintora(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+        result.status = RunLintora(Count(argv), argv.data(), out.stream(), err.stream(), &files, &warnings);
         break;
       }
       case WebTool::kList:
-        result.status = on_file("lintora-list", [](auto... arguments) { return RunLintoraList(arguments...); });
+        result.status = on_file("lintora-list", [&](auto... arguments) { return RunLintoraList(arguments..., &listed); });
         break;
       case WebTool::kTape:
-        result.status = on_file("lintora-tape", [](auto... arguments) { return RunLintoraTape(arguments...); });
+        result.status = on_file("lintora-tape", [&](auto... arguments) { return RunLintoraTape(arguments..., &tape); });
         break;
       case WebTool::kCheck:
-        result.status = on_file("lintora-check", [](auto... arguments) { return RunLintoraCheck(arguments...); });
+        result.status = on_file("lintora-check", [&](auto... arguments) { return RunLintoraCheck(arguments..., &check); });
         break;
       case WebTool::kTokens: result.status = Tokens(options, input, out.stream()); break;
     }
@@ -122,14 +177,34 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   } catch (const FatalError& error) {
     std::fputs(error.what(), err.stream());
     result.status = error.status();
+    other = error.problem();
+    problem = &other;
+    problem_message = error.what();
   } catch (const std::bad_alloc&) {
     // Every failure reaches the page as a message, never as a run that does not end.
     std::fputs("out of memory\n", err.stream());
     result.status = 2;
+    other = Problem("out-of-memory");
+    problem = &other;
+    problem_message = "out of memory\n";
   } catch (const std::exception& error) {
     std::fprintf(err.stream(), "the program stopped: %s\n", error.what());
     result.status = 2;
+    other = Problem("stopped");
+    problem = &other;
+    problem_message = std::string("the program stopped: ") + error.what() + "\n";
   }
+  Json json;
+  json.Open('{');
+  AddProblem(json, problem, problem_message);
+  switch (tool) {
+    case WebTool::kConvert: AddWarnings(json, warnings); break;
+    case WebTool::kList: AddSummary(json, listed.summary); break;
+    case WebTool::kTape: AddTape(json, tape); break;
+    case WebTool::kCheck: AddCheck(json, check); break;
+    case WebTool::kTokens: break;
+  }
+  result.data = json.Close('}').Text();
   result.out = out.Bytes();
   result.messages = err.Bytes();
   // lintora-check --fix gives the fixed source on its standard output.

@@ -17,6 +17,14 @@ struct WebResult {
   std::vector<unsigned char> file;   ///< the file it writes: .vz, tape, or the fixed source
   std::string out;                   ///< what it prints on standard output (the listing)
   std::string messages;              ///< what it prints on standard error
+  /// What the run gives as data, a JSON object, for the page to word itself:
+  /// "problem" (the error that ended it: id, line, name, size, limit, and
+  /// message, or null), and by program "warnings" (lintora's: line, text),
+  /// "summary" (lintora-list's: machine, name, load_address, size,
+  /// end_address, lines, broken, fits), "tape" (lintora-tape's: machine, name,
+  /// load_command), "findings" and "edits" (lintora-check's: kind, line,
+  /// column, message, fixable; offset, erase and the inserted bytes).
+  std::string data;
 };
 
 /// Runs `tool` on `input` with the option words of its command line (no file

@@ -44,4 +44,8 @@ EMSCRIPTEN_KEEPALIVE int lintora_out_size() { return static_cast<int>(last.out.s
 EMSCRIPTEN_KEEPALIVE const char* lintora_messages() { return last.messages.data(); }
 EMSCRIPTEN_KEEPALIVE int lintora_messages_size() { return static_cast<int>(last.messages.size()); }
 
+/// What the last run gives as data (a JSON object), and its size.
+EMSCRIPTEN_KEEPALIVE const char* lintora_data() { return last.data.data(); }
+EMSCRIPTEN_KEEPALIVE int lintora_data_size() { return static_cast<int>(last.data.size()); }
+
 }  // extern "C"

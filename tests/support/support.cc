@@ -343,7 +343,7 @@ std::string Convert(const std::string& input, const ConversionRules& rules) {
   conversion->warnings = TempStream();
   std::string result = FatalMessage([&] { RunPasses(*conversion); });
   platform::Close(fd);
-  const std::string warnings = Drain(conversion->warnings);
+  const std::string warnings = Drain(conversion->warnings.file());
   if (result == "(no error)") {
     result.clear();
     const unsigned char* p = conversion->image.bytes.data();

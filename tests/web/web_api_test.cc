@@ -126,6 +126,42 @@ TEST(RunWebTool, GivesTheErrorMessageAndNoFile) {
   EXPECT_EQ(testing::Tail(web.messages, 28), "line 2: missing line number\n");
 }
 
+// What the page words itself comes as data, never to be read out of a message.
+TEST(RunWebTool, GivesTheResultAsData) {
+  const struct {
+    const char* name;
+    WebTool tool;
+    std::vector<std::string> options;
+    std::string input;
+    const char* data;
+  } kCases[] = {
+      {"an undefined label", WebTool::kConvert, {"-l"}, "@a:\nGOTO @nowhere\n",
+       R"({"problem":{"id":"undefined-label","line":2,"name":"nowhere","size":0,"limit":0,)"
+       R"("message":"line 2: undefined label\n"},"warnings":[]})"},
+      {"numbers past 9999", WebTool::kConvert, {"-l", "-s", "9990", "-i", "5"}, "END\nEND\nEND\n",
+       R"({"problem":{"id":"numbers-past-9999","line":3,"name":"","size":10000,"limit":9999,)"
+       R"("message":"Generated line number is >9999 - try using `-s 1 -i 1'\n"},"warnings":[]})"},
+      {"a warning", WebTool::kConvert, {"--as-typed"}, "10 END\n10 STOP\n",
+       R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}]})"},
+      {"a finding and its fix", WebTool::kCheck, {}, "10 ?1\n",
+       R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"message":"? is stored as a character, )"
+       R"(not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR here","fixable":true}],)"
+       R"("edits":[{"offset":3,"erase":1,"insert":[80,82,73,78,84]}],"fixes_dropped":false})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunWebTool(c.tool, c.options, c.input, "p").data, c.data);
+  }
+  const WebResult converted = RunWebTool(WebTool::kConvert, {"-n", "HI"}, "10 PRINT\n", "p");
+  const std::string vz(converted.file.begin(), converted.file.end());
+  EXPECT_EQ(RunWebTool(WebTool::kList, {}, vz, "p.vz").data,
+            R"({"problem":null,"summary":{"machine":"Laser 100/200","name":"HI","load_address":31465,"size":8,)"
+            R"("end_address":31473,"lines":1,"broken":false,"fits":[{"model":"Laser 200","top":36863,"fits":true},)"
+            R"({"model":"Laser 310","top":47103,"fits":true}]}})");
+  EXPECT_EQ(RunWebTool(WebTool::kTape, {"-f", "cas"}, vz, "p.vz").data,
+            R"({"problem":null,"tape":{"machine":"Laser 100/200","name":"HI","load_command":"CLOAD \"HI\""}})");
+}
+
 // The page runs each program on its own command line: it refuses what the
 // program refuses, with the program's message, where it once took options of
 // its own reading (-t 3, a lone -f, -x, a second file).
