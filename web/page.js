@@ -13,6 +13,7 @@ import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
 import { drawScreen } from "./screen.js";
 import { callProgram, workerSource } from "./worker.js";
+import { checkedWords, convertedWords, problemWords, summaryWords } from "./words.js";
 
 const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
 const $ = (id) => document.getElementById(id);
@@ -26,17 +27,19 @@ let latin1 = false;           // the opened file is no UTF-8: its bytes are kept
 let view = null;
 let version = 0;              // of the text: one more at each change
 let shown = null;             // what the results belong to: { version } of the text, or { file: true }
-let fixedText = null;         // the last --fix text, for the version of the text it was made of
+let edits = [];               // the last check's edits of the source bytes, for the version of the text it checked
 let fixedVersion = -1;
 const urls = new Map();       // link id -> object URL it holds
 const pending = new Map();
 let nextRequest = 0;
 let listingName = null;       // the name an opened .vz's listing takes as the text
+let listingText = "";         // the listing as source text, and whether it is one character a byte
+let listingLatin1 = false;
 let dropsFile = () => {};      // opens a file dropped on the editor, once the page has started
 
 // ---------------------------------------------------------------- running
 
-// Runs a program in the worker on bytes: its status, file, output and messages.
+// Runs a program in the worker on bytes: its status, file, output, messages and data.
 function run(tool, words, input, name) {
   const id = nextRequest++;
   const copy = input.slice();
@@ -69,7 +72,7 @@ function task(work) {
 
 // Runs a program beside the page, at once: only for a line's tokens.
 function runHere(tool, words, input, name) {
-  return callProgram(here, tool, words, input, name).out;
+  return callProgram(here, tool, words, input, name).data;
 }
 
 // ---------------------------------------------------------------- text and bytes
@@ -83,13 +86,24 @@ function bytesOf(text) {
   return Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
 }
 
-function textOf(bytes) {
-  if (!latin1) return decoder.decode(bytes);
+// The text of bytes: as UTF-8, or one character a byte (`asLatin1`, by
+// default when the opened file was no UTF-8).
+function textOf(bytes, asLatin1 = latin1) {
+  if (!asLatin1) return decoder.decode(bytes);
   let text = "";
   for (let at = 0; at < bytes.length; at += 65536) {
     text += String.fromCharCode.apply(null, bytes.subarray(at, at + 65536));
   }
   return text;
+}
+
+function isUtf8(bytes) {
+  try {
+    new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // The position in `text` (UTF-16 units) of the byte at `byteOffset` of its bytes.
@@ -188,24 +202,36 @@ function clearTapes() {
   $("downloads").hidden = true;
 }
 
-// Messages, each one naming a line made a link to it in the editor.
-function showMessages(element, text) {
+// The page's notes, each { text, line, column }: one that names a line is a
+// link to it in the editor.
+function showNotes(element, notes) {
   element.textContent = "";
-  for (const line of text.split(/(?<=\n)/)) {
-    const m = line.match(/^[^:\n]*:(\d+):(\d+): /) || line.match(/^(?:lintora-check: [^:]*: )?line (\d+): /);
-    if (m) {
+  for (const note of notes) {
+    if (note.line > 0) {
       const link = document.createElement("a");
       link.href = "#editor";
-      link.textContent = line;
+      link.textContent = note.text;
       link.addEventListener("click", (event) => {
         event.preventDefault();
-        goToLine(Number(m[1]), m[2] ? Number(m[2]) : 1);
+        goToLine(note.line, note.column || 1);
       });
-      element.append(link);
+      element.append(link, "\n");
     } else {
-      element.append(line);
+      element.append(note.text + "\n");
     }
   }
+}
+
+// The error that ended a run, in the page's words, as a note.
+function problemNote(problem, memories = []) {
+  const labelsLike = /^[ \t]*@[^:\n]*:/m.test(editorText());
+  const words = problemWords(problem, { labelsLike, step: Number($("step").value), memories });
+  return { text: words, line: problem.line };
+}
+
+// A warning of lintora's, as a note.
+function warningNote(warning) {
+  return { text: `Line ${warning.line}: ${warning.text}`, line: warning.line };
 }
 
 // Selects from the byte at `column` of line `line` to the line's end.
@@ -230,7 +256,8 @@ async function convert() {
   const started = version;
   $("convert-note").hidden = true;
   const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
-  showMessages($("messages"), result.messages);
+  const { problem, warnings, memories } = result.data;
+  const notes = warnings.map(warningNote);
   clearFindings();
   // A .vz file of a header, the byte before the first line and the end link holds no line.
   const empty = result.status === 0 && result.file.length <= 27;
@@ -238,14 +265,18 @@ async function convert() {
     // Nothing of an earlier program stays: it is not this text's.
     clearTapes();
     clearListing();
-    if (empty) $("messages").textContent = "No program lines: the text holds no line to convert, so there is no file or tape to make.";
+    if (problem) notes.unshift(problemNote(problem, memories));
+    if (empty) notes.unshift({ text: "No program lines: the text holds no line to convert, so there is no file or tape to make." });
+    showNotes($("messages"), notes);
     $("listing-error").textContent = empty ? "No listing: no program lines." : "No listing: the conversion failed (see the messages).";
     $("listing-error").hidden = false;
     belongToText();
     return;
   }
-  await offerTapes(result.file, name);
-  await list(result.file, name + ".vz");
+  const tape = await offerTapes(result.file, name);
+  const summary = await list(result.file, name + ".vz");
+  if (summary) notes.unshift({ text: convertedWords(summary, tape) });
+  showNotes($("messages"), notes);
   await noteFindings();
   shown = { version: started };
   document.body.dataset.stale = "no";
@@ -263,13 +294,12 @@ async function offerTapes(vz, name, tapeWords = ["-t", machine()]) {
     run(TOOL.tape, [...tapeWords, "-f", "wav"], vz, vzName),
     run(TOOL.tape, ["-f", "vz"], vz, vzName),
   ]);
-  $("tape-messages").textContent = cas.messages;
-  if (cas.status === 0) {
+  const tape = cas.status === 0 ? cas.data.tape : null;
+  $("tape-messages").textContent = tape ? tapeNote(tape) : problemWords(cas.data.problem) + "\n";
+  if (tape) {
     offer("get-cas", cas.file, "application/octet-stream", name + ".cas");
-    const command = cas.messages.match(/load it with (.*)$/m);
-    $("cload").textContent = command ? command[1] : "CLOAD";
-    const forMachine = cas.messages.match(/tape for the (.*) written/);
-    $("tape-machine").textContent = forMachine ? forMachine[1] : "";
+    $("cload").textContent = tape.load_command;
+    $("tape-machine").textContent = tape.machine;
   } else {
     withdraw("get-cas");
   }
@@ -284,48 +314,44 @@ async function offerTapes(vz, name, tapeWords = ["-t", machine()]) {
   }
   if (vzf0.status === 0) offer("get-vzf0", vzf0.file, "application/octet-stream", name + "-vzf0.vz");
   $("downloads").hidden = false;
+  return tape;
 }
 
-// Lists a .vz file: the machine's screen, the text that converts back, the summary.
+// What the tape carries that its owner may not expect: the Colour Genie
+// keeps the name's first character only.
+function tapeNote(tape) {
+  return tape.machine === "Colour Genie" && tape.name.length > 1
+    ? `The Colour Genie keeps only the name's first character: ${tape.name[0]}\n` : "";
+}
+
+// Lists a .vz file: the machine's screen, the text that converts back, the
+// summary. Returns the summary, or null for a file that is no program.
 async function list(vz, name) {
-  const listed = vz[21] === 0xf0 && vz.length >= 24 && vz[22] === 0x01 && vz[23] === 0x58 ? "2" : "1";
-  const [screen, plain, summary] = await Promise.all([
+  const [screen, plain] = await Promise.all([
     run(TOOL.list, ["-u", "--codes"], vz, name),
     run(TOOL.list, typedOption(), vz, name),
-    run(TOOL.list, ["-v"], vz, name),
   ]);
-  drawScreen($("machine-view"), screen.out, listed);
-  $("listing").textContent = plain.out;
-  const cut = summary.out.indexOf("\n\n");
-  $("summary").textContent = cut >= 0 ? summary.out.slice(0, cut + 1) : summary.out;
+  const summary = plain.data.summary;
+  const known = summary.machine !== "unknown";
+  drawScreen($("machine-view"), screen.out, summary.machine === "Colour Genie" ? "2" : "1");
+  // Bytes that are no UTF-8 stay one to a character, as a file of them opens.
+  listingLatin1 = !isUtf8(plain.outBytes);
+  listingText = textOf(plain.outBytes, listingLatin1);
+  $("listing").textContent = listingText;
+  $("summary").textContent = known || plain.status === 0 ? summaryWords(summary) : "";
   const failed = plain.status !== 0;
   // A file that ends early: the error first, and the listing marked as a part.
-  $("listing-error").textContent = failed ? plain.messages : "";
+  $("listing-error").textContent = failed ? problemWords(plain.data.problem) + "\n" : "";
   $("listing-error").hidden = !failed;
   $("listing-drop").classList.toggle("partial", failed);
   $("listing-messages").textContent = failed ? "" : plain.messages + (screen.messages !== plain.messages ? screen.messages : "");
+  return plain.status === 0 ? summary : null;
 }
 
 // ---------------------------------------------------------------- findings
 
-let findings = [];  // of the last check: { line, column, message, kind, fixable, from, to }
-
-function parseFindings(messages, leftAfterFix) {
-  const left = new Set();
-  for (const line of leftAfterFix.split("\n")) {
-    const m = line.match(/^.*?:(\d+):(\d+): warning: .* \[([a-z-]+)\]$/);
-    if (m) left.add(`${m[1]}:${m[2]}:${m[3]}`);
-  }
-  const found = [];
-  for (const line of messages.split("\n")) {
-    const m = line.match(/^.*?:(\d+):(\d+): (warning|error): (.*?)(?: \[([a-z-]+)\])?$/);
-    if (!m) continue;
-    const [, l, c, severity, message, kind = "error"] = m;
-    found.push({ line: Number(l), column: Number(c), severity, message, kind,
-                 fixable: severity === "warning" && !left.has(`${l}:${c}:${kind}`) });
-  }
-  return found;
-}
+let findings = [];  // of the last check: { kind, line, column, message, fixable, number }
+let hiddenKinds = new Set();  // the kinds the filters leave out
 
 // Where a finding stands in the editor: its word (a name, a keyword, a
 // number), or the one character where no word begins.
@@ -345,56 +371,69 @@ function clearFindings() {
   $("findings").textContent = "";
 }
 
-// The findings marked in the editor, and listed by kind with their counts.
+// The findings marked in the editor and listed by line, each with its BASIC
+// line number and a Fix where it has one; above the list, the kinds as
+// filters with their counts.
 function showFindings() {
-  const diagnostics = findings.map((f) => {
+  const shownFindings = findings.filter((f) => !hiddenKinds.has(f.kind));
+  const diagnostics = shownFindings.map((f) => {
     const { from, to } = positionOf(f);
-    const diagnostic = { from, to, severity: f.severity === "error" ? "error" : "warning",
-                         message: `${f.message} [${f.kind}]` };
+    const diagnostic = { from, to, severity: "warning", message: `${f.message} [${f.kind}]` };
     if (f.fixable) diagnostic.actions = [{ name: "Fix", apply: () => fixOne(f.line) }];
     return diagnostic;
   });
   view.dispatch(setDiagnostics(view.state, diagnostics));
-  const list = $("findings");
-  list.textContent = "";
+  const box = $("findings");
+  box.textContent = "";
+  if (findings.length === 0) return;
   const byKind = new Map();
-  for (const f of findings) {
-    if (!byKind.has(f.kind)) byKind.set(f.kind, []);
-    byKind.get(f.kind).push(f);
+  for (const f of findings) byKind.set(f.kind, (byKind.get(f.kind) || 0) + 1);
+  const filters = document.createElement("div");
+  filters.className = "kind-filters";
+  filters.setAttribute("role", "group");
+  filters.setAttribute("aria-label", "Kinds of finding shown");
+  for (const [kind, n] of [...byKind].sort((a, b) => (a[0] < b[0] ? -1 : 1))) {
+    const label = document.createElement("label");
+    label.dataset.kind = kind;
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.checked = !hiddenKinds.has(kind);
+    box.addEventListener("change", () => {
+      if (box.checked) hiddenKinds.delete(kind);
+      else hiddenKinds.add(kind);
+      showFindings();
+    });
+    label.append(box, ` ${kind} (${n})`);
+    filters.append(label);
   }
-  for (const [kind, group] of [...byKind].sort((a, b) => (a[0] < b[0] ? -1 : 1))) {
-    const details = document.createElement("details");
-    details.open = true;
-    details.dataset.kind = kind;
-    const summary = document.createElement("summary");
-    summary.textContent = `${kind} (${group.length})`;
-    details.append(summary);
-    const items = document.createElement("ul");
-    for (const f of group) {
-      const item = document.createElement("li");
-      const link = document.createElement("a");
-      link.href = "#editor";
-      link.textContent = `${f.line}:${f.column} ${f.message}`;
-      link.addEventListener("click", (event) => {
-        event.preventDefault();
-        const { from } = positionOf(f);
-        view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
-        view.focus();
-      });
-      item.append(link);
-      if (f.fixable) {
-        const button = document.createElement("button");
-        button.className = "fix-one";
-        button.textContent = "Fix";
-        button.title = "Fix this line as --fix does";
-        button.addEventListener("click", () => fixOne(f.line));
-        item.append(" ", button);
-      }
-      items.append(item);
+  const items = document.createElement("ol");
+  items.className = "finding-list";
+  for (const f of shownFindings) {
+    const item = document.createElement("li");
+    item.dataset.kind = f.kind;
+    item.dataset.line = f.line;
+    const link = document.createElement("a");
+    link.href = "#editor";
+    const number = f.number !== undefined ? `line ${f.number}` : `text line ${f.line}`;
+    link.textContent = `${number} (${f.line}:${f.column}): ${f.message} [${f.kind}]`;
+    link.addEventListener("click", (event) => {
+      event.preventDefault();
+      const { from, to } = positionOf(f);
+      view.dispatch({ selection: { anchor: from, head: to }, scrollIntoView: true });
+      view.focus();
+    });
+    item.append(link);
+    if (f.fixable) {
+      const button = document.createElement("button");
+      button.className = "fix-one";
+      button.textContent = "Fix";
+      button.title = "Fix this line as Apply fixes does";
+      button.addEventListener("click", () => fixOne(f.line));
+      item.append(" ", button);
     }
-    details.append(items);
-    list.append(details);
+    items.append(item);
   }
+  box.append(filters, items);
 }
 
 // Checks the text as it is, with the options shown: the findings marked in
@@ -403,23 +442,27 @@ function showFindings() {
 async function findFindings() {
   const text = editorText();
   const started = version;
-  const bytes = bytesOf(text);
-  const [result, fixed] = await Promise.all([
-    run(TOOL.check, checkOptions(), bytes, sourceName || "program.bas"),
-    run(TOOL.check, [...checkOptions(), "--fix"], bytes, sourceName || "program.bas"),
-  ]);
+  const result = await run(TOOL.check, checkOptions(), bytesOf(text), sourceName || "program.bas");
   if (started !== version) return { result, own: false };
-  findings = parseFindings(result.messages, fixed.status === 2 ? "" : fixed.messages);
-  fixedText = fixed.status === 2 ? null : textOf(fixed.file);
+  const data = result.data;
+  const numbers = new Map((data.numbers || []).map(([line, number]) => [line, number]));
+  findings = (data.findings || []).map((f) => ({ ...f, number: numbers.get(f.line) }));
+  edits = data.edits || [];
   fixedVersion = version;
   showFindings();
   return { result, own: true };
 }
 
+// The page's note of a check: what it found, or the error that ended it.
+function checkNotes(result) {
+  if (result.data.problem) return [problemNote(result.data.problem)];
+  return [{ text: checkedWords(result.data.findings, result.data.fixes_dropped) }];
+}
+
 async function check() {
   $("convert-note").hidden = true;
   const { result } = await findFindings();
-  showMessages($("messages"), result.messages);
+  showNotes($("messages"), checkNotes(result));
   return result;
 }
 
@@ -442,32 +485,46 @@ async function noteFindings() {
 async function fix() {
   const text = editorText();
   const result = await run(TOOL.check, [...checkOptions(), "--fix"], bytesOf(text), sourceName || "program.bas");
+  const fixed = result.data.findings ? result.data.findings.filter((f) => f.fixable).length : 0;
   if (result.status !== 2 && editorText() === text) {
-    const fixed = textOf(result.file);
-    if (fixed !== text) {
-      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: fixed },
+    const fixedSource = textOf(result.file);
+    if (fixedSource !== text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: fixedSource },
                       annotations: isolateHistory.of("full") });
     }
   }
-  showMessages($("messages"), result.messages);
   clearFindings();
   // What the fixes leave stays marked.
-  if (result.status !== 2) await findFindings();
+  if (result.status === 2) {
+    showNotes($("messages"), checkNotes(result));
+    return;
+  }
+  await findFindings();
+  const made = `Fixed ${fixed === 1 ? "1 finding" : `${fixed.toLocaleString("en")} findings`}.`;
+  const left = findings.length === 0 ? "Nothing is left to look at." : `Left: ${checkedWords(findings, false)}`;
+  showNotes($("messages"), [{ text: `${made} ${left}` }]);
+}
+
+// The edits of the check that fall in text line `number`, as editor changes.
+function lineChanges(number) {
+  const doc = view.state.doc;
+  const line = doc.line(number);
+  const before = latin1 ? line.from : encoder.encode(doc.sliceString(0, line.from)).length;
+  const size = latin1 ? line.length : encoder.encode(line.text).length;
+  return edits.filter((e) => e.offset >= before && e.offset <= before + size).map((e) => ({
+    from: line.from + unitsAt(line.text, e.offset - before),
+    to: line.from + unitsAt(line.text, Math.min(e.offset + e.erase - before, size)),
+    insert: textOf(Uint8Array.from(e.insert)),
+  }));
 }
 
 // Fixes one line as --fix fixes it (a line's fixes go together), then checks again.
 async function fixLine(number) {
   // After an edit the fixes are those of another text: checked again first.
   if (fixedVersion !== version) await findFindings();
-  if (fixedText === null || fixedVersion !== version) return;
-  const fixedLines = fixedText.split("\n");
-  const doc = view.state.doc;
-  if (fixedLines.length !== doc.lines || number > doc.lines) return;
-  const line = doc.line(number);
-  if (fixedLines[number - 1] !== line.text) {
-    view.dispatch({ changes: { from: line.from, to: line.to, insert: fixedLines[number - 1] },
-                    annotations: isolateHistory.of("full") });
-  }
+  if (fixedVersion !== version || number > view.state.doc.lines) return;
+  const changes = lineChanges(number);
+  if (changes.length > 0) view.dispatch({ changes, annotations: isolateHistory.of("full") });
   await check();
 }
 
@@ -506,9 +563,7 @@ const keywords = ViewPlugin.fromClass(
             continue;
           }
           const bytes = bytesOf(line.text);
-          for (const token of runHere(TOOL.tokens, ["-t", machine(), ...typedOption()], bytes, "").split("\n")) {
-            if (token === "") continue;
-            const [at, length] = token.split(" ").map(Number);
+          for (const [at, length] of runHere(TOOL.tokens, ["-t", machine(), ...typedOption()], bytes, "").tokens) {
             const a = unitsAt(line.text, at), b = unitsAt(line.text, at + length);
             // Words only: the operators are codes too, but read as they stand.
             if (b > a && /^[A-Za-z]/.test(line.text.slice(a, b))) builder.add(line.from + a, line.from + b, keywordMark);
@@ -730,8 +785,8 @@ async function start() {
   $("get-source").addEventListener("click", saveSource);
   $("edit-listing").addEventListener("click", () => {
     sourceName = listingName;
-    latin1 = false;
-    replaceText($("listing").textContent);
+    latin1 = listingLatin1;
+    replaceText(listingText);
     clearFindings();
     view.focus();
   });

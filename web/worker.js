@@ -23,10 +23,12 @@ export function callProgram(lib, tool, words, input, name) {
   lib._free(i);
   lib._free(n);
   const view = (at, size) => lib.HEAPU8.slice(at, at + size);
+  const outBytes = view(lib._lintora_out(), lib._lintora_out_size());
   return {
     status,
     file: view(lib._lintora_file(), lib._lintora_file_size()),
-    out: decoder.decode(view(lib._lintora_out(), lib._lintora_out_size())),
+    out: decoder.decode(outBytes),
+    outBytes,
     messages: decoder.decode(view(lib._lintora_messages(), lib._lintora_messages_size())),
     data: JSON.parse(decoder.decode(view(lib._lintora_data(), lib._lintora_data_size())) || "{}"),
   };
@@ -45,11 +47,11 @@ export function workerMain(call) {
       // A trap (memory or stack run out) leaves the module unusable: the
       // page hears of it as of any failure, and the next request gets a new one.
       const message = `the program stopped: ${error}\n`;
-      result = { status: 2, file: new Uint8Array(0), out: "", messages: message,
+      result = { status: 2, file: new Uint8Array(0), out: "", outBytes: new Uint8Array(0), messages: message,
                  data: { problem: { id: "stopped", line: 0, name: "", size: 0, limit: 0, message } } };
       ready = createLintora();  // eslint-disable-line no-undef
     }
-    self.postMessage({ id, result }, [result.file.buffer]);
+    self.postMessage({ id, result }, [result.file.buffer, result.outBytes.buffer]);
   };
 }
 

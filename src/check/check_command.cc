@@ -432,6 +432,25 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
   return shown + ":" + std::to_string(line) + ":1: error: " + text + "\n";
 }
 
+// Passes each line on to the checker, and keeps its physical line and the
+// BASIC line number it gets.
+class Numbering : public LineObserver {
+ public:
+  Numbering(LineObserver& checker, std::vector<std::pair<long long, int>>& numbers)
+      : checker_(checker), numbers_(numbers) {}
+  void Before(const Conversion& conversion, const char* text) override {
+    numbers_.emplace_back(conversion.source.input_line, conversion.source.line_number);
+    checker_.Before(conversion, text);
+  }
+  void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override {
+    checker_.After(conversion, marked, body, size);
+  }
+
+ private:
+  LineObserver& checker_;
+  std::vector<std::pair<long long, int>>& numbers_;
+};
+
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
                MemoryFiles* files, CheckResult* result) {
@@ -445,6 +464,9 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.kinds);
   }
   conversion->observer = checker.get();
+  std::vector<std::pair<long long, int>> numbers;
+  Numbering numbering(*checker, numbers);
+  if (result != nullptr) conversion->observer = &numbering;
   LineFindings line_findings;
   checker->SendLineFindings([&](Finding&& f) { line_findings.Add(f); });
   if (input.bytes != nullptr) {
@@ -482,6 +504,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   std::string message, printable;  // the last message shown, and as shown (both empty at first)
   if (result != nullptr) {
     *result = {};
+    result->numbers = std::move(numbers);
     result->fixes_dropped = checker->FixesDropped();
     if (!result->fixes_dropped) result->edits = checker->Edits();
   }

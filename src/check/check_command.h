@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/checker.h"
@@ -25,6 +26,8 @@ struct CheckResult {
   std::vector<Finding> findings;
   std::vector<Edit> edits;
   bool fixes_dropped = false;  ///< together the fixes would make the program too big
+  /// Each line that stores a BASIC line: its physical line and its number.
+  std::vector<std::pair<long long, int>> numbers;
 };
 
 /// The same with its files in memory: the source read from `files`, the

@@ -217,6 +217,11 @@ bool NeedsEscapeOutside(unsigned char b, Machine machine) {
   return b == '[' && machine == Machine::kGenie;
 }
 
+// True for a byte that is no character of a text file (a control byte but
+// the tab, or a byte above 0x7F): the typed text gives it by its value, so
+// that the text stays readable and converts back alike.
+constexpr bool HasNoCharacter(unsigned char b) { return b > 0x7F || (IsControl(b) && b != '\t'); }
+
 // The typed text of a body, piece by piece, following what typing does at
 // each place.
 std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine, TextStart start) {
@@ -259,6 +264,7 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
     if (b == kInverseAt) return pieces.push_back({at, "\\\"", false});
     // Lower case is a capital (Laser) or, in quotes, an inverse one; the up arrow is '['.
     if ((!genie && IsLower(b)) || (genie && b == '^')) return escaped(at, b);
+    if (HasNoCharacter(b)) return by_value(at, b);
     plain(at, b, false);  // nothing is made of it here
   };
   for (std::size_t i = 0; i < size; ++i) {
@@ -328,6 +334,8 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
       by_value(i, b);  // typed, it would begin a comment
     } else if (b < kFirstCode && NeedsEscapeOutside(b, machine)) {
       escaped(i, b);
+    } else if (HasNoCharacter(b)) {
+      by_value(i, b);
     } else {
       plain(i, b, IsUpper(b));  // a letter may be taken into a keyword typed
     }

@@ -48,18 +48,22 @@ std::vector<unsigned char> Written(const MemoryFiles& files, const std::string& 
   return {};
 }
 
+// The machine the page's options choose: -t 2 the Colour Genie, else the Laser.
+Machine MachineOf(const std::vector<std::string>& options) {
+  const auto t = std::find(options.begin(), options.end(), "-t");
+  return t != options.end() && t + 1 != options.end() && *(t + 1) == "2" ? Machine::kGenie : Machine::kLaser;
+}
+
 // The keywords of a line as the chosen mode stores them, one "at length
 // code" line each: what the page colours. As typed, those the machine's own
 // tokenizer finds; else those lintora's keyword marking codes.
-int Tokens(const std::vector<std::string>& options, const std::string& input, std::FILE* out) {
-  const Machine machine = options.size() >= 2 && options[0] == "-t" && options[1] != "1" ? Machine::kGenie
-                                                                                           : Machine::kLaser;
+std::vector<MachineToken> Tokens(const std::vector<std::string>& options, const std::string& input) {
+  const Machine machine = MachineOf(options);
   const bool as_typed = std::find(options.begin(), options.end(), "--as-typed") != options.end();
+  std::vector<MachineToken> tokens;
   if (as_typed) {
-    std::vector<MachineToken> tokens;
     MachineTokens(input.c_str(), machine, tokens);
-    for (const MachineToken& t : tokens) std::fprintf(out, "%d %d %d\n", t.at, t.length, t.sequence);
-    return 0;
+    return tokens;
   }
   // Marking writes each keyword's code over its first byte and placeholders
   // over the rest, in place: the spans are where the bytes changed.
@@ -75,10 +79,10 @@ int Tokens(const std::vector<std::string>& options, const std::string& input, st
            input[i + length] != marked[i + length] && !IsBlank(static_cast<unsigned char>(input[i + length]))) {
       ++length;
     }
-    std::fprintf(out, "%zu %zu %u\n", i, length, code);
+    tokens.push_back({static_cast<int>(i), static_cast<int>(length), code});
     i += length - 1;
   }
-  return 0;
+  return tokens;
 }
 
 void AddProblem(Json& json, const Problem* problem, const std::string& message) {
@@ -91,9 +95,16 @@ void AddProblem(Json& json, const Problem* problem, const std::string& message) 
   json.Key("size").Value(problem->size).Key("limit").Value(problem->limit).Key("message").Value(message).Close('}');
 }
 
-void AddWarnings(Json& json, const std::vector<Warning>& warnings) {
+// lintora's warnings, and the memories of the machine it converts for, with
+// the bytes of program each has room for.
+void AddConversion(Json& json, const std::vector<Warning>& warnings, Machine machine) {
   json.Key("warnings").Open('[');
   for (const Warning& w : warnings) json.Open('{').Key("line").Value(w.line).Key("text").Value(w.text).Close('}');
+  json.Close(']').Key("memories").Open('[');
+  for (const MemorySize& memory : kMemorySizes) {
+    if (memory.machine != machine) continue;
+    json.Open('{').Key("model").Value(memory.model).Key("room").Value(memory.top - LoadAddress(machine) + 1).Close('}');
+  }
   json.Close(']');
 }
 
@@ -125,7 +136,9 @@ void AddCheck(Json& json, const CheckResult& check) {
     for (const char c : e.insert) json.Value(static_cast<int>(static_cast<unsigned char>(c)));
     json.Close(']').Close('}');
   }
-  json.Close(']').Key("fixes_dropped").Value(check.fixes_dropped);
+  json.Close(']').Key("fixes_dropped").Value(check.fixes_dropped).Key("numbers").Open('[');
+  for (const auto& [line, number] : check.numbers) json.Open('[').Value(line).Value(number).Close(']');
+  json.Close(']');
 }
 
 }  // namespace
@@ -149,6 +162,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   ListResult listed;
   TapeResult tape;
   CheckResult check;
+  std::vector<MachineToken> tokens;
   const Problem* problem = nullptr;
   Problem other;
   std::string problem_message;
@@ -171,7 +185,10 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
       case WebTool::kCheck:
         result.status = on_file("lintora-check", [&](auto... arguments) { return RunLintoraCheck(arguments..., &check); });
         break;
-      case WebTool::kTokens: result.status = Tokens(options, input, out.stream()); break;
+      case WebTool::kTokens:
+        tokens = Tokens(options, input);
+        for (const MachineToken& t : tokens) std::fprintf(out.stream(), "%d %d %d\n", t.at, t.length, t.sequence);
+        break;
     }
     result.file = Written(files, input_name);
   } catch (const FatalError& error) {
@@ -198,11 +215,15 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   json.Open('{');
   AddProblem(json, problem, problem_message);
   switch (tool) {
-    case WebTool::kConvert: AddWarnings(json, warnings); break;
+    case WebTool::kConvert: AddConversion(json, warnings, MachineOf(options)); break;
     case WebTool::kList: AddSummary(json, listed.summary); break;
     case WebTool::kTape: AddTape(json, tape); break;
     case WebTool::kCheck: AddCheck(json, check); break;
-    case WebTool::kTokens: break;
+    case WebTool::kTokens:
+      json.Key("tokens").Open('[');
+      for (const MachineToken& t : tokens) json.Open('[').Value(t.at).Value(t.length).Value(t.sequence).Close(']');
+      json.Close(']');
+      break;
   }
   result.data = json.Close('}').Text();
   result.out = out.Bytes();

@@ -276,14 +276,16 @@ TEST(ListTypedBody, WritesBytesTypingWouldChangeByTheirValue) {
       {"B2 22 0A 00 1A 22", Machine::kLaser, "PRINT\"\\{0A}\\{00}\\{1A}\""},
       {"41 27 42", Machine::kLaser, "A\\{27}B"},
       {"B2 22 0D", Machine::kLaser, "PRINT\"\\{0D}"},
-      {"B2 22 0D 41", Machine::kLaser, "PRINT\"\rA"},
+      // A control byte or a byte above 0x7F has no character in a text file: by its value.
+      {"B2 22 0D 41", Machine::kLaser, "PRINT\"\\{0D}A"},
       {"B2 22 5C", Machine::kLaser, "PRINT\"\\{5C}"},
       {"54 4F 50", Machine::kLaser, "\\TOP"},
       {"53 43 4F 52 45", Machine::kLaser, "SC\\ORE"},
       {"DB 55 54", Machine::kLaser, "INP\\UT"},
       {"B0 D8", Machine::kGenie, "\\{B0}INT"},
-      {"B0 D8", Machine::kLaser, "\xB0INT"},
-      {"88 20 41 3A 95 42", Machine::kLaser, "DATA A:\x95" "B"},
+      {"B0 D8", Machine::kLaser, "\\{B0}INT"},
+      {"88 20 41 3A 95 42", Machine::kLaser, "DATA A:\\{95}B"},
+      {"B2 22 9F 41 22", Machine::kLaser, "PRINT\"\\{9F}A\""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.body);

@@ -22,15 +22,47 @@ let browser, page, downloads, downloadEvents;
 const kTestLimit = { timeout: 5 * 60 * 1000 };
 
 // What a command-line program shows: its exit status, standard output and error.
-function cli(program, args, cwd) {
-  const r = spawnSync(path.join(bin, program), args, { cwd });
+function cli(program, args, cwd, input) {
+  const r = spawnSync(path.join(bin, program), args, { cwd, input });
   return { status: r.status, out: r.stdout, err: r.stderr };
 }
 
-// The banner in code page 437, as lintora writes it to a file, in UTF-8 as a
-// terminal that shows UTF-8 (and the page) gets it.
-const CP437 = { 0xc9: "╔", 0xcd: "═", 0xbb: "╗", 0xba: "║", 0xc8: "╚", 0xbc: "╝", 0xdb: "█", 0xdc: "▄", 0xdf: "▀" };
-const fromCp437 = (bytes) => Array.from(bytes, (b) => CP437[b] ?? String.fromCharCode(b)).join("");
+// What lintora-list -v says of a .vz file, as numbers and names.
+function listFacts(vz, dir) {
+  const said = cli("lintora-list", ["-v", vz], dir).out.toString();
+  const field = (name) => said.match(new RegExp(`^${name}: +(.*)$`, "m"))[1];
+  const fits = [...field("fits").matchAll(/([^;]+?) \(to (0x[0-9A-F]{4})\): (yes|no)/g)]
+    .map(([, model, top, fits]) => ({ model: model.trim(), top, fits: fits === "yes" }));
+  return { machine: field("machine"), name: field("name"), load: Number(field("load address")),
+           size: Number(field("program size").match(/^\d+/)[0]), end: Number(field("end address")),
+           lines: Number(field("lines")), fits };
+}
+
+const hex4 = (n) => "0x" + n.toString(16).toUpperCase().padStart(4, "0");
+const many = (n, one) => `${n.toLocaleString("en")} ${one}${n === 1 ? "" : "s"}`;
+
+// The page's summary of a .vz file, made of what lintora-list -v says of it.
+function summaryOf(f) {
+  return `${f.machine} program "${f.name}"\n${many(f.size, "byte")} at ${hex4(f.load)} to ${hex4(f.end - 1)}, ` +
+    `${many(f.lines, "line")}\nMemory: ` + f.fits.map((m) => `the ${m.model} (to ${m.top}): ${m.fits ? "fits" : "too big"}`)
+    .join("; ") + "\n";
+}
+
+// lintora's warnings, as the page words them: "Line N: what it says".
+const warningsOf = (err) =>
+  [...err.toString().matchAll(/^line (\d+): warning: (.*)$/gm)].map(([, line, text]) => `Line ${line}: ${text}\n`).join("");
+
+// lintora-check's findings: line, column, message and kind each.
+const findingsOf = (err) =>
+  [...err.toString().matchAll(/^[^\n]*?:(\d+):(\d+): warning: (.*) \[([a-z-]+)\]$/gm)]
+    .map(([, line, column, message, kind]) => ({ line: Number(line), column: Number(column), message, kind }));
+
+// The findings the page lists: line, column, message and kind each.
+const listedFindings = (tab = page) =>
+  tab.$$eval("#findings li", (items) => items.map((item) => {
+    const m = item.querySelector("a").textContent.match(/^.*? \((\d+):(\d+)\): (.*) \[([a-z-]+)\]$/);
+    return { line: Number(m[1]), column: Number(m[2]), message: m[3], kind: m[4] };
+  }));
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
@@ -127,17 +159,20 @@ const conversions = [
   { name: "hello, Colour Genie", source: examples("hello.bas"), options: { machine: "2", name: "HELLO" } },
   { name: "guess, labels mode", source: examples("guess.bas"), options: { labels: true, start: "100", step: "10", name: "GUESS" } },
   { name: "genie example", source: examples("genie.bas"), options: { machine: "2", name: "G" } },
-  { name: "an error", source: "10 PRINT\nPRINT\n", options: {} },
+  { name: "an error", source: "10 PRINT\nPRINT\n", options: {},
+    said: "Line 2: no line number: each line of a numbered program starts with one.\n" },
   { name: "a warning", source: "10 PRINT \"\\q\"\n", options: {} },
-  { name: "a bad option value", source: "A\n", options: { labels: true, step: "0" } },
+  { name: "a bad option value", source: "A\n", options: { labels: true, step: "0" },
+    said: "Step must be a number from 1 to 9,990.\n" },
   // A CR alone is a character of its line, as the programs read it.
   { name: "a lone CR inside a line", source: "10 PRINT \"A\"\r:PRINT 2\n20 GOTO 10\n", options: {} },
-  { name: "a lone CR before an error", source: "10 PRINT\r20 PRINT\nPRINT\n", options: {} },
+  { name: "a lone CR before an error", source: "10 PRINT\r20 PRINT\nPRINT\n", options: {},
+    said: "Line 2: no line number: each line of a numbered program starts with one.\n" },
   { name: "CR LF line ends", source: "10 PRINT\r\n20 END\r\n", options: {} },
 ];
 
 for (const c of conversions) {
-  test(`Convert gives lintora's messages and file: ${c.name}`, kTestLimit, async () => {
+  test(`Convert gives lintora's file, and says in the page's words what it made: ${c.name}`, kTestLimit, async () => {
     const dir = tempDir();
     const o = { machine: "1", labels: false, start: "10", step: "2", name: "out.vz", ...c.options };
     // The files are named after the program: the name field's, with no file opened.
@@ -149,10 +184,21 @@ for (const c of conversions) {
     await setSource(c.source, c.options);
     assert.equal(await editorText(), c.source, "the editor keeps the text as it is");
     await press("#convert");
-    assert.equal(await textOf("#messages"), fromCp437(expected.err));
     const shown = !(await page.$eval("#downloads", (e) => e.hidden));
     assert.equal(shown, expected.status === 0);
-    if (expected.status !== 0) return;
+    if (expected.status !== 0) {
+      assert.equal(await textOf("#messages"), c.said);
+      // The line the page names is the one lintora names.
+      const line = c.said.match(/^Line (\d+):/);
+      if (line) assert.match(expected.err.toString(), new RegExp(`^line ${line[1]}: `, "m"));
+      return;
+    }
+    const facts = listFacts(program + ".vz", dir);
+    const load = cli("lintora-tape", ["-t", o.machine, "-f", "cas", "-o", "-", program + ".vz"], dir).err.toString()
+      .match(/load it with (.*)$/m)[1];
+    assert.equal(await textOf("#messages"),
+      `Converted for the ${facts.machine}: ${many(facts.size, "byte")} at ${hex4(facts.load)} to ${hex4(facts.end - 1)}, ` +
+      `${many(facts.lines, "line")}. Type ${load} on the machine to load its tape.\n` + warningsOf(expected.err));
     assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, program + ".vz")));
     assert.equal(await page.$eval("#get-vz", (e) => e.download), program + ".vz");
 
@@ -165,17 +211,13 @@ for (const c of conversions) {
       assert.equal(await page.$eval(selector, (e) => e.download), name);
       assert.match(await textOf(selector), new RegExp(`^${name} ${fs.statSync(written).size.toLocaleString("en")} bytes$`));
       assert.deepEqual(await download(selector), fs.readFileSync(written), format);
-      if (format === "cas") {
-        assert.equal(await textOf("#tape-messages"), tape.err.toString());
-        assert.equal(await textOf("#cload"), tape.err.toString().match(/load it with (.*)$/m)[1]);
-      }
+      if (format === "cas") assert.equal(await textOf("#cload"), tape.err.toString().match(/load it with (.*)$/m)[1]);
     }
 
     // The listings of the converted program, as lintora-list gives them.
     assert.equal(await textOf("#listing"), cli("lintora-list", [program + ".vz"], dir).out.toString());
     assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "--codes", program + ".vz"], dir).out.toString());
-    const summary = cli("lintora-list", ["-v", program + ".vz"], dir).out.toString();
-    assert.equal(await textOf("#summary"), summary.slice(0, summary.indexOf("\n\n") + 1));
+    assert.equal(await textOf("#summary"), summaryOf(facts));
 
   });
 }
@@ -202,10 +244,10 @@ test("an opened .vz file is listed as lintora-list lists it", kTestLimit, async 
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
   assert.equal(cli("lintora", ["-t", "2", "-n", "G", "-o", "g.vz", "g.bas"], dir).status, 0);
-  // After a conversion, whose "Success!" is not this file's.
+  // After a conversion, whose message is not this file's.
   await setSource(examples("hello.bas"));
   await press("#convert");
-  assert.match(await textOf("#messages"), /Success!/);
+  assert.match(await textOf("#messages"), /^Converted for the Laser/);
   const input = await page.$("#open-vz");
   await input.uploadFile(path.join(dir, "g.vz"));
   await page.waitForFunction(() => document.getElementById("machine-view").dataset.text.includes("COLOUR"));
@@ -213,6 +255,7 @@ test("an opened .vz file is listed as lintora-list lists it", kTestLimit, async 
   await page.waitForFunction(() => document.body.dataset.busy === "no");
   assert.equal(await machineViewOf(), cli("lintora-list", ["-u", "--codes", "g.vz"], dir).out.toString());
   assert.equal(await textOf("#listing"), cli("lintora-list", ["g.vz"], dir).out.toString());
+  assert.equal(await textOf("#summary"), summaryOf(listFacts("g.vz", dir)));
   // Its tapes, as lintora-tape makes them of the file, with the command that loads them.
   for (const [selector, format, name] of [["#get-cas", "cas", "g.cas"], ["#get-wav", "wav", "g.wav"],
                                          ["#get-vzf0", "vz", "g-vzf0.vz"]]) {
@@ -231,12 +274,32 @@ test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTe
   for (const machine of ["1", "2"]) {
     await setSource(source, { machine });
     await press("#check");
-    const expected = cli("lintora-check", ["-t", machine, "program.bas"], dir);
-    assert.equal(await textOf("#messages"), expected.err.toString());
+    const expected = findingsOf(cli("lintora-check", ["-t", machine, "program.bas"], dir).err);
+    assert.deepEqual(await listedFindings(), expected);
     const fixed = cli("lintora-check", ["-t", machine, "--fix", "program.bas"], dir);
+    const left = findingsOf(fixed.err);
+    const lines = new Set(left.map((f) => f.line)).size;
     await press("#fix");
     assert.equal(await editorText(), fixed.out.toString());
-    assert.equal(await textOf("#messages"), fixed.err.toString());
+    assert.equal(await textOf("#messages"), `Fixed ${many(expected.length - left.length, "finding")}. Left: ` +
+      `${many(left.length, "finding")} on ${many(lines, "line")}.\n`);
+    assert.deepEqual(await listedFindings(), findingsOf(cli("lintora-check", ["-t", machine, "-"], dir,
+      fixed.out).err));
+  }
+});
+
+test("Check and Apply fixes say in the page's words what they found", kTestLimit, async () => {
+  const cases = [
+    { text: "10 PRINT 1\n", said: "No findings: every line is stored as typing it in stores it.\n" },
+    { text: "10 ?1\n20 ?2:?3\n", said: "3 findings on 2 lines; 3 have fixes (Apply fixes, or Fix on a line).\n" },
+    { text: "10 DATA -1\n", said: "1 finding on 1 line.\n" },
+    { text: "10 END\n@a:\n", said: "Line 2: no line number. This looks like a labels program (its lines start with " +
+        "@name:): tick Labels mode.\n" },
+  ];
+  for (const c of cases) {
+    await setSource(c.text);
+    await press("#check");
+    assert.equal(await textOf("#messages"), c.said, c.text);
   }
 });
 
@@ -249,22 +312,16 @@ test("As typed on the machine: Convert, Check and the listing are the programs' 
     assert.equal(expected.status, 0, String(expected.err));
     await setSource(source, { machine, asTyped: true });
     await press("#convert");
-    assert.equal(await textOf("#messages"), fromCp437(expected.err), fixture);
+    assert.match(await textOf("#messages"), new RegExp(`^Converted for the .*: ${many(listFacts("out.vz", dir).size, "byte")} `));
+    assert.equal((await textOf("#messages")).split("\n").slice(1).join("\n"), warningsOf(expected.err), fixture);
     assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "out.vz")), fixture);
     assert.equal(await textOf("#listing"), cli("lintora-list", ["--as-typed", "out.vz"], dir).out.toString());
     fs.writeFileSync(path.join(dir, "program.bas"), source, "latin1");
     await press("#check");
     const checked = cli("lintora-check", ["-t", machine, "--as-typed", "program.bas"], dir);
-    assert.equal(await textOf("#messages"), checked.err.toString(), fixture);
+    assert.deepEqual(await listedFindings(), findingsOf(checked.err), fixture);
   }
   await setSource("10 PRINT 1\n");
-});
-
-test("a line message links to its line in the editor", kTestLimit, async () => {
-  await setSource("10 PRINT\n20 PRINT\nX\n");
-  await press("#convert");
-  await page.click("#messages a");
-  assert.equal(await page.evaluate(() => window.lintora.selection()), "X");
 });
 
 test("the image-full benchmark input converts", kTestLimit, async () => {
@@ -299,7 +356,8 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
   assert.equal(await textOf("#listing"), "");
   await press("#convert");
-  assert.equal(await textOf("#messages"), fromCp437(expected.err));
+  assert.equal(expected.status, 0);
+  assert.match(await textOf("#messages"), /Type CLOAD "HELLO" on the machine/);
   assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
   // A name typed in stays.
   await page.$eval("#name", (e) => { e.value = "GAME"; });
@@ -438,7 +496,7 @@ test("Convert shows the checker's findings for the same text and options, each m
       assert.equal(note, "Converted as typed; the checker finds nothing to look at.");
     } else {
       assert.equal(note, `Converted; ${lines} lines will not run as typed in (see the findings).`);
-      assert.match(await textOf("#messages"), /Success!/, "the messages stay lintora's");
+      assert.match(await textOf("#messages"), /^Converted for the Laser 100\/200: /);
       const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
       assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
     }
@@ -454,14 +512,14 @@ test("Fix after an edit checks the text again first, and what Apply fixes leaves
     const v = window.lintora.view();
     v.dispatch({ changes: { from: v.state.doc.length, insert: "30 END\n" } });
   });
-  await page.click('#findings details[data-kind="question"] button.fix-one');
+  await page.click('#findings li[data-kind="question"] button.fix-one');
   await page.waitForFunction(() => document.body.dataset.busy === "no");
   assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n30 END\n");
   // Apply fixes: the sign in DATA, which no fix mends, stays marked and listed.
   await setSource(source);
   await press("#fix");
   assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n");
-  assert.deepEqual(await page.$$eval("#findings summary", (e) => e.map((x) => x.textContent)), ["data-sign (1)"]);
+  assert.deepEqual(await page.$$eval("#findings .kind-filters label", (e) => e.map((x) => x.textContent)), [" data-sign (1)"]);
   assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), 1);
 });
 
@@ -470,7 +528,7 @@ test("a text with no program line converts to a message, not to an empty file an
     await setSource(text);
     await press("#convert");
     assert.equal(await textOf("#messages"),
-      "No program lines: the text holds no line to convert, so there is no file or tape to make.");
+      "No program lines: the text holds no line to convert, so there is no file or tape to make.\n");
     assert.equal(await page.$eval("#downloads", (e) => e.hidden), true, JSON.stringify(text));
   }
 });
@@ -484,7 +542,7 @@ test("the keyboard reaches Convert, and the page reads at 200 % zoom without sid
   assert.equal(await page.evaluate(() => document.activeElement.id), "convert");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.body.dataset.busy === "no");
-  assert.match(await textOf("#messages"), /\.vz: Success!/);
+  assert.match(await textOf("#messages"), /^Converted for the /);
   await page.setViewport({ width: 600, height: 450, deviceScaleFactor: 2 });  // a 1200-pixel window at 200 %
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   await page.setViewport({ width: 1200, height: 900 });
@@ -503,7 +561,7 @@ test("served as a static file, the page works the same", kTestLimit, async () =>
     await served.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await served.waitForFunction(() => window.lintoraReady === true);
     await press("#convert", served);
-    assert.match(await served.$eval("#messages", (e) => e.textContent), /\.vz: Success!/);
+    assert.match(await served.$eval("#messages", (e) => e.textContent), /^Converted for the /);
   } finally {
     await served.close();
     server.close();
@@ -641,13 +699,38 @@ test("Convert is in view on a laptop's first screen, and text breaks between wor
   }
 });
 
-test("a finding's link selects its column when wider characters stand before it", kTestLimit, async () => {
-  await setSource("10 PRINT \"\u00e9\u20ac\":?1\n");
+test("a finding's link selects its word when wider characters stand before it", kTestLimit, async () => {
+  await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
   await press("#check");
-  assert.match(await textOf("#messages"), /:1:18: warning: \?/);  // the 18th byte: é and € are 2 and 3 bytes
-  await page.click("#messages a:nth-of-type(2)");
-  assert.equal(await page.evaluate(() => window.lintora.selection()), "?1");
+  // The 18th byte: é and € are 2 and 3 bytes.
+  const links = await page.$$eval("#findings li a", (e) => e.map((a) => a.textContent));
+  const at = links.findIndex((l) => l.includes("(1:18)"));
+  assert.ok(at >= 0, links.join("\n"));
+  await page.click(`#findings li:nth-of-type(${at + 1}) a`);
+  assert.equal(await page.evaluate(() => window.lintora.selection()), "?");
+  // An error's message links to its line, from its column to the line's end.
+  await setSource("10 PRINT\n20 PRINT\nX\n");
+  await press("#convert");
+  await page.click("#messages a");
+  assert.equal(await page.evaluate(() => window.lintora.selection()), "X");
 });
+
+test("the findings are one list by line, each with its BASIC line number and its Fix; the kinds filter it",
+  kTestLimit, async () => {
+    await setSource("@start:\n?1:DATA -1\nGOTO @start\n", { labels: true, start: "100", step: "10" });
+    await press("#check");
+    const items = await page.$$eval("#findings li", (e) => e.map((li) => [li.dataset.kind, li.querySelector("a").textContent,
+      li.querySelector("button.fix-one") !== null]));
+    assert.deepEqual(items.map(([kind, text, fix]) => [kind, text.replace(/: .*/, ""), fix]),
+      [["question", "line 100 (2:1)", true], ["data-sign", "line 100 (2:9)", false]]);
+    const filters = await page.$$eval("#findings .kind-filters label", (e) => e.map((l) => l.textContent));
+    assert.deepEqual(filters, [" data-sign (1)", " question (1)"]);
+    await page.click('#findings .kind-filters label[data-kind="question"] input');
+    assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.kind)), ["data-sign"]);
+    assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), 1, "the marks follow the filter");
+    await page.click('#findings .kind-filters label[data-kind="question"] input');
+    assert.equal(await page.$$eval("#findings li", (e) => e.length), 2);
+  });
 
 test("findings in the editor: marked, listed by kind, fixed one at a time or all, and undone", kTestLimit, async () => {
   const source = "10 ?\"A\":FORI=1TO3:NEXTI\n20 DATA HELLO WORLD\n30 TOP=1\n";
@@ -660,24 +743,24 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   // Each finding is marked at its place in the editor.
   const findings = expected.split("\n").filter((l) => l.includes(": warning: "));
   assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length);
-  // Listed by kind, with the count of each.
+  // The kinds as filters, with the count of each.
   const counts = {};
   for (const f of findings) counts[f.match(/\[([a-z-]+)\]$/)[1]] = (counts[f.match(/\[([a-z-]+)\]$/)[1]] || 0) + 1;
-  const summaries = await page.$$eval("#findings summary", (e) => e.map((s) => s.textContent));
-  assert.deepEqual(summaries, Object.keys(counts).sort().map((k) => `${k} (${counts[k]})`));
+  const summaries = await page.$$eval("#findings .kind-filters label", (e) => e.map((s) => s.textContent));
+  assert.deepEqual(summaries, Object.keys(counts).sort().map((k) => ` ${k} (${counts[k]})`));
   // A click goes to the spot.
-  await page.click('#findings details[data-kind="question"] a');
+  await page.click('#findings li[data-kind="question"] a');
   assert.equal(await page.evaluate(() => {
     const v = window.lintora.view();
-    return v.state.doc.lineAt(v.state.selection.main.head).number + ":" + v.state.selection.main.head;
+    return v.state.doc.lineAt(v.state.selection.main.from).number + ":" + v.state.selection.main.from;
   }), "1:3");
   // Fix one: that line as --fix fixes it, the others as they were; checked again.
-  await page.click('#findings details[data-kind="question"] button.fix-one');
+  await page.click('#findings li[data-kind="question"] button.fix-one');
   await page.waitForFunction(() => document.body.dataset.busy === "no");
   const lines = (await editorText()).split("\n");
   assert.equal(lines[0], fixed.split("\n")[0]);
   assert.equal(lines[1], source.split("\n")[1]);
-  assert.equal(await page.$$eval('#findings details[data-kind="question"]', (e) => e.length), 0);
+  assert.equal(await page.$$eval('#findings li[data-kind="question"]', (e) => e.length), 0);
   // Apply fixes, and Ctrl+Z brings the text back.
   const before = await editorText();
   await press("#fix");

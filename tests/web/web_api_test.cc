@@ -137,16 +137,19 @@ TEST(RunWebTool, GivesTheResultAsData) {
   } kCases[] = {
       {"an undefined label", WebTool::kConvert, {"-l"}, "@a:\nGOTO @nowhere\n",
        R"({"problem":{"id":"undefined-label","line":2,"name":"nowhere","size":0,"limit":0,)"
-       R"("message":"line 2: undefined label\n"},"warnings":[]})"},
+       R"("message":"line 2: undefined label\n"},"warnings":[],)"
+       R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"numbers past 9999", WebTool::kConvert, {"-l", "-s", "9990", "-i", "5"}, "END\nEND\nEND\n",
        R"({"problem":{"id":"numbers-past-9999","line":3,"name":"","size":10000,"limit":9999,)"
-       R"("message":"Generated line number is >9999 - try using `-s 1 -i 1'\n"},"warnings":[]})"},
+       R"("message":"Generated line number is >9999 - try using `-s 1 -i 1'\n"},"warnings":[],)"
+       R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a warning", WebTool::kConvert, {"--as-typed"}, "10 END\n10 STOP\n",
-       R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}]})"},
+       R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}],)"
+       R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a finding and its fix", WebTool::kCheck, {}, "10 ?1\n",
        R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"message":"? is stored as a character, )"
        R"(not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR here","fixable":true}],)"
-       R"("edits":[{"offset":3,"erase":1,"insert":[80,82,73,78,84]}],"fixes_dropped":false})"},
+       R"("edits":[{"offset":3,"erase":1,"insert":[80,82,73,78,84]}],"fixes_dropped":false,"numbers":[[1,10]]})"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,94 @@
+// The page's own words for what the programs give as data: the error that
+// ended a run, a conversion's summary, a .vz file's summary. The programs'
+// messages stay theirs on the command line; here nothing is read out of them.
+
+const count = (n) => n.toLocaleString("en");
+const hex = (n) => "0x" + n.toString(16).toUpperCase().padStart(4, "0");
+const plural = (n, one, many = one + "s") => `${count(n)} ${n === 1 ? one : many}`;
+
+// The error of `problem` (its id, line, name, size and limit) in the page's
+// words, its field names where the command line has option letters. `page`
+// tells what the words depend on: { labelsLike, step, memories }.
+export function problemWords(problem, page = {}) {
+  const { id, line, name, size, limit } = problem;
+  const at = line > 0 ? `Line ${line}: ` : "";
+  switch (id) {
+    case "undefined-label":
+      return `${at}the label @${name} is not defined: no line starts with @${name}:`;
+    case "label-defined-twice":
+      return `${at}the label @${name} is defined a second time; each label marks one line.`;
+    case "label-too-long":
+      return `${at}the label @${name} has ${count(size)} characters; a label has at most ${count(limit)}.`;
+    case "label-without-colon":
+      return `${at}a label definition needs a colon after its name, as in @start:`;
+    case "too-many-labels":
+      return `${at}more labels than the ${count(limit)} a program may have.`;
+    case "line-number-in-labels-mode":
+      return `${at}the line starts with a number, but Labels mode is ticked. A labels program has no line ` +
+        "numbers: untick Labels mode for a numbered program.";
+    case "missing-line-number":
+      return page.labelsLike
+        ? `${at}no line number. This looks like a labels program (its lines start with @name:): tick Labels mode.`
+        : `${at}no line number: each line of a numbered program starts with one.`;
+    case "line-number-not-greater":
+      return `${at}line ${count(size)} comes after line ${count(limit)}: the numbers must go up.`;
+    case "line-number-out-of-range":
+      return `${at}line number ${count(size)} is above ${count(limit)}, the highest there is.`;
+    case "numbers-past-9999":
+      return page.step === 1
+        ? `${at}Labels mode would number this line ${count(size)}, above ${count(limit)}: the program has too many lines.`
+        : `${at}Labels mode would number this line ${count(size)}, above ${count(limit)}: try First line 1 and Step 1.`;
+    case "program-too-big": {
+      const largest = (page.memories || []).reduce((a, b) => (a && a.room >= b.room ? a : b), null);
+      const where = line > 0 ? ` at line ${line}` : "";
+      return `The program is too big: it needs ${count(size)} bytes${where}, and lintora's image holds at most ` +
+        `${count(limit)}.` + (largest ? ` The ${largest.model} has room for ${count(largest.room)} bytes of program.` : "");
+    }
+    case "line-too-big":
+      return `${at}the line stores more than ${count(limit)} bytes, the most one line holds.`;
+    case "line-too-long-to-read":
+      return `${at}the line is longer than ${count(limit)} characters, the most lintora reads as one line.`;
+    case "bad-block-graphics":
+      return `${at}a backslash and a blank, : ' . or ! make a block graphic with the character after them ` +
+        "(such as \\:: or \\. ); these two are no pair.";
+    case "utf-16":
+      return "The text is UTF-16: save it as UTF-8 or ASCII and open it again.";
+    case "first-line-range":
+      return `First line must be a number from 0 to ${count(limit)}.`;
+    case "step-range":
+      return `Step must be a number from 1 to ${count(limit)}.`;
+    case "out-of-memory":
+      return "The page ran out of memory for this program.";
+    default:
+      return problem.message.replace(/\n$/, "");
+  }
+}
+
+// A .vz file's summary (lintora-list's facts) in the page's words.
+export function summaryWords(summary) {
+  const fits = summary.fits.map((f) => `the ${f.model} (to ${hex(f.top)}): ${f.fits ? "fits" : "too big"}`);
+  return [
+    `${summary.machine} program "${summary.name}"`,
+    `${plural(summary.size, "byte")} at ${hex(summary.load_address)} to ${hex(summary.end_address - 1)}` +
+      `${summary.broken ? " (up to where the file breaks)" : ""}, ${plural(summary.lines, "line")}`,
+    fits.length > 0 ? `Memory: ${fits.join("; ")}` : "",
+  ].filter((l) => l !== "").join("\n") + "\n";
+}
+
+// What a conversion made, in one sentence: the machine, the bytes, the
+// addresses, the lines, and what to type to load its tape.
+export function convertedWords(summary, tape) {
+  const load = tape && tape.load_command ? ` Type ${tape.load_command} on the machine to load its tape.` : "";
+  return `Converted for the ${summary.machine}: ${plural(summary.size, "byte")} at ${hex(summary.load_address)} to ` +
+    `${hex(summary.end_address - 1)}, ${plural(summary.lines, "line")}.${load}`;
+}
+
+// What a check found, in one sentence.
+export function checkedWords(findings, fixesDropped) {
+  if (findings.length === 0) return "No findings: every line is stored as typing it in stores it.";
+  const lines = new Set(findings.map((f) => f.line)).size;
+  const fixable = findings.filter((f) => f.fixable).length;
+  const fixes = fixable > 0 ? `; ${plural(fixable, "has a fix", "have fixes")} (Apply fixes, or Fix on a line)` : "";
+  const dropped = fixesDropped ? "; with all their fixes the program would be too big for lintora's image, so none is made" : "";
+  return `${plural(findings.length, "finding")} on ${plural(lines, "line")}${fixes}${dropped}.`;
+}
