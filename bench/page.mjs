@@ -1,8 +1,8 @@
 // The page's times, for bench/run.py: how long the page takes to get ready
 // from the disk, the median time of converting one input in it, how long a
-// big .bas file takes to open, and the median time the editor takes for a
-// keystroke in it.
-//   node bench/page.mjs PAGE INPUT REPS BIG   prints: ready_ms convert_ms open_ms key_ms
+// big .bas file takes to open, the median time the editor takes for a
+// keystroke in it, and the median time of checking the input.
+//   node bench/page.mjs PAGE INPUT REPS BIG   prints: ready_ms convert_ms open_ms key_ms check_ms
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
@@ -21,16 +21,19 @@ try {
   await page.waitForFunction(() => window.lintoraReady === true);
   const ready = performance.now() - started;
   const text = fs.readFileSync(inputPath, "latin1");
-  const convert = await page.evaluate(async (text, reps) => {
+  // The median time of one program on the input, as the page runs it.
+  const median = (tool) => page.evaluate(async (text, reps, tool) => {
     const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
     const times = [];
     for (let i = 0; i < reps; ++i) {
       const started = performance.now();
-      await window.lintora.run(window.lintora.TOOL.convert, ["-t", "1"], bytes, "big");
+      await window.lintora.run(window.lintora.TOOL[tool], ["-t", "1"], bytes, "big");
       times.push(performance.now() - started);
     }
     return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
-  }, text, Number(reps));
+  }, text, Number(reps), tool);
+  const convert = await median("convert");
+  const check = await median("check");
   // Opening the big file: from choosing it to the editor showing it.
   const opening = performance.now();
   await (await page.$("#open-source")).uploadFile(path.resolve(bigPath));
@@ -51,7 +54,7 @@ try {
     }
     return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
   }, Number(reps));
-  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)} ${open.toFixed(3)} ${key.toFixed(3)}`);
+  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)} ${open.toFixed(3)} ${key.toFixed(3)} ${check.toFixed(3)}`);
 } finally {
   await browser.close();
 }

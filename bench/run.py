@@ -133,9 +133,10 @@ def many_findings(path):
             out.write(head + ("?:" * 500)[: 989 - len(head)] + "\n")
 
 
-def page_times(dense, big, lintora_seconds, reps):
+def page_times(dense, big, lintora_seconds, check_seconds, reps):
     """The page (built with emscripten into build-web/, its test packages
-    installed) converting the dense input, against lintora on the same input;
+    installed) converting and checking the dense input, against lintora and
+    lintora-check on the same input;
     its start from the disk against the same; a 50 MB .bas opened, against
     two seconds; a keystroke in it, against one frame at 60 Hz. True when all
     meet their targets, or when there is no page to measure."""
@@ -145,9 +146,10 @@ def page_times(dense, big, lintora_seconds, reps):
         return True
     out = subprocess.run(["node", os.path.join(HERE, "page.mjs"), page, dense, str(reps), big],
                          check=True, capture_output=True, text=True).stdout.split()
-    ready, convert, opening, key = (float(x) / 1000 for x in out)
+    ready, convert, opening, key, check = (float(x) / 1000 for x in out)
     ok = True
     for name, seconds, yardstick, target in (("5 page: convert case 1 input", convert, lintora_seconds, 5.0),
+                                             ("5 page: check case 1 input", check, check_seconds, 5.0),
                                              ("5 page: ready from the disk", ready, lintora_seconds, 300.0),
                                              ("5 page: open a 50 MB .bas", opening, 2.0, 1.0),
                                              ("5 page: a keystroke in it", key, 1 / 60, 1.0)):
@@ -225,7 +227,8 @@ def main():
         print(f"replacing an existing out.vz (case 1) adds {(to_file - to_output) * 1000:.2f} ms to lintora's "
               f"{to_output * 1000:.2f} ms")
 
-        failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps), reps)
+        failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps),
+                                 measure([check, files["dense.bas"]], reps), reps)
 
         small_peak = peak_kib(conv(files["small.bas"]))
         check_small_peak = peak_kib([check, files["small.bas"]])

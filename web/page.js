@@ -81,13 +81,19 @@ function editorText() {
   return view.state.doc.toString();
 }
 
+// The bytes of a text: UTF-8, or, for a file that was no UTF-8, each
+// character up to U+00FF one byte and any other (typed in since) in UTF-8.
 function bytesOf(text) {
-  if (!latin1) return encoder.encode(text);
-  return Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+  if (!latin1 || !/[^\x00-\xff]/.test(text)) return latin1 ? Uint8Array.from(text, (c) => c.charCodeAt(0)) : encoder.encode(text);
+  return Uint8Array.from([...text].flatMap((c) => (c.codePointAt(0) <= 0xff ? [c.codePointAt(0)] : [...encoder.encode(c)])));
 }
 
-// The text of bytes: as UTF-8, or one character a byte (`asLatin1`, by
-// default when the opened file was no UTF-8).
+// The bytes a character takes in `bytesOf`.
+function bytesOfCharacter(point) {
+  if (latin1 && point <= 0xff) return 1;
+  return point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+}
+
 function textOf(bytes, asLatin1 = latin1) {
   if (!asLatin1) return decoder.decode(bytes);
   let text = "";
@@ -108,12 +114,11 @@ function isUtf8(bytes) {
 
 // The position in `text` (UTF-16 units) of the byte at `byteOffset` of its bytes.
 function unitsAt(text, byteOffset) {
-  if (latin1) return Math.min(byteOffset, text.length);
+  if (latin1 && !/[^\x00-\xff]/.test(text)) return Math.min(byteOffset, text.length);
   let bytes = 0, units = 0;
   for (const ch of text) {
     if (bytes >= byteOffset) break;
-    const point = ch.codePointAt(0);
-    bytes += point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+    bytes += bytesOfCharacter(ch.codePointAt(0));
     units += ch.length;
   }
   return units;
@@ -509,8 +514,8 @@ async function fix() {
 function lineChanges(number) {
   const doc = view.state.doc;
   const line = doc.line(number);
-  const before = latin1 ? line.from : encoder.encode(doc.sliceString(0, line.from)).length;
-  const size = latin1 ? line.length : encoder.encode(line.text).length;
+  const before = bytesOf(doc.sliceString(0, line.from)).length;
+  const size = bytesOf(line.text).length;
   return edits.filter((e) => e.offset >= before && e.offset <= before + size).map((e) => ({
     from: line.from + unitsAt(line.text, e.offset - before),
     to: line.from + unitsAt(line.text, Math.min(e.offset + e.erase - before, size)),
@@ -811,7 +816,11 @@ async function start() {
   clearListing();
   // For the tests and the benchmark.
   window.lintora = {
-    run, TOOL, text: editorText, setText: (text) => setText(text), view: () => view,
+    run, TOOL, text: editorText, view: () => view,
+    setText: (text) => {  // a new text, as a UTF-8 file opened gives
+      latin1 = false;
+      setText(text);
+    },
     selection: () => view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to),
     liveUrls: () => urls.size,
   };

@@ -1,5 +1,6 @@
 #include "list/machine_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/chars.h"
@@ -68,6 +69,13 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
     } else if (b == ':' && i + 1 < size && body[i + 1] == kElseCode) {
       out += Spelling(kElseCode, machine);  // and ELSE as :ELSE
       ++i;
+    } else if (laser && (b == kElseCode || b == kApostropheCode)) {
+      // The Laser's LIST takes the colon before ELSE, and the :REM before ',
+      // as given: without them it drops the bytes that stand there instead
+      // (docs/machine-facts.md).
+      const std::size_t dropped = b == kElseCode ? 1 : 3;
+      out.erase(out.size() - std::min(dropped, out.size()));
+      out += Spelling(b, machine);
     } else if (!laser && IsExtendedPair(body, size, i)) {
       out += Spelling(ExtendedSequence(body[i + 1]), machine);
       ++i;

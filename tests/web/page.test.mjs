@@ -481,6 +481,27 @@ test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on th
     assert.equal(await editorText(), mine);
   });
 
+test("a listing as source text converts back to the same program, a byte with no character included", kTestLimit,
+  async () => {
+    const dir = tempDir();
+    // As typed, the byte is written by its value; in lintora's own mode, which has no such escape, as itself.
+    fs.writeFileSync(path.join(dir, "typed.bas"), "10 PRINT \"\\{9F}A\":REM \\{C1}\n");
+    fs.writeFileSync(path.join(dir, "own.bas"), Buffer.from("10 PRINT \"\x9fA\"\n", "latin1"));
+    assert.equal(cli("lintora", ["--as-typed", "-o", "typed.vz", "typed.bas"], dir).status, 0);
+    assert.equal(cli("lintora", ["-o", "own.vz", "own.bas"], dir).status, 0);
+    for (const [file, asTyped] of [["typed.vz", true], ["own.vz", false]]) {
+      await setSource("10 END\n", { asTyped });
+      await (await page.$("#open-vz")).uploadFile(path.join(dir, file));
+      await page.waitForFunction(() => document.getElementById("listing").textContent.includes("PRINT"));
+      await page.waitForFunction(() => document.body.dataset.busy === "no");
+      if (asTyped) assert.equal(await textOf("#listing"), "10 PRINT \"\\{9F}A\":REM \\{C1}\n");
+      await page.click("#edit-listing");
+      await press("#convert");
+      const original = fs.readFileSync(path.join(dir, file));
+      assert.deepEqual((await download("#get-vz")).subarray(24), original.subarray(24), file);
+    }
+  });
+
 test("Convert shows the checker's findings for the same text and options, each mark over its word", kTestLimit, async () => {
   const dir = tempDir();
   const source = "10 CLS\n20 FORI=1TO10:PRINTI:NEXT\n30 ? \"HI\"\n";
@@ -706,7 +727,7 @@ test("a finding's link selects its word when wider characters stand before it", 
   const links = await page.$$eval("#findings li a", (e) => e.map((a) => a.textContent));
   const at = links.findIndex((l) => l.includes("(1:18)"));
   assert.ok(at >= 0, links.join("\n"));
-  await page.click(`#findings li:nth-of-type(${at + 1}) a`);
+  await page.$$eval("#findings li a", (e, at) => e[at].click(), at);
   assert.equal(await page.evaluate(() => window.lintora.selection()), "?");
   // An error's message links to its line, from its column to the line's end.
   await setSource("10 PRINT\n20 PRINT\nX\n");

@@ -1,0 +1,30 @@
+// The page's own words for the programs' results: each error with the facts
+// it carries, the field names where the command line has option letters.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { problemWords } from "../../web/words.js";
+
+test("each error in the page's words, with its sizes, its label and the page's field names", () => {
+  const problem = (id, fields = {}) => ({ id, line: 0, name: "", size: 0, limit: 0, message: `${id}\n`, ...fields });
+  const cases = [
+    [problem("undefined-label", { line: 3, name: "loop" }), {},
+      "Line 3: the label @loop is not defined: no line starts with @loop:"],
+    [problem("label-too-long", { line: 1, name: "a".repeat(33), size: 33, limit: 32 }), {},
+      `Line 1: the label @${"a".repeat(33)} has 33 characters; a label has at most 32.`],
+    [problem("numbers-past-9999", { line: 40, size: 10004, limit: 9999 }), { step: 2 },
+      "Line 40: Labels mode would number this line 10,004, above 9,999: try First line 1 and Step 1."],
+    [problem("numbers-past-9999", { line: 40, size: 10000, limit: 9999 }), { step: 1 },
+      "Line 40: Labels mode would number this line 10,000, above 9,999: the program has too many lines."],
+    [problem("program-too-big", { line: 90, size: 32770, limit: 32767 }),
+      { memories: [{ model: "Laser 200", room: 5399 }, { model: "Laser 310", room: 15639 }] },
+      "The program is too big: it needs 32,770 bytes at line 90, and lintora's image holds at most 32,767. " +
+      "The Laser 310 has room for 15,639 bytes of program."],
+    [problem("missing-line-number", { line: 2 }), { labelsLike: true },
+      "Line 2: no line number. This looks like a labels program (its lines start with @name:): tick Labels mode."],
+    [problem("first-line-range", { size: -1, limit: 9999 }), {}, "First line must be a number from 0 to 9,999."],
+    // An error the page has no words of its own for keeps the program's.
+    [problem("", { message: "lintora-list: p.vz: not a BASIC file (type 0xF1)\n" }), {},
+      "lintora-list: p.vz: not a BASIC file (type 0xF1)"],
+  ];
+  for (const [p, page, said] of cases) assert.equal(problemWords(p, page), said, p.id);
+});
