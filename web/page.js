@@ -13,7 +13,7 @@ import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
 import { drawScreen } from "./screen.js";
 import { callProgram, workerSource } from "./worker.js";
-import { checkedWords, convertedWords, problemWords, summaryWords } from "./words.js";
+import { checkedWords, convertedWords, listNoteWords, problemWords, summaryWords } from "./words.js";
 
 const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
 const $ = (id) => document.getElementById(id);
@@ -349,7 +349,9 @@ async function list(vz, name) {
   $("listing-error").textContent = failed ? problemWords(plain.data.problem) + "\n" : "";
   $("listing-error").hidden = !failed;
   $("listing-drop").classList.toggle("partial", failed);
-  $("listing-messages").textContent = failed ? "" : plain.messages + (screen.messages !== plain.messages ? screen.messages : "");
+  // What the listings tell of their lines, each once.
+  const notes = [...new Set([...plain.data.notes, ...screen.data.notes].map((n) => listNoteWords(n) + "\n"))];
+  $("listing-messages").textContent = failed ? "" : notes.join("");
   return plain.status === 0 ? summary : null;
 }
 

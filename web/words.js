@@ -64,6 +64,34 @@ export function problemWords(problem, page = {}) {
   }
 }
 
+// A note of a listing about one line (or the file) in the page's words.
+export function listNoteWords(note) {
+  const at = note.number >= 0 ? `Line ${note.number}: ` : "";
+  switch (note.id) {
+    case "not-exact":
+      return `${at}no source text gives these bytes exactly (${note.detail}); the listing shows the closest.`;
+    case "list-stops":
+      return `${at}the Laser's LIST stops the line at ${note.detail}, a code its keyword table leaves blank; ` +
+        "the machine shows none of the rest.";
+    case "line-number":
+      return `${at}${note.detail}.`;
+    case "unknown-load-address":
+      return `The load address ${hex(Number(note.detail))} is neither machine's: the program is read as a Laser program.`;
+    case "shown-as-codes":
+      return `${at}control bytes and bytes above 0x7F are shown as {XX}.`;
+    case "names-no-line":
+      return `${at}${note.detail} names no line of the program, so it keeps its number.`;
+    case "computed-line":
+      return `${at}${note.detail} takes no line number here (computed or missing), so no label stands there.`;
+    case "too-long-with-labels":
+      return `${at}with its labels the line is longer than a line may be.`;
+    case "empty-line":
+      return `${at}an empty line, which labels mode does not keep.`;
+    default:
+      return `${at}${note.id} ${note.detail}`.trim();
+  }
+}
+
 // A .vz file's summary (lintora-list's facts) in the page's words.
 export function summaryWords(summary) {
   const fits = summary.fits.map((f) => `the ${f.model} (to ${hex(f.top)}): ${f.fits ? "fits" : "too big"}`);

@@ -131,8 +131,15 @@ Choices ParseListArguments(int argc, const char* const* argv) {
   return choices;
 }
 
+// Keeps a note of the listing about line `number` (-1: the file), where the
+// caller asked for the result.
+void Note(ListResult* result, int number, const char* id, std::string detail = {}) {
+  if (result != nullptr) result->notes.push_back({number, id, std::move(detail)});
+}
+
 // The file as a BASIC program; ends the run when it is none.
-VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::string& shown, std::FILE* err) {
+VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::string& shown, std::FILE* err,
+                        ListResult* result) {
   VzHeader header;
   if (!ReadVzHeader(file, header)) Fatal("%s: %s: file too short for a .vz header\n", kProgram, shown.c_str());
   if (header.type == kVzMachineCodeType) {
@@ -144,6 +151,7 @@ VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::strin
   if (header.machine == Machine::kUnknown) {
     std::fprintf(err, "%s: %s: warning: load address 0x%04X is neither machine's; read as a Laser program\n",
                  kProgram, shown.c_str(), header.load_address);
+    Note(result, -1, "unknown-load-address", std::to_string(header.load_address));
   }
   return ReadVzProgram(file);
 }
@@ -191,7 +199,8 @@ std::string LabelOf(int number) { return "l" + std::to_string(number); }
 // The program as labels-mode source: every line a reference names gets a
 // label from its number, and each such reference names the label.
 void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& program, Machine machine,
-                    const std::string& shown, const ListForm& form, std::FILE* out, std::FILE* err) {
+                    const std::string& shown, const ListForm& form, std::FILE* out, std::FILE* err,
+                    ListResult* result) {
   std::set<int> numbers, named;
   for (const VzLine& line : program.lines) numbers.insert(line.number);
   std::vector<std::vector<LineReference>> references;
@@ -210,11 +219,13 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
       if (numbers.count(r.target) == 0) {
         std::fprintf(err, "%s: %s: line %d: %d names no line of the program: left as it is\n", kProgram,
                      shown.c_str(), line.number, r.target);
+        Note(result, line.number, "names-no-line", std::to_string(r.target));
       }
     }
     for (const ComputedReference& c : computed[n]) {
       std::fprintf(err, "%s: %s: line %d: %s takes no line number here (computed or missing): left as it is\n",
                    kProgram, shown.c_str(), line.number, c.keyword.c_str());
+      Note(result, line.number, "computed-line", c.keyword);
     }
     std::vector<std::size_t> text_at;  // where each body byte's text begins in the listed text
     const ListedLine listed =
@@ -257,12 +268,15 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
     if (!listed.exact) {
       std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
                    kProgram, shown.c_str(), line.number, listed.reason.c_str());
+      Note(result, line.number, "not-exact", listed.reason);
     } else if (source.size() > static_cast<std::size_t>(kMaxLineLength)) {
       std::fprintf(err, "%s: %s: line %d: with its labels the line is longer than a line may be\n", kProgram,
                    shown.c_str(), line.number);
+      Note(result, line.number, "too-long-with-labels");
     } else if (text.empty()) {
       std::fprintf(err, "%s: %s: line %d: an empty line, which labels mode does not keep\n", kProgram,
                    shown.c_str(), line.number);
+      Note(result, line.number, "empty-line");
     }
   }
 }
@@ -271,13 +285,13 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
 
 int ListFile(const std::vector<unsigned char>& file, const std::string& shown, const ListForm& form, std::FILE* out,
              std::FILE* err, ListResult* result) {
-  const VzProgram program = ReadBasicFile(file, shown, err);
+  const VzProgram program = ReadBasicFile(file, shown, err, result);
   const ListSummary summary = SummaryOf(program);
   if (result != nullptr) result->summary = summary;
   if (form.summary) PrintSummary(out, summary, form.terminal);
   if (form.labels && !form.for_person) {
     const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
-    ListWithLabels(file, program, machine, shown, form, out, err);
+    ListWithLabels(file, program, machine, shown, form, out, err, result);
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
     if (!program.error.empty()) Fatal("%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
     return 0;
@@ -299,6 +313,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
                      "%s: %s: line %d: the Laser's LIST stops the line at %s, a code its keyword table leaves "
                      "blank; the rest is not shown\n",
                      kProgram, shown.c_str(), line.number, Spelling(shown_line.stopped_at, machine).c_str());
+        Note(result, line.number, "list-stops", Spelling(shown_line.stopped_at, machine));
       }
       continue;
     }
@@ -315,15 +330,18 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
     if (!listed.exact) {
       std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
                    kProgram, shown.c_str(), line.number, listed.reason.c_str());
+      Note(result, line.number, "not-exact", listed.reason);
     } else if (listed.escaped) {
       std::fprintf(err, "%s: %s: line %d: control bytes and bytes above 0x7F shown as {XX}; written to a file, the "
                    "listing keeps them\n",
                    kProgram, shown.c_str(), line.number);
+      Note(result, line.number, "shown-as-codes");
     }
     const char* problem =
         form.as_typed ? TypedNumberProblem(line.number, previous) : NumberProblem(line.number, previous);
     if (problem != nullptr) {
       std::fprintf(err, "%s: %s: line %d: %s\n", kProgram, shown.c_str(), line.number, problem);
+      Note(result, line.number, "line-number", problem);
     }
     previous = line.number;
   }

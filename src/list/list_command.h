@@ -29,9 +29,18 @@ struct ListSummary {
   std::vector<std::pair<const MemorySize*, bool>> fits;
 };
 
+/// A note of the listing about one line: what it is (an identifier that
+/// never changes) and its detail (a reason, a keyword, a number).
+struct ListNote {
+  int number;  ///< the BASIC line; -1 for the file
+  std::string id;
+  std::string detail;
+};
+
 /// What a listing gives as data besides its text.
 struct ListResult {
   ListSummary summary;
+  std::vector<ListNote> notes;
 };
 
 /// The same with its input in memory, read from `files`; with `result`,

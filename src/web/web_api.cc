@@ -108,6 +108,17 @@ void AddConversion(Json& json, const std::vector<Warning>& warnings, Machine mac
   json.Close(']');
 }
 
+void AddSummary(Json& json, const ListSummary& s);
+
+void AddListing(Json& json, const ListResult& listed) {
+  AddSummary(json, listed.summary);
+  json.Key("notes").Open('[');
+  for (const ListNote& n : listed.notes) {
+    json.Open('{').Key("number").Value(n.number).Key("id").Value(n.id).Key("detail").Value(n.detail).Close('}');
+  }
+  json.Close(']');
+}
+
 void AddSummary(Json& json, const ListSummary& s) {
   json.Key("summary").Open('{');
   json.Key("machine").Value(MachineName(s.machine)).Key("name").Value(s.name);
@@ -216,7 +227,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   AddProblem(json, problem, problem_message);
   switch (tool) {
     case WebTool::kConvert: AddConversion(json, warnings, MachineOf(options)); break;
-    case WebTool::kList: AddSummary(json, listed.summary); break;
+    case WebTool::kList: AddListing(json, listed); break;
     case WebTool::kTape: AddTape(json, tape); break;
     case WebTool::kCheck: AddCheck(json, check); break;
     case WebTool::kTokens:

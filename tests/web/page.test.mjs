@@ -698,6 +698,28 @@ test("a .vz file that ends early: the error first, the listing marked as partial
   assert.match(await page.$eval("#listing-drop h3 .partial-note", (e) => getComputedStyle(e).display), /inline/);
 });
 
+test("what the listings tell of a line is in the page's words", kTestLimit, async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, "p.bas"), "10 PRINT A\n");
+  assert.equal(cli("lintora", ["-o", "p.vz", "p.bas"], dir).status, 0);
+  const vz = fs.readFileSync(path.join(dir, "p.vz"));
+  // 10 PRINT A with a blank after PRINT, which no source text gives, and 20 RANDOM, where the Laser's LIST stops.
+  const body = Buffer.from([0xf1, 0x7a, 10, 0, 0xb2, 0x20, 0x41, 0, 0xf7, 0x7a, 20, 0, 0x86, 0, 0, 0]);
+  fs.writeFileSync(path.join(dir, "odd.vz"), Buffer.concat([vz.subarray(0, 24), body]));
+  const said = cli("lintora-list", ["odd.vz"], dir).err.toString() + cli("lintora-list", ["-u", "odd.vz"], dir).err.toString();
+  assert.match(said, /line 10: no source text converts back/);
+  assert.match(said, /line 20: the Laser's LIST stops the line at RANDOM/);
+  await setSource("10 END\n");
+  await (await page.$("#open-vz")).uploadFile(path.join(dir, "odd.vz"));
+  await page.waitForFunction(() => document.getElementById("listing").textContent.includes("PRINT"));
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await textOf("#listing-messages"),
+    "Line 10: no source text gives these bytes exactly (blanks outside strings, which the conversion drops); " +
+    "the listing shows the closest.\n" +
+    "Line 20: the Laser's LIST stops the line at RANDOM, a code its keyword table leaves blank; the machine shows " +
+    "none of the rest.\n");
+});
+
 test("Convert is in view on a laptop's first screen, and text breaks between words", kTestLimit, async () => {
   const tab = await browser.newPage();
   tab.setDefaultTimeout(0);

@@ -23,6 +23,7 @@ namespace {
 using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
+using testing::Unhex;
 using testing::WriteFile;
 
 TEST(RunWebTool, GivesWhatTheProgramsGiveForTheSameInput) {
@@ -160,7 +161,13 @@ TEST(RunWebTool, GivesTheResultAsData) {
   EXPECT_EQ(RunWebTool(WebTool::kList, {}, vz, "p.vz").data,
             R"({"problem":null,"summary":{"machine":"Laser 100/200","name":"HI","load_address":31465,"size":8,)"
             R"("end_address":31473,"lines":1,"broken":false,"fits":[{"model":"Laser 200","top":36863,"fits":true},)"
-            R"({"model":"Laser 310","top":47103,"fits":true}]}})");
+            R"({"model":"Laser 310","top":47103,"fits":true}]},"notes":[]})");
+  // What the listing tells of a line, as data too.
+  const std::string header(converted.file.begin(), converted.file.begin() + 24);
+  const std::string blanked = header + Unhex("F1 7A 0A 00 B2 20 41 00 00 00");  // 10 PRINT A with a blank: no source gives it
+  EXPECT_NE(RunWebTool(WebTool::kList, {}, blanked, "p.vz").data.find(
+                R"("notes":[{"number":10,"id":"not-exact","detail":"blanks outside strings, which the conversion drops"}])"),
+            std::string::npos);
   EXPECT_EQ(RunWebTool(WebTool::kTape, {"-f", "cas"}, vz, "p.vz").data,
             R"({"problem":null,"tape":{"machine":"Laser 100/200","name":"HI","load_command":"CLOAD \"HI\""}})");
 }
