@@ -35,7 +35,7 @@ const std::string kCheckUsage =
     "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
     "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
     "  not run as it would the same text typed in.\n"
-    "  -t  machine: 1 Laser 100/200 (default), any other value Colour Genie\n"
+    "  -t  machine: 1 Laser 100/200 (default), 2 Colour Genie\n"
     "  -l  labels mode; -s first line number (default 10), -i step (default 2)\n"
     "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n" +
     KindList(6, 76) +
@@ -86,7 +86,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
       case 'F': c.fix = true; break;
       case 'T': c.rules.as_typed = true; break;
       case 'l': c.rules.labels = true; break;
-      case 't': c.rules.machine = MachineOfTag(NumberIn(v, -INT_MAX, INT_MAX, "-t")); break;
+      case 't': c.rules.machine = MachineOption(kProgram, v, kBadInput); break;
       case 's': c.rules.first_line = NumberIn(v, 0, kMaxLineNumber, "-s"); break;
       case 'i': c.rules.step = NumberIn(v, 1, kMaxLineStep, "-i"); break;
       case 'o': c.output = v; break;
@@ -582,7 +582,7 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
 // Checks one file of the command line, as if it were the only one.
 int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files,
               CheckResult* result) {
-  const std::string shown = name == "-" ? "<stdin>" : Printable(name);
+  const std::string shown = name == "-" ? "standard input" : Printable(name);
   Input input;
   if (files != nullptr) {
     const auto held = files->find(name);

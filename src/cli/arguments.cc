@@ -33,6 +33,14 @@ const OptionSpec* ByName(const std::vector<OptionSpec>& specs, const std::string
 
 }  // namespace
 
+Machine MachineOption(const char* program, const std::string& value, int status) {
+  if (value != "1" && value != "2") {
+    throw FatalError(std::string(program) + ": machine type must be 1 (Laser) or 2 (Colour Genie)\n", status,
+                     Problem("machine-type"));
+  }
+  return value == "1" ? Machine::kLaser : Machine::kGenie;
+}
+
 void PrintVersion(const char* program, std::FILE* out) { std::fprintf(out, "%s %s\n", program, kVersion); }
 
 bool AnswerHelpOrVersion(bool help, bool version, const char* usage, const char* program, std::FILE* out) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/machine.h"
 
 namespace lintora {
 
@@ -61,6 +62,11 @@ int ForEachFile(const std::vector<std::string>& files, std::FILE* err, RunOne on
   }
   return worst;
 }
+
+/// The machine a companion's -t names: 1 the Laser, 2 the Colour Genie; any
+/// other value ends the run, with exit status `status`, with "program:
+/// machine type must be 1 (Laser) or 2 (Colour Genie)".
+Machine MachineOption(const char* program, const std::string& value, int status = 1);
 
 /// Takes the command line apart by `specs`; --version is every program's,
 /// and on Windows `/?` is -h and an operand with wildcards the files it

@@ -70,8 +70,7 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
         c.format = value;
         break;
       case 't':
-        if (value != "1" && value != "2") Fatal("%s: machine type must be 1 (Laser) or 2 (Colour Genie)\n", kProgram);
-        c.machine = value == "1" ? Machine::kLaser : Machine::kGenie;
+        c.machine = MachineOption(kProgram, value);
         break;
       case 'n':
         // The name goes on the tape byte for byte, and the machines have no

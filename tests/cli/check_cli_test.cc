@@ -168,12 +168,12 @@ TEST(CheckCli, ReportsInTheFormEditorsReadAndExitsByWhatItFound) {
   EXPECT_EQ(r.err, "clean.bas: no warnings\n");
   r = RunCheck(dir, {"-"}, Stdin::kPipe, "10 ?1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.substr(0, 14), "<stdin>:1:4: w");
+  EXPECT_EQ(r.err.substr(0, 21), "standard input:1:4: w");
   // Labels mode reads a real pipe (CreatePipe on Windows) through a copy of its own.
   r = RunCheck(dir, {"-l", "-"}, Stdin::kPipe, "@a: ?1\nGOTO @a\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "<stdin>:1:5: warning: ? is stored as a character, not as PRINT as typing stores it; the machine "
-                   "stops with ?SYNTAX ERROR here [question]\n<stdin>: 1 warning (question 1)\n");
+  EXPECT_EQ(r.err, "standard input:1:5: warning: ? is stored as a character, not as PRINT as typing stores it; the machine "
+                   "stops with ?SYNTAX ERROR here [question]\nstandard input: 1 warning (question 1)\n");
 }
 
 TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
@@ -197,6 +197,10 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
       {"bad kind", {"-W", "no-such", "p.bas"}, "",
        "lintora-check: -W no-such: no such kind (lintora-check -h lists them)\n"},
       {"bad start", {"-l", "-s", "10000", "p.bas"}, "", "lintora-check: -s must be a number from 0 to 9999, not '10000'\n"},
+      // -t means what it means to lintora-tape and the page: 1 or 2, nothing else.
+      {"machine 3", {"-t", "3", "p.bas"}, "", "lintora-check: machine type must be 1 (Laser) or 2 (Colour Genie)\n"},
+      {"machine 0", {"-t", "0", "p.bas"}, "", "lintora-check: machine type must be 1 (Laser) or 2 (Colour Genie)\n"},
+      {"machine 02", {"-t02", "p.bas"}, "", "lintora-check: machine type must be 1 (Laser) or 2 (Colour Genie)\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -359,7 +363,7 @@ TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
       {"a closed standard output", "exec \"$0\" --fix p.bas >&-", 2, "lintora-check: standard output: Bad file descriptor\n"},
       {"a folder to write", "exec \"$0\" --fix -o folder p.bas", 2, "lintora-check: folder: cannot open: Is a directory\n"},
       {"-o without --fix", "exec \"$0\" -o x.bas p.bas", 2, "lintora-check: -o is where --fix writes: give --fix too\n"},
-      {"'' is standard input", "exec \"$0\" '' < p.bas", 1, "<stdin>: 1 warning (question 1)\n"},
+      {"'' is standard input", "exec \"$0\" '' < p.bas", 1, "standard input: 1 warning (question 1)\n"},
       {"labels mode from a pipe", "printf '@a: ?1\\nGOTO @a\\n' | exec \"$0\" -l /dev/stdin", 1,
        "/dev/stdin: 1 warning (question 1)\n"},
   };
