@@ -3,6 +3,7 @@
 #include "base/escape.h"
 #include "base/fatal.h"
 #include "base/platform.h"
+#include "cli/option_words.h"
 
 namespace lintora {
 namespace {
@@ -55,31 +56,38 @@ bool AnswerHelpOrVersion(bool help, bool version, const char* usage, const char*
 Arguments ScanArguments(const char* program, int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
                         int status) {
   Arguments args;
-  int i = 1;
-  // The value of an option that takes one: the rest of its word, else the next word.
-  auto value_of = [&](const std::string& rest, const std::string& option) {
-    if (!rest.empty()) return rest;
-    if (i + 1 >= argc) RefuseOption(program, option, "needs a value", status);
-    return std::string(argv[++i]);
+  OptionWords words(argc, argv);
+  // The value of the option in hand: the rest of its word, else the next word.
+  auto value_of = [&](const std::string& option) {
+    const std::string rest = words.Rest();
+    if (!rest.empty()) {
+      words.PassWord();
+      return rest;
+    }
+    if (words.AtLastWord()) RefuseOption(program, option, "needs a value", status);
+    return std::string(words.TakeNextWord());
   };
-  for (; i < argc; ++i) {
-    const std::string word = argv[i];
+  while (!words.Done()) {
+    const std::string word = words.Word();
     if (word == "--") {
-      ++i;
+      words.PassWord();
       break;
     }
     if (word == "--version") {
       args.version = true;
+      words.PassWord();
       continue;
     }
 #if defined(_WIN32)
     if (word == "/?") {  // what a Windows user types for help
       if (ByLetter(specs, 'h') != nullptr) args.options.push_back({'h', ""});
+      words.PassWord();
       continue;
     }
 #endif
     if (word.size() < 2 || word[0] != '-') {
       args.operands.push_back(word);
+      words.PassWord();
     } else if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string option = word.substr(0, equals);
@@ -87,24 +95,33 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       if (spec == nullptr) RefuseOption(program, option, nullptr, status);
       if (!spec->takes_value && equals != std::string::npos) RefuseOption(program, option, "takes no value", status);
       std::string value;
-      if (spec->takes_value) {
-        value = equals != std::string::npos ? word.substr(equals + 1) : value_of("", option);
+      if (spec->takes_value && equals != std::string::npos) {
+        value = word.substr(equals + 1);
+        words.PassWord();
+      } else if (spec->takes_value) {
+        if (words.AtLastWord()) RefuseOption(program, option, "needs a value", status);
+        value = words.TakeNextWord();
+      } else {
+        words.PassWord();
       }
       args.options.push_back({spec->letter, value});
     } else {
-      for (std::size_t k = 1; k < word.size(); ++k) {
-        const std::string option = std::string("-") + word[k];
-        const OptionSpec* spec = ByLetter(specs, word[k]);
+      // Letters grouped in one word, up to one that takes a value.
+      const int at = words.WordIndex();
+      while (!words.Done() && words.WordIndex() == at) {
+        const std::string option = std::string("-") + static_cast<char>(words.Letter());
+        const OptionSpec* spec = ByLetter(specs, static_cast<char>(words.Letter()));
         if (spec == nullptr) RefuseOption(program, option, nullptr, status);
         if (spec->takes_value) {
-          args.options.push_back({spec->letter, value_of(word.substr(k + 1), option)});
+          args.options.push_back({spec->letter, value_of(option)});
           break;
         }
         args.options.push_back({spec->letter, ""});
+        words.PassLetter();
       }
     }
   }
-  for (; i < argc; ++i) args.operands.push_back(argv[i]);
+  for (; !words.Done(); words.PassWord()) args.operands.push_back(words.Word());
   // On Windows the program expands the wildcards the shell leaves it.
   std::vector<std::string> files;
   for (const std::string& operand : args.operands) {

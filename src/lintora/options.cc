@@ -28,24 +28,21 @@ namespace {
 
 }  // namespace
 
-int NextOption(OptionScanner& s, int argc, const char* const* argv, const char* letters) {
-  if (s.word >= argc) return -1;
-  const char* word = argv[s.word];
+int NextOption(OptionScanner& s, const char* letters) {
+  OptionWords& words = s.words;
+  if (words.Done()) return -1;
+  const char* word = words.Word();
   if (word[0] != '-' || word[1] == '\0') return -1;
-  s.looked_at = static_cast<unsigned char>(word[s.letter]);
+  s.looked_at = words.Letter();
   const char* letter = s.looked_at == ':' ? nullptr : std::strchr(letters, s.looked_at);
   if (letter == nullptr || s.looked_at == 0) return '?';
   if (letter[1] == ':') {
-    if (s.word == argc - 1) return ':';
-    s.argument = argv[s.word + 1];
-    s.word += 2;
-    s.letter = 1;
+    // The argument is the next word, whatever follows the letter in its own.
+    if (words.AtLastWord()) return ':';
+    s.argument = words.TakeNextWord();
     return s.looked_at;
   }
-  if (++s.letter >= static_cast<int>(std::strlen(word))) {
-    s.letter = 1;
-    ++s.word;
-  }
+  words.PassLetter();
   return s.looked_at;
 }
 
@@ -82,15 +79,16 @@ void ShowUsage(std::FILE* out) {
 }
 
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out) {
-  OptionScanner scanner;
+  OptionScanner scanner(argc, argv);
+  OptionWords& words = scanner.words;
   for (;;) {
     // The one long option, a word of its own among the letters.
-    if (scanner.letter == 1 && scanner.word < argc && std::strcmp(argv[scanner.word], kAsTypedOption) == 0) {
+    if (words.AtWordStart() && !words.Done() && std::strcmp(words.Word(), kAsTypedOption) == 0) {
       settings.rules.as_typed = true;
-      ++scanner.word;
+      words.PassWord();
       continue;
     }
-    const int c = NextOption(scanner, argc, argv, kOptionString);
+    const int c = NextOption(scanner, kOptionString);
     if (c == -1) break;
     switch (c) {
       case 'a':
@@ -128,8 +126,8 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
         OptionError(scanner.looked_at);
     }
   }
-  if (scanner.word != argc - 1) UsageAndStop(usage_out);
-  settings.input_path = argv[scanner.word];
+  if (!words.AtLastWord()) UsageAndStop(usage_out);
+  settings.input_path = words.Word();
 }
 
 }  // namespace lintora

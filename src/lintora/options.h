@@ -4,15 +4,16 @@
 
 #include <cstdio>
 
+#include "cli/option_words.h"
 #include "lintora/settings.h"
 
 namespace lintora {
 
 /// The option scanner's state, kept between calls.
 struct OptionScanner {
-  int word = 1;              ///< the argument word under scan
-  int letter = 1;              ///< the next option character inside that word
-  int looked_at = 0;              ///< the character looked at last
+  explicit OptionScanner(int argc, const char* const* argv) : words(argc, argv) {}
+  OptionWords words;               ///< where the scan stands
+  int looked_at = 0;               ///< the character looked at last
   const char* argument = nullptr;  ///< the argument of the last option that takes one
 };
 
@@ -21,7 +22,7 @@ inline constexpr const char* kAsTypedOption = "--as-typed";  ///< store each lin
 
 /// Scans one option: its letter, -1 when the options have ended, '?' for a
 /// character that is no option letter, ':' for an argument missing at the end.
-int NextOption(OptionScanner& scanner, int argc, const char* const* argv, const char* letters);
+int NextOption(OptionScanner& scanner, const char* letters);
 
 /// The integer value of a word as atoi reads it, saturated at the 32-bit limits.
 int IntegerValue(const char* word);
