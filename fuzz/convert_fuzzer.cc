@@ -33,7 +33,7 @@ class NumberedLines : public lintora::LineObserver {
 // or after its definition receives, or, after the last such line, a number
 // above every stored one.
 void CheckLabels(const lintora::LabelTable& table, const NumberedLines& numbered) {
-  for (int slot = 0; slot < table.labelend; ++slot) {
+  for (int slot = 0; slot < table.defined; ++slot) {
     const auto at = static_cast<std::size_t>(slot);
     bool found = false;
     for (const auto& [input_line, number] : numbered.lines) {

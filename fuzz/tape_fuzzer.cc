@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto stream = program.machine == lintora::Machine::kLaser ? lintora::LaserCas(program)
                                                                    : lintora::GenieCas(program);
     if (stream.size() < program.data.size()) std::abort();
-    if (program.data.size() < 512) lintora::WavFile(lintora::TapeSamples(program));
+    if (program.data.size() < 512) lintora::WriteWav(program, [](const unsigned char*, std::size_t) {});
     lintora::VzWithCommonMagic(file);
   } catch (const lintora::FatalError& error) {
     if (error.what()[0] == '\0') std::abort();

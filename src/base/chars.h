@@ -2,6 +2,9 @@
 // (plain char is signed here, and 0x80 and above would compare wrongly).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace lintora {
 
 /// True for the six blank characters of the "C" locale.
@@ -35,6 +38,13 @@ static_assert(detail::LettersAreTheAsciiLetters());
 constexpr unsigned char ToUpper(unsigned char c) { return IsLower(c) ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
 /// The lower-case form of an ASCII letter; any other byte unchanged.
+/// The `length` bytes at `text`, lower-case letters made capitals.
+inline std::string UpperCased(const void* text, int length) {
+  std::string word(static_cast<const char*>(text), static_cast<std::size_t>(length));
+  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+  return word;
+}
+
 constexpr unsigned char ToLower(unsigned char c) { return IsUpper(c) ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 /// True for the bytes a terminal takes as controls: 0x00 to 0x1F and 0x7F.

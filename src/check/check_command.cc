@@ -111,7 +111,7 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
 // The input as a descriptor that can be read twice: standard input, and any
 // input that cannot seek (a pipe, a FIFO), is copied to an unnamed temporary
 // file first.
-int OpenInput(const std::string& input, const std::string& shown) {
+int OpenSource(const std::string& input, const std::string& shown) {
   int source = platform::kStandardInput;
   if (input != "-") {
     if (platform::IsFolder(input)) Bad(shown + ": " + std::strerror(EISDIR));
@@ -213,7 +213,7 @@ void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string&
 }
 
 // "3 warnings (else 1, glued 2)".
-std::string Count(const std::map<std::string_view, long long>& by_kind) {
+std::string WarningCount(const std::map<std::string_view, long long>& by_kind) {
   long long total = 0;
   for (const auto& [kind, n] : by_kind) total += n;
   if (total == 0) return "no warnings";
@@ -541,9 +541,9 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   }
   if (c.fix) {
     WriteFixed(input, checker->Edits(), c.output, out, shown, files);
-    std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, Count(left).c_str());
+    std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, WarningCount(left).c_str());
   } else {
-    std::fprintf(err, "%s: %s\n", shown.c_str(), Count(left).c_str());
+    std::fprintf(err, "%s: %s\n", shown.c_str(), WarningCount(left).c_str());
   }
   // The report is the program's result: a failure to write it is a failure.
   errno = 0;
@@ -589,7 +589,7 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
     if (held == files->end()) Bad(shown + ": " + std::strerror(ENOENT));
     input.bytes = &held->second;
   } else {
-    input.fd = OpenInput(name, shown);
+    input.fd = OpenSource(name, shown);
   }
   try {
     const int status = CheckInput(c, input, shown, out, err, files, result);

@@ -40,12 +40,6 @@ enum Zone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
 
 bool IsBlankOrPlaceholder(unsigned char c) { return c == ' ' || c == '\t' || c == kPlaceholder; }
 
-std::string Upper(const unsigned char* p, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += static_cast<char>(ToUpper(p[i]));
-  return out;
-}
-
 // A line number named past this one is shown as this one: no line has either.
 constexpr int kLargestNamedNumber = 99999;
 
@@ -94,14 +88,14 @@ bool IsSignedNumber(const unsigned char* p, int n) {
 
 // Edits in the order of `key`, none overlapping another: where two overlap,
 // the first one stands; the same insertion twice is made once.
-template <typename Key>
-std::vector<const Edit*> Settled(std::vector<const Edit*> edits, Key key) {
-  const auto before = [&](const Edit* a, const Edit* b) { return key(*a) < key(*b); };
+template <typename AnyEdit, typename Key>
+std::vector<const AnyEdit*> Settled(std::vector<const AnyEdit*> edits, Key key) {
+  const auto before = [&](const AnyEdit* a, const AnyEdit* b) { return key(*a) < key(*b); };
   if (!std::is_sorted(edits.begin(), edits.end(), before)) std::stable_sort(edits.begin(), edits.end(), before);
-  std::vector<const Edit*> kept;
-  for (const Edit* e : edits) {
+  std::vector<const AnyEdit*> kept;
+  for (const AnyEdit* e : edits) {
     if (!kept.empty()) {
-      const Edit& last = *kept.back();
+      const AnyEdit& last = *kept.back();
       if (key(*e) == key(last) && e->erase == 0 && last.erase == 0 && e->insert == last.insert) continue;
       if (key(*e) < key(last) + last.erase) continue;
     }
@@ -148,7 +142,7 @@ struct Checker::Line {
   SourcePosition At(int i) const {
     return written != nullptr ? written->At(WrittenAt(i)) : PositionOf(conversion->source, text_at + i);
   }
-  Edit Change(int i, std::size_t erase, std::string insert) const { return {0, erase, std::move(insert), i}; }
+  TextEdit Change(int i, std::size_t erase, std::string insert) const { return {i, erase, std::move(insert)}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
   // Sets the bits of `letters` for the letters of the marked text, sixteen
   // bytes at a time where the processor allows.
@@ -233,7 +227,7 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
 
 Checker::~Checker() = default;
 
-void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<Edit> edits) {
+void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<TextEdit> edits) {
   if (!kinds_[static_cast<std::size_t>(kind)]) return;
   spots_.push_back({kind, at, std::move(message), std::move(edits)});
 }
@@ -424,16 +418,15 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
   bool changed = false;  // once it is, `origin_` tells where each byte was written
   const std::vector<Spot>* spots = &first;
   for (int round = 0;; ++round) {
-    std::vector<const Edit*> all;
+    std::vector<const TextEdit*> all;
     for (const Spot& s : *spots) {
-      for (const Edit& e : s.edits) all.push_back(&e);
+      for (const TextEdit& e : s.edits) all.push_back(&e);
     }
-    const std::vector<const Edit*> edits =
-        Settled(std::move(all), [](const Edit& e) { return static_cast<std::uint64_t>(e.at); });
+    const std::vector<const TextEdit*> edits = Settled(std::move(all), [](const TextEdit& e) { return static_cast<std::uint64_t>(e.at); });
     if (edits.empty()) break;
     if (round == kMaxFixRounds) return "its fixes do not settle";
     std::size_t size = fixed_text_.size();
-    for (const Edit* e : edits) size += e->insert.size() - e->erase;
+    for (const TextEdit* e : edits) size += e->insert.size() - e->erase;
     // The logical line keeps what stands before the statement text.
     if (text_at_ - 1 + static_cast<int>(size) > kMaxLineLength) {
       return "the fixed line would be longer than the 989 characters lintora takes";
@@ -447,7 +440,7 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
     std::string text;
     std::vector<int> origin;
     std::size_t at = 0;
-    for (const Edit* e : edits) {
+    for (const TextEdit* e : edits) {
       const auto to = static_cast<std::size_t>(e->at);
       text.append(fixed_text_, at, to - at);
       origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.begin() + static_cast<long>(to));
@@ -501,7 +494,7 @@ bool Checker::SourceEdits(std::vector<Edit>& edits) const {
     const SourcePosition from = line_->At(o);
     const SourcePosition to = line_->At(resume);
     if (resume > o && from.input_line != to.input_line) return false;
-    edits.push_back({from.offset, static_cast<std::size_t>(to.offset - from.offset), std::move(insert), o});
+    edits.push_back({from.offset, static_cast<std::size_t>(to.offset - from.offset), std::move(insert)});
     o = resume;
   }
 }
@@ -661,7 +654,7 @@ void Checker::CheckMarks(const Line& line) {
     }
     // The Colour Genie's up-arrow key is written ^ as well as [: both stay characters there.
     if (m == o && (o == '^' || (!laser && o == '['))) {
-      std::vector<Edit> blanks;
+      std::vector<TextEdit> blanks;
       if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
       if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
       Report(Kind::kExponent, line, i,
@@ -675,12 +668,12 @@ void Checker::CheckMarks(const Line& line) {
     const char* second = SecondSpelling(m);
     if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
       Report(Kind::kGenieWord, line, i,
-             Upper(line.orig + i, static_cast<int>(std::strlen(main))) +
+             UpperCased(line.orig + i, static_cast<int>(std::strlen(main))) +
                  " is a Colour Genie word: the Laser runs its code as " + Spelling(m, Machine::kLaser));
     }
     if (!laser && second[0] != '\0' && SpellsAt(line.orig + i, second) && !SpellsAt(line.orig + i, main)) {
       Report(Kind::kLaserWord, line, i,
-             Upper(line.orig + i, static_cast<int>(std::strlen(second))) +
+             UpperCased(line.orig + i, static_cast<int>(std::strlen(second))) +
                  " is a Laser word: the Colour Genie runs its code as " + Spelling(m, Machine::kGenie));
     }
     if (laser) {
@@ -739,7 +732,7 @@ void Checker::CheckData(const Line& line, int at, int end) {
           if (IsLower(c) || c == '"' || c == '%' || c == '\\') writable = false;
         }
         if (!why.empty()) {
-          std::vector<Edit> edits;
+          std::vector<TextEdit> edits;
           if (writable && line.At(s).input_line == line.At(e).input_line) {
             edits.push_back(line.Change(s, static_cast<std::size_t>(n), "\"" + shown + "\""));
           }
@@ -820,10 +813,10 @@ void Checker::CheckMachineTokens(const Line& line) {
     if (t.at >= line.end) break;
     if (line.zone[static_cast<std::size_t>(t.at)] != kCode || !IsLetter(line.orig[t.at])) continue;
     if (!IsLetter(line.marked[t.at])) continue;  // lintora has a code there too
-    const std::string word = Upper(line.orig + t.at, t.length);
+    const std::string word = UpperCased(line.orig + t.at, t.length);
     if (word.find(' ') != std::string::npos) {
       // GO TO
-      std::vector<Edit> edits;
+      std::vector<TextEdit> edits;
       if (line.At(t.at).input_line == line.At(t.at + t.length).input_line) {
         edits.push_back(line.Change(t.at, static_cast<std::size_t>(t.length),
                                     std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
@@ -853,7 +846,7 @@ void Checker::CheckMachineTokens(const Line& line) {
     int from = t.at, to = t.at + t.length;
     while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
     while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
-    const std::string name = Upper(line.orig + from, to - from);
+    const std::string name = UpperCased(line.orig + from, to - from);
     const std::string keyword = Spelling(t.sequence, machine_);
     if (runs) {
       // lintora's file reads a name here: making it a keyword would stop a line that runs.
@@ -871,7 +864,7 @@ void Checker::CheckMachineTokens(const Line& line) {
       continue;
     }
     // One fix a word at a time: what is left of the word is looked at again once it is made.
-    std::vector<Edit> blanks;
+    std::vector<TextEdit> blanks;
     if (from != fixed_word) {
       if (line.Letter(t.at - 1)) blanks.push_back(line.Change(t.at, 0, " "));
       if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
@@ -914,7 +907,7 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
       const char* name = MainSpelling(kFirstExtended + n);
       if (kLengths[static_cast<std::size_t>(n)] == j - i && SpellsAt(line.orig + i, name)) {
         Report(Kind::kGenieWord, line, i,
-               Upper(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
+               UpperCased(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
       }
     }
   });

@@ -33,7 +33,6 @@ struct Edit {
   std::uint64_t offset;
   std::size_t erase;
   std::string insert;
-  int at = 0;  ///< position in the statement text
 };
 
 /// The kinds that are looked for.
@@ -108,15 +107,21 @@ class Checker : public ProgramChecker {
 
  private:
   struct Line;
+  /// One change of a statement text: `erase` bytes at position `at` give way to `insert`.
+  struct TextEdit {
+    int at;
+    std::size_t erase;
+    std::string insert;
+  };
   /// A finding of one reading of a line, at a position of its statement text,
-  /// with the edits (positions of that text) that mend it.
+  /// with the edits of that text that mend it.
   struct Spot {
     Kind kind;
     int at;
     std::string message;
-    std::vector<Edit> edits;
+    std::vector<TextEdit> edits;
   };
-  void Report(Kind kind, const Line& line, int at, std::string message, std::vector<Edit> edits = {});
+  void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {});
   void Prepare(Line& line, const Conversion& conversion, const char* text, const char* marked);
   void Analyze(Line& line, int size);
   void CheckBytes(const Line& line);

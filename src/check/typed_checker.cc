@@ -23,12 +23,6 @@ constexpr int kFirstNonStatement = CodeOf("tab(");  // from here on no keyword b
 // The Laser's own words, whose codes are others on the Colour Genie.
 constexpr const char* kLaserOnlyWords[] = {"copy", "color", "crun", "mode", "point"};
 
-std::string Upper(const char* text, int length) {
-  std::string word(text, static_cast<std::size_t>(length));
-  for (char& c : word) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
-  return word;
-}
-
 // True when `word` (upper case) is `spelling` (lower case) in any letter case.
 bool SameWord(const std::string& word, const char* spelling) {
   if (word.size() != std::strlen(spelling)) return false;
@@ -127,9 +121,9 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
       // Letters on both sides that no keyword took: a name cut in two.
       // (Letters before it alone are most often a variable: NTHEN.)
       Report(Kind::kGlued, conversion, from,
-             "typed in, the machine finds " + word + " in " + Upper(text + from, to - from) +
-                 ", which it reads as " + Upper(text + from, t.at - from) + " " + word + " " +
-                 Upper(text + t.at + t.length, to - t.at - t.length) + "; a name that holds no keyword keeps it a name");
+             "typed in, the machine finds " + word + " in " + UpperCased(text + from, to - from) +
+                 ", which it reads as " + UpperCased(text + from, t.at - from) + " " + word + " " +
+                 UpperCased(text + t.at + t.length, to - t.at - t.length) + "; a name that holds no keyword keeps it a name");
     } else if (to > t.at + t.length && t.sequence >= kFirstNonStatement && t.sequence <= kLastCode) {
       // A keyword that begins no statement, at the start of one, before letters: TOP=1.
       int k = t.at;
@@ -138,8 +132,8 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
                                    (previous_end == k && (previous_code == kThenCode || previous_code == kElseCode));
       if (statement_start) {
         Report(Kind::kGlued, conversion, t.at,
-               "typed in, the machine reads " + Upper(text + t.at, to - t.at) + " as " + word + " " +
-                   Upper(text + t.at + t.length, to - t.at - t.length) +
+               "typed in, the machine reads " + UpperCased(text + t.at, to - t.at) + " as " + word + " " +
+                   UpperCased(text + t.at + t.length, to - t.at - t.length) +
                    ", which begins no statement: ?SYNTAX ERROR; a name that holds no keyword keeps it a name");
       }
     }
@@ -156,7 +150,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
     }
     int j = i;
     while (j < length && (IsLetter(static_cast<unsigned char>(text[j])) || text[j] == '$')) ++j;
-    const std::string word = Upper(text + i, j - i);
+    const std::string word = UpperCased(text + i, j - i);
     // A word this machine's tokenizer takes whole is its own keyword (the Laser's SOUND).
     const bool own = std::any_of(tokens.begin(), tokens.end(),
                                  [&](const MachineToken& t) { return t.at == i && t.length == j - i; });
@@ -178,7 +172,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
           continue;
         }
         Report(Kind::kGenieWord, conversion, i,
-               word + " is a Colour Genie keyword: the Laser has " + Upper(row.laser, static_cast<int>(std::strlen(row.laser))) +
+               word + " is a Colour Genie keyword: the Laser has " + UpperCased(row.laser, static_cast<int>(std::strlen(row.laser))) +
                    " at its code, and typed on the Laser it is letters: as a statement it stops with ?SYNTAX ERROR");
       }
       for (const BlankedCode& blanked : kLaserBlanked) {
@@ -246,10 +240,10 @@ void TypedChecker::Finish(const Conversion& conversion) {
   // References to lines that the program, as typed, does not hold.
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) {
     // Each line as the program holds it: its last typed record.
-    std::map<int, const Line*> last_typed;
-    for (const Line& line : lines_) last_typed[line.number] = &line;
+    std::map<int, const TypedLine*> last_typed;
+    for (const TypedLine& line : lines_) last_typed[line.number] = &line;
     for (const auto& [number, typed] : last_typed) {
-      const Line& line = *typed;
+      const TypedLine& line = *typed;
       const auto found = conversion.typed_program.find(number);
       if (found == conversion.typed_program.end()) continue;
       std::vector<ComputedReference> computed;

@@ -36,7 +36,7 @@ class TypedChecker : public ProgramChecker {
  private:
   void Report(Kind kind, const Conversion& conversion, int at, std::string message);
 
-  struct Line {
+  struct TypedLine {
     int number;
     SourcePosition at;  ///< where its statement text begins
   };
@@ -47,7 +47,7 @@ class TypedChecker : public ProgramChecker {
   int text_at_ = 0;                ///< where the statement text begins in `line_text`
   std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
-  std::vector<Line> lines_;        ///< where each line of the program was typed
+  std::vector<TypedLine> lines_;        ///< where each line of the program was typed
   std::array<LineCount, 4> past_top_{};  ///< physical line where the program first passed each memory top
 };
 

@@ -25,22 +25,22 @@ void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char*
 }
 
 std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address) {
-  std::array<unsigned char, kVzHeaderSize> system_variables{};
-  std::memcpy(system_variables.data() + kVzMagicOffset, kVzMagic, sizeof kVzMagic);
+  std::array<unsigned char, kVzHeaderSize> header{};
+  std::memcpy(header.data() + kVzMagicOffset, kVzMagic, sizeof kVzMagic);
   for (int i = 0; i < kVzNameLength && vz_name[i] != '\0'; ++i) {
-    system_variables[kVzNameOffset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(vz_name[i]);
+    header[kVzNameOffset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(vz_name[i]);
   }
-  system_variables[kVzNameOffset + kVzNameField - 1] = 0x00;
-  system_variables[kVzTypeOffset] = kVzBasicType;
-  PutWord(system_variables.data() + kVzStartOffset, load_address);
-  return system_variables;
+  header[kVzNameOffset + kVzNameField - 1] = 0x00;
+  header[kVzTypeOffset] = kVzBasicType;
+  PutWord(header.data() + kVzStartOffset, load_address);
+  return header;
 }
 
 bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name) {
   static constexpr unsigned char kEndMarker[3] = {0, 0, 0};
-  const auto system_variables = MakeVzHeader(vz_name, image.load_address);
+  const auto header = MakeVzHeader(vz_name, image.load_address);
   const auto length = static_cast<std::size_t>(image.length);
-  bool ok = std::fwrite(system_variables.data(), 1, system_variables.size(), out) == system_variables.size();
+  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
   if (length > 0) ok = ok && std::fwrite(image.bytes.data(), 1, length, out) == length;
   ok = ok && std::fwrite(kEndMarker, 1, sizeof kEndMarker, out) == sizeof kEndMarker;
   return ok;

@@ -27,7 +27,7 @@ void StartImage(ProgramImage& image, int load_address);
 /// and terminator. Ends the run when the image would reach 32768 bytes.
 void AppendLineRecord(ProgramImage& image, int line_number, const unsigned char* body, int size);
 
-/// The 24-byte VZ header for this name and load address (`system_variables`).
+/// The 24-byte VZ header for this name and load address.
 std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int load_address);
 
 /// Writes the header, the image and the end marker; false when a write failed.

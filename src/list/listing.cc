@@ -141,8 +141,9 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   std::vector<std::size_t> found_at;  // where each byte's text begins in the text found
   auto attempt = [&](std::string* found) {
     if (budget <= 0) return false;
-    for (const Form form : {Form{true, false, &other_way}, Form{true, true, &other_way},
-                            Form{false, false, &other_way}}) {
+    for (const Form form : {Form{.readable = true, .tight = false, .other_way = &other_way},
+                            Form{.readable = true, .tight = true, .other_way = &other_way},
+                            Form{.readable = false, .tight = false, .other_way = &other_way}}) {
       std::string text = SourceText(body, size, machine, form, text_at != nullptr ? &found_at : nullptr);
       --budget;
       if (ConvertsBackTo(text, body, size, machine, room)) {

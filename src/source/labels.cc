@@ -54,7 +54,7 @@ constexpr std::array<bool, 256> kEndsName = [] {
 }();
 
 void DefineLabel(LabelTable& table, const Source& src, const char* name, std::size_t length) {
-  const int slot = table.labelend;
+  const int slot = table.defined;
   std::memcpy(table.labels[static_cast<std::size_t>(slot)].data(), name, length);
   table.labels[static_cast<std::size_t>(slot)][length] = '\0';
   table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
@@ -62,8 +62,8 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   table.label_lengths[static_cast<std::size_t>(slot)] = static_cast<unsigned char>(length);
   const std::uint32_t hash = HashName(name, length);
   table.label_hashes[static_cast<std::size_t>(slot)] = hash;
-  ++table.labelend;
-  if (table.labelend > kMaxLabels) Fatal({"too-many-labels", src.input_line, "", 0, kMaxLabels}, "line %lld: too many labels\n", src.input_line);
+  ++table.defined;
+  if (table.defined > kMaxLabels) Fatal({"too-many-labels", src.input_line, "", 0, kMaxLabels}, "line %lld: too many labels\n", src.input_line);
   if (FindName(table, name, length, hash) >= 0) {
     Fatal({"label-defined-twice", src.input_line, std::string(name, length)}, "line %lld: attempt to redefine label\n",
           src.input_line);

@@ -27,7 +27,7 @@ struct LabelTable {
   std::array<LineCount, kLabelSlots> label_input_lines{};  ///< the physical line of each definition
   std::array<unsigned char, kLabelSlots> label_lengths;  ///< bytes of each name
   std::array<std::uint32_t, kLabelSlots> label_hashes;   ///< hash of each name, for the index
-  int labelend = 0;  ///< labels defined so far
+  int defined = 0;  ///< labels defined so far
   /// Open-addressing index from a name to its slot, -1 where empty.
   std::array<std::int16_t, kLabelIndexSize> index = MakeEmptyIndex();
 

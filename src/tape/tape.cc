@@ -22,16 +22,7 @@ constexpr int kGenieBitSamples = 41;
 constexpr int kGenieMiddleFlip = 20;
 constexpr int kGenieByteGap = 11;
 
-// Samples as they are made: kept in a vector, counted, or written in blocks.
-class SampleVector {
- public:
-  explicit SampleVector(std::vector<std::int16_t>& samples) : samples_(samples) {}
-  void Hold(std::int16_t level, int count) { samples_.insert(samples_.end(), static_cast<std::size_t>(count), level); }
-
- private:
-  std::vector<std::int16_t>& samples_;
-};
-
+// Samples as they are made: counted, or written in blocks.
 class SampleCount {
  public:
   void Hold(std::int16_t, int count) { samples += static_cast<std::uint64_t>(count); }
@@ -249,20 +240,6 @@ std::vector<unsigned char> GenieCas(const TapeProgram& program) {
   out.push_back(kGenieSync);
   out.push_back(static_cast<unsigned char>(program.name[0]));
   out.insert(out.end(), program.data.begin(), program.data.end());
-  return out;
-}
-
-std::vector<std::int16_t> TapeSamples(const TapeProgram& program) {
-  std::vector<std::int16_t> samples;
-  SampleVector out(samples);
-  MakeSamples(program, out);
-  return samples;
-}
-
-std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples) {
-  std::vector<unsigned char> out = WavHeader(samples.size());
-  out.reserve(out.size() + samples.size() * 2);
-  for (std::int16_t s : samples) AppendWord(out, static_cast<std::uint16_t>(s));
   return out;
 }
 

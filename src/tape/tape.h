@@ -61,13 +61,7 @@ std::vector<unsigned char> LaserCas(const TapeProgram& program);
 /// first character, the program bytes.
 std::vector<unsigned char> GenieCas(const TapeProgram& program);
 
-/// Mono 16-bit PCM samples of the program's tape for its machine.
-std::vector<std::int16_t> TapeSamples(const TapeProgram& program);
-
-/// A WAV file holding the samples.
-std::vector<unsigned char> WavFile(const std::vector<std::int16_t>& samples);
-
-/// The WAV file of the program's tape (WavFile(TapeSamples(program))), to
+/// The WAV file of the program's tape for its machine (mono 16-bit PCM), to
 /// `sink` as it is made, in blocks of at most kTapeBlockSize bytes.
 void WriteWav(const TapeProgram& program, const ByteSink& sink);
 

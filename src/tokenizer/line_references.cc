@@ -11,7 +11,7 @@ namespace {
 constexpr int kDataCode = CodeOf("data");
 constexpr int kMinusCode = CodeOf("-");
 
-std::size_t SkipBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
+std::size_t PastBodyBlanks(const unsigned char* body, std::size_t size, std::size_t i) {
   while (i < size && body[i] == ' ') ++i;
   return i;
 }
@@ -69,7 +69,7 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
     const LineNumbers takes = b >= kFirstCode ? LineNumbersAfter(b, machine) : LineNumbers::kNone;
     ++i;
     if (takes == LineNumbers::kNone) continue;
-    std::size_t at = SkipBlanks(body, size, i);
+    std::size_t at = PastBodyBlanks(body, size, i);
     switch (takes) {
       case LineNumbers::kList:
         if (!TakeNumber(body, size, at, found)) {
@@ -79,9 +79,9 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
         // A list after GOTO or GOSUB is ON's; without one it stops at RUN
         // anyway, so labelling every number of it changes nothing.
         for (;;) {
-          const std::size_t comma = SkipBlanks(body, size, at);
+          const std::size_t comma = PastBodyBlanks(body, size, at);
           if (comma >= size || body[comma] != ',') break;
-          at = SkipBlanks(body, size, comma + 1);
+          at = PastBodyBlanks(body, size, comma + 1);
           if (!TakeNumber(body, size, at, found)) break;
         }
         break;
@@ -90,9 +90,9 @@ std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t
         break;
       case LineNumbers::kRange:
         TakeNumber(body, size, at, found);
-        at = SkipBlanks(body, size, at);
+        at = PastBodyBlanks(body, size, at);
         if (at < size && body[at] == kMinusCode) {
-          at = SkipBlanks(body, size, at + 1);
+          at = PastBodyBlanks(body, size, at + 1);
           TakeNumber(body, size, at, found);
         }
         break;

@@ -12,21 +12,21 @@
 namespace lintora {
 namespace {
 
-// Both neighbours of lcasebuf[p, p + n) are non-letters; before the start counts as one.
-bool StandsAlone(const unsigned char* lcasebuf, int p, int n) {
-  return (p == 0 || !IsLetter(lcasebuf[p - 1])) && !IsLetter(lcasebuf[p + n]);
+// Both neighbours of lower[p, p + n) are non-letters; before the start counts as one.
+bool StandsAlone(const unsigned char* lower, int p, int n) {
+  return (p == 0 || !IsLetter(lower[p - 1])) && !IsLetter(lower[p + n]);
 }
 
 // Only the first "rem" of the copy is examined; returns its position or -1.
-int FindComment(unsigned char* text, unsigned char* lcasebuf) {
-  const char* hit = std::strstr(reinterpret_cast<char*>(lcasebuf), "rem");
+int FindComment(unsigned char* text, unsigned char* lower) {
+  const char* hit = std::strstr(reinterpret_cast<char*>(lower), "rem");
   if (hit == nullptr) return -1;
-  int p = static_cast<int>(hit - reinterpret_cast<char*>(lcasebuf));
-  if (!StandsAlone(lcasebuf, p, 3)) return -1;
-  text[p] = lcasebuf[p] = 0;
-  text[p + 1] = lcasebuf[p + 1] = kPlaceholder;
-  text[p + 2] = lcasebuf[p + 2] = kPlaceholder;
-  if (text[p + 3] == ' ') text[p + 3] = lcasebuf[p + 3] = kPlaceholder;
+  int p = static_cast<int>(hit - reinterpret_cast<char*>(lower));
+  if (!StandsAlone(lower, p, 3)) return -1;
+  text[p] = lower[p] = 0;
+  text[p + 1] = lower[p + 1] = kPlaceholder;
+  text[p + 2] = lower[p + 2] = kPlaceholder;
+  if (text[p + 3] == ' ') text[p + 3] = lower[p + 3] = kPlaceholder;
   return p;
 }
 
@@ -53,17 +53,17 @@ void FillPlaceholders(unsigned char* p, int count) {
   }
 }
 
-void MarkOccurrence(unsigned char* text, unsigned char* lcasebuf, int p, int n, int sequence) {
+void MarkOccurrence(unsigned char* text, unsigned char* lower, int p, int n, int sequence) {
   int first = p + 1;
   if (sequence >= kFirstExtended) {
-    text[p] = lcasebuf[p] = kExtendedPrefix;
-    text[p + 1] = lcasebuf[p + 1] = ExtendedSecond(sequence);
+    text[p] = lower[p] = kExtendedPrefix;
+    text[p + 1] = lower[p + 1] = ExtendedSecond(sequence);
     first = p + 2;
   } else {
-    text[p] = lcasebuf[p] = static_cast<unsigned char>(sequence);
+    text[p] = lower[p] = static_cast<unsigned char>(sequence);
   }
   FillPlaceholders(text + first, p + n - first);
-  FillPlaceholders(lcasebuf + first, p + n - first);
+  FillPlaceholders(lower + first, p + n - first);
   // The copy keeps the spaces: to the boundary test they are alike.
   for (int i = p + n; text[i] == ' '; ++i) text[i] = kPlaceholder;
 }
@@ -120,35 +120,35 @@ const Vocabulary& Words() {
 }
 
 // Lower-cases text[from, to) into the copy.
-void LowerCase(const unsigned char* text, unsigned char* lcasebuf, int from, int to) {
+void LowerCase(const unsigned char* text, unsigned char* lower, int from, int to) {
   for (int i = from; i < to; ++i) {
     const unsigned char c = text[i];
-    lcasebuf[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+    lower[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
   }
 }
 
 // Builds the lower-case copy, in which every byte inside a string is a space;
 // returns the copy's length.
-int BuildMaskedCopy(const unsigned char* text, unsigned char* lcasebuf) {
+int BuildMaskedCopy(const unsigned char* text, unsigned char* lower) {
   const int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(text)));
   for (int i = 0; i < length;) {
     const void* open = std::memchr(text + i, '"', static_cast<std::size_t>(length - i));
     const int quote = open == nullptr ? length : static_cast<int>(static_cast<const unsigned char*>(open) - text);
-    LowerCase(text, lcasebuf, i, quote);
+    LowerCase(text, lower, i, quote);
     if (quote == length) break;
-    lcasebuf[quote] = '"';
+    lower[quote] = '"';
     const void* close = std::memchr(text + quote + 1, '"', static_cast<std::size_t>(length - quote - 1));
     const int end = close == nullptr ? length : static_cast<int>(static_cast<const unsigned char*>(close) - text);
-    std::memset(lcasebuf + quote + 1, ' ', static_cast<std::size_t>(end - quote - 1));
-    if (end < length) lcasebuf[end] = '"';
+    std::memset(lower + quote + 1, ' ', static_cast<std::size_t>(end - quote - 1));
+    if (end < length) lower[end] = '"';
     i = end + 1;
   }
-  lcasebuf[length] = 0;
+  lower[length] = 0;
   return length;
 }
 
 // Builds the pair index over the word starts of the copy.
-void IndexWordStarts(const unsigned char* lcasebuf, int length, PairIndex& pairs) {
+void IndexWordStarts(const unsigned char* lower, int length, PairIndex& pairs) {
   // Only the start of a word can hold an occurrence that passes the boundary
   // test: every longer spelling is letters with at most one other character
   // at its end, and a letter before it stays a letter unless a keyword that
@@ -158,7 +158,7 @@ void IndexWordStarts(const unsigned char* lcasebuf, int length, PairIndex& pairs
   pairs.first.fill(-1);
   std::array<std::int16_t, kPairBuckets> last;  // each chain's end, valid once the chain has a start
   auto record = [&](int i) {
-    const auto bucket = static_cast<std::size_t>(PairBucket(lcasebuf[i], lcasebuf[i + 1]));
+    const auto bucket = static_cast<std::size_t>(PairBucket(lower[i], lower[i + 1]));
     if (!used[bucket]) return;
     if (pairs.first[bucket] < 0) {
       pairs.first[bucket] = static_cast<std::int16_t>(i);
@@ -168,24 +168,24 @@ void IndexWordStarts(const unsigned char* lcasebuf, int length, PairIndex& pairs
     last[bucket] = static_cast<std::int16_t>(i);
     pairs.next[static_cast<std::size_t>(i)] = -1;
   };
-  ForEachWordStart(lcasebuf, length, record);
+  ForEachWordStart(lower, length, record);
 }
 
 // Marks every occurrence of one spelling in copy[0, end), searching from the
 // start and going on after each occurrence found. Bytes only ever change into
 // codes, placeholders or the comment's 0x00, so an occurrence in the current
 // copy always starts where the copy held the spelling's first bytes at first.
-void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const PairIndex& pairs,
+void MarkEntry(unsigned char* text, unsigned char* lower, int end, const PairIndex& pairs,
                const Vocabulary::Entry& entry) {
   const unsigned char* word = entry.spelling;
   const int n = entry.length;
   const int sequence = entry.sequence;
   if (entry.bucket < 0) {
     const bool anywhere = word[0] == '<';
-    for (const void* hit = std::memchr(lcasebuf, word[0], static_cast<std::size_t>(end)); hit != nullptr;) {
-      const int p = static_cast<int>(static_cast<const unsigned char*>(hit) - lcasebuf);
-      if (anywhere || StandsAlone(lcasebuf, p, 1)) MarkOccurrence(text, lcasebuf, p, 1, sequence);
-      hit = std::memchr(lcasebuf + p + 1, word[0], static_cast<std::size_t>(end - p - 1));
+    for (const void* hit = std::memchr(lower, word[0], static_cast<std::size_t>(end)); hit != nullptr;) {
+      const int p = static_cast<int>(static_cast<const unsigned char*>(hit) - lower);
+      if (anywhere || StandsAlone(lower, p, 1)) MarkOccurrence(text, lower, p, 1, sequence);
+      hit = std::memchr(lower + p + 1, word[0], static_cast<std::size_t>(end - p - 1));
     }
     return;
   }
@@ -194,9 +194,9 @@ void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const Pair
        p = pairs.next[static_cast<std::size_t>(p)]) {
     if (p < resume) continue;
     int k = 0;  // compared byte by byte: the copy's NUL stops it, nothing past it is read
-    while (k < n && lcasebuf[p + k] == word[k]) ++k;
+    while (k < n && lower[p + k] == word[k]) ++k;
     if (k < n) continue;
-    if (StandsAlone(lcasebuf, p, n)) MarkOccurrence(text, lcasebuf, p, n, sequence);
+    if (StandsAlone(lower, p, n)) MarkOccurrence(text, lower, p, n, sequence);
     resume = p + n;
   }
 }
@@ -206,11 +206,11 @@ void MarkEntry(unsigned char* text, unsigned char* lcasebuf, int end, const Pair
 char* MarkKeywords(char* text, Machine machine) {
   const bool genie = machine == Machine::kGenie;
   auto* t = reinterpret_cast<unsigned char*>(text);
-  std::array<unsigned char, kBufSize> lcasebuf;
+  std::array<unsigned char, kBufSize> lower;
   PairIndex pairs;
-  const int length = BuildMaskedCopy(t, lcasebuf.data());
-  IndexWordStarts(lcasebuf.data(), length, pairs);
-  const int comment = FindComment(t, lcasebuf.data());
+  const int length = BuildMaskedCopy(t, lower.data());
+  IndexWordStarts(lower.data(), length, pairs);
+  const int comment = FindComment(t, lower.data());
   const int end = comment < 0 ? length : comment;
   const Vocabulary& words = Words();
   for (int i = 0; i < words.count; ++i) {
@@ -218,7 +218,7 @@ char* MarkKeywords(char* text, Machine machine) {
     if (entry.sequence >= kFirstExtended && !genie) break;  // the extended names come last
     if (entry.laser_only && genie) continue;
     if (entry.bucket >= 0 && pairs.first[static_cast<std::size_t>(entry.bucket)] < 0) continue;
-    MarkEntry(t, lcasebuf.data(), end, pairs, entry);
+    MarkEntry(t, lower.data(), end, pairs, entry);
   }
   return comment < 0 ? nullptr : text + comment;
 }

@@ -13,7 +13,9 @@ namespace lintora {
 namespace {
 
 // The statement as typed: label references before the comment replaced,
-// then what the machine stores for the text.
+// then what the machine stores for the text. Only the typing is ever asked
+// whether it converts (a listing typing its text back); an undefined label
+// always ends the run.
 int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
                    StatementBuffers& buffers, const Warnings& warnings, Refusal* refusal) {
   if (labels != nullptr) {
@@ -26,8 +28,7 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
     char* comment = const_cast<char*>(TypedComment(text, machine));
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get(), refusal);
-    if (refusal != nullptr && refusal->refused()) return -1;
+    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get(), nullptr);
     if (comment != nullptr) *comment = *moved = first;
     text = buffers.resolved.data();
   }

@@ -12,18 +12,7 @@ namespace lintora {
 
 /// Calls `record(i)`, in increasing order, for every position i of
 /// copy[0, length) that holds a lower-case letter after a byte that is none
-/// (or at the start), one byte at a time.
-template <typename Record>
-void ForEachWordStartPortable(const unsigned char* copy, int length, Record&& record) {
-  bool after_letter = false;
-  for (int i = 0; i < length; ++i) {
-    const bool is_letter = static_cast<unsigned char>(copy[i] - 'a') < 26;
-    if (is_letter && !after_letter) record(i);
-    after_letter = is_letter;
-  }
-}
-
-/// The same as ForEachWordStartPortable, sixteen bytes at a time with SSE2.
+/// (or at the start): sixteen bytes at a time with SSE2, the rest one at a time.
 template <typename Record>
 void ForEachWordStart(const unsigned char* copy, int length, Record&& record) {
   int i = 0;

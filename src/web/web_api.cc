@@ -38,7 +38,7 @@ std::vector<std::string> Words(std::vector<std::string> options, std::initialize
   return options;
 }
 
-int Count(const std::vector<const char*>& argv) { return static_cast<int>(argv.size()) - 1; }
+int ArgumentCount(const std::vector<const char*>& argv) { return static_cast<int>(argv.size()) - 1; }
 
 // The file a run wrote to the memory files: the one that is not its input.
 std::vector<unsigned char> Written(const MemoryFiles& files, const std::string& input) {
@@ -167,7 +167,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     files[input_name] = input;
     const auto words = Words(options, {input_name});
     const auto argv = Argv(program, words);
-    return command(Count(argv), argv.data(), out.stream(), err.stream(), &files);
+    return command(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), &files);
   };
   std::vector<Warning> warnings;
   ListResult listed;
@@ -184,7 +184,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
         files[input_name] = input;
         const auto words = Words(options, {"-o", name + ".vz", input_name});
         const auto argv = Argv("lintora", words);
-        result.status = RunLintora(Count(argv), argv.data(), out.stream(), err.stream(), &files, &warnings);
+        result.status = RunLintora(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), &files, &warnings);
         break;
       }
       case WebTool::kList:

@@ -158,7 +158,7 @@ TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
   platform::Close(fds[1]);
   run->conversion.source.in.Attach(fds[0]);
   EXPECT_EQ(FatalMessage([&] { Convert(*run); }), "Need seekable input for label support\n");
-  EXPECT_EQ(run->conversion.labels.labelend, 1) << "the first pass ran to its end";
+  EXPECT_EQ(run->conversion.labels.defined, 1) << "the first pass ran to its end";
   platform::Close(fds[0]);
 }
 

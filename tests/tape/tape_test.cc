@@ -115,13 +115,7 @@ TEST(VzWithCommonMagic, ChangesOnlyTheMagic) {
   EXPECT_EQ(VzWithCommonMagic(file), expected);
 }
 
-TEST(WavFile, WritesAMono16BitHeader) {
-  const auto wav = WavFile({1, -1});
-  EXPECT_EQ(HexOf(wav), "52 49 46 46 28 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 44 AC 00 00 "
-                        "88 58 01 00 02 00 10 00 64 61 74 61 04 00 00 00 01 00 FF FF");
-}
-
-TEST(WriteWav, WritesTheWavFileOfTheSamplesInBlocksAsTheyAreMade) {
+TEST(WriteWav, WritesAMono16BitWavFileInBlocksAsItIsMade) {
   // A program of 2,000 bytes: its audio is many blocks long on both machines.
   for (const char* header : {kLaserHeader, kGenieHeader}) {
     const bool laser = header == kLaserHeader;
@@ -142,7 +136,16 @@ TEST(WriteWav, WritesTheWavFileOfTheSamplesInBlocksAsTheyAreMade) {
       ++blocks;
       largest = std::max(largest, size);
     });
-    EXPECT_EQ(written, WavFile(TapeSamples(program)));
+    // RIFF, mono 16-bit PCM at 44,100 samples a second, its sizes those of what follows.
+    ASSERT_GT(written.size(), 44u);
+    EXPECT_EQ(HexOf(std::vector<unsigned char>(written.begin() + 8, written.begin() + 36)),
+              "57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 44 AC 00 00 88 58 01 00 02 00 10 00");
+    const auto word = [&](std::size_t at) {
+      return static_cast<std::size_t>(written[at] | written[at + 1] << 8 | written[at + 2] << 16 | written[at + 3] << 24);
+    };
+    EXPECT_EQ(word(4), written.size() - 8);
+    EXPECT_EQ(std::string(written.begin() + 36, written.begin() + 40), "data");
+    EXPECT_EQ(word(40), written.size() - 44);
     EXPECT_GT(blocks, 10u);
     EXPECT_LE(largest, kTapeBlockSize);
   }

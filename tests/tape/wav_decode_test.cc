@@ -19,6 +19,17 @@ using testing::TempDir;
 constexpr double kSamplesPerMs = kWavRate / 1000.0;
 constexpr int kThreshold = 32768 * 4 / 100;  // high above 4 % of full scale
 
+// The samples of the program's WAV file, as WriteWav writes it.
+std::vector<std::int16_t> TapeSamples(const TapeProgram& program) {
+  std::vector<unsigned char> wav;
+  WriteWav(program, [&](const unsigned char* bytes, std::size_t size) { wav.insert(wav.end(), bytes, bytes + size); });
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 44; at + 1 < wav.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(wav[at] | wav[at + 1] << 8));
+  }
+  return samples;
+}
+
 std::vector<std::int16_t> Stretched(const std::vector<std::int16_t>& samples, double factor, bool inverted) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(samples.size() * factor));
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -108,7 +119,7 @@ std::vector<unsigned char> ExampleFile(const char* name, int machine_tag) {
   return {bytes.begin(), bytes.end()};
 }
 
-TEST(TapeSamples, LoadOnTheLaserAtSpeedsNearNominalAndInverted) {
+TEST(WriteWav, LoadsOnTheLaserAtSpeedsNearNominalAndInverted) {
   for (const char* example : {"hello.bas", "guess.bas"}) {
     const TapeProgram program = TapeProgramOf(ExampleFile(example, 1), Machine::kUnknown, nullptr, "t.vz");
     const std::vector<unsigned char> stream = LaserCas(program);
@@ -138,7 +149,7 @@ TEST(LaserTestDecoder, ReadsNothingFarFromNominalSpeed) {
   }
 }
 
-TEST(TapeSamples, LoadOnTheColourGenieAtSpeedsNearNominal) {
+TEST(WriteWav, LoadsOnTheColourGenieAtSpeedsNearNominal) {
   for (const char* example : {"hello.bas", "genie.bas"}) {
     const TapeProgram program = TapeProgramOf(ExampleFile(example, 2), Machine::kUnknown, nullptr, "t.vz");
     const std::vector<unsigned char> stream = GenieCas(program);

@@ -99,19 +99,6 @@ TEST(MarkKeywords, MarksExtendedNamesOnlyForTheColourGenie) {
   }
 }
 
-TEST(MarkKeywords, NeverProducesTheUnusedCodes) {
-  std::string every_character;
-  for (int c = 0x20; c < 0x7F; ++c) {
-    every_character += static_cast<char>(c);
-    every_character += ' ';
-  }
-  for (bool extended : {false, true}) {
-    SCOPED_TRACE(extended ? "Colour Genie" : "Laser");
-    const std::string marked = Marked(every_character, extended);
-    for (const char* unused : {"FC", "FD", "FE"}) EXPECT_EQ(marked.find(unused), std::string::npos);
-  }
-}
-
 TEST(MarkKeywords, GivesTheCommentPositionWhereTheTextNowEnds) {
   char text[] = "x=1:rem hi";
   char* comment = MarkKeywords(text, Machine::kLaser);

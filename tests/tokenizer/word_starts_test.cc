@@ -9,12 +9,19 @@
 namespace lintora {
 namespace {
 
+// The word starts one byte at a time, as the definition reads (`portable`),
+// or as ForEachWordStart finds them.
 std::vector<int> Starts(const std::string& copy, bool portable) {
   std::vector<int> starts;
   const auto* bytes = reinterpret_cast<const unsigned char*>(copy.data());
   const int length = static_cast<int>(copy.size());
   if (portable) {
-    ForEachWordStartPortable(bytes, length, [&](int i) { starts.push_back(i); });
+    bool after_letter = false;
+    for (int i = 0; i < length; ++i) {
+      const bool is_letter = bytes[i] >= 'a' && bytes[i] <= 'z';
+      if (is_letter && !after_letter) starts.push_back(i);
+      after_letter = is_letter;
+    }
   } else {
     ForEachWordStart(bytes, length, [&](int i) { starts.push_back(i); });
   }
