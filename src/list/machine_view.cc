@@ -1,6 +1,5 @@
 #include "list/machine_view.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "base/chars.h"
@@ -69,12 +68,10 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
     } else if (b == ':' && i + 1 < size && body[i + 1] == kElseCode) {
       out += Spelling(kElseCode, machine);  // and ELSE as :ELSE
       ++i;
-    } else if (laser && (b == kElseCode || b == kApostropheCode)) {
-      // The Laser's LIST takes the colon before ELSE, and the :REM before ',
-      // as given: without them it drops the bytes that stand there instead
-      // (docs/machine-facts.md).
-      const std::size_t dropped = b == kElseCode ? 1 : 3;
-      out.erase(out.size() - std::min(dropped, out.size()));
+    } else if (laser && b == kElseCode) {
+      // The Laser's LIST takes the colon before ELSE as given: without it, it
+      // drops what stands there instead (docs/machine-facts.md).
+      if (!out.empty()) out.pop_back();
       out += Spelling(b, machine);
     } else if (!laser && IsExtendedPair(body, size, i)) {
       out += Spelling(ExtendedSequence(body[i + 1]), machine);

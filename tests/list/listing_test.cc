@@ -401,11 +401,10 @@ TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
   } kCases[] = {
       {"3A 93 FB 20 48 49", Machine::kLaser, false, "' HI"},
       {"31 3A 95 32", Machine::kLaser, false, "1ELSE2"},
-      // Without the colon before ELSE, or the :REM before ', the Laser's LIST
-      // drops what stands there instead (docs/machine-facts.md).
+      // Without the colon before ELSE the Laser's LIST drops what stands
+      // there instead (docs/machine-facts.md).
       {"8F 41 CA B2 31 95 B2 32", Machine::kLaser, false, "IFATHENPRINTELSEPRINT2"},
       {"95 32", Machine::kLaser, false, "ELSE2"},
-      {"41 D5 31 3A FB 58", Machine::kLaser, false, "A'X"},
       {"8F 41 CA B2 31 95 B2 32", Machine::kGenie, false, "IFATHENPRINT1ELSEPRINT2"},
       {"41 D1 32", Machine::kLaser, false, "A^2"},
       {"41 D1 32", Machine::kGenie, false, "A[2"},
