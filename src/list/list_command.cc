@@ -137,6 +137,13 @@ void Note(ListResult* result, int number, const char* id, std::string detail = {
   if (result != nullptr) result->notes.push_back({number, id, std::move(detail)});
 }
 
+// Tells that no source text gives line `number`'s bytes exactly, and why.
+void TellNotExact(std::FILE* err, ListResult* result, const std::string& shown, int number, const std::string& reason) {
+  std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
+               kProgram, shown.c_str(), number, reason.c_str());
+  Note(result, number, "not-exact", reason);
+}
+
 // The file as a BASIC program; ends the run when it is none.
 VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::string& shown, std::FILE* err,
                         ListResult* result) {
@@ -266,9 +273,7 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
     std::fputc('\n', out);
     CheckOutput(kProgram, out);
     if (!listed.exact) {
-      std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
-                   kProgram, shown.c_str(), line.number, listed.reason.c_str());
-      Note(result, line.number, "not-exact", listed.reason);
+      TellNotExact(err, result, shown, line.number, listed.reason);
     } else if (source.size() > static_cast<std::size_t>(kMaxLineLength)) {
       std::fprintf(err, "%s: %s: line %d: with its labels the line is longer than a line may be\n", kProgram,
                    shown.c_str(), line.number);
@@ -328,9 +333,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
     std::fputc('\n', out);
     CheckOutput(kProgram, out);
     if (!listed.exact) {
-      std::fprintf(err, "%s: %s: line %d: no source text converts back to these bytes (%s); printed the closest\n",
-                   kProgram, shown.c_str(), line.number, listed.reason.c_str());
-      Note(result, line.number, "not-exact", listed.reason);
+      TellNotExact(err, result, shown, line.number, listed.reason);
     } else if (listed.escaped) {
       std::fprintf(err, "%s: %s: line %d: control bytes and bytes above 0x7F shown as {XX}; written to a file, the "
                    "listing keeps them\n",
