@@ -1,0 +1,197 @@
+// The checker's reading of a line, and what its rules, its fixes and its
+// program-wide findings share: for the checker's own files only.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/byte_words.h"
+#include "base/chars.h"
+#include "base/escape.h"
+#include "check/checker.h"
+#include "source/lines.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+#include "tokenizer/marking.h"
+
+namespace lintora {
+namespace checking {
+inline constexpr int kData = CodeOf("data");
+inline constexpr int kGoto = CodeOf("goto");
+inline constexpr int kThen = CodeOf("then");
+inline constexpr int kIf = CodeOf("if");
+inline constexpr int kFn = CodeOf("fn");
+inline constexpr int kMinus = CodeOf("-");
+inline constexpr int kPlus = CodeOf("+");
+inline constexpr int kEquals = CodeOf("=");
+
+// What a byte of the statement text is to the machine.
+enum Zone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
+
+inline bool IsBlankOrPlaceholder(unsigned char c) { return c == ' ' || c == '\t' || c == kPlaceholder; }
+
+// A line number named past this one is shown as this one: no line has either.
+inline constexpr int kLargestNamedNumber = 99999;
+
+// What lintora's file does on the Laser with a code its table leaves blank, by use.
+struct BlankedBehaviour {
+  BlankedUse use;
+  const char* in_lintoras_file;
+};
+inline constexpr BlankedBehaviour kBlankedBehaviour[] = {
+    {BlankedUse::kRuns, "in lintora's file it runs, but the Laser's LIST cuts the line here"},
+    {BlankedUse::kFunctionCodeError, "in lintora's file the Laser gives ?FUNCTION CODE ERROR"},
+    {BlankedUse::kDiskCommand,
+     "in lintora's file the Laser stops with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here"},
+    {BlankedUse::kLeavesBasic, "in lintora's file it leaves BASIC"},
+};
+
+// A character that ends a name with its type: A$, A%, A!, A#.
+inline bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
+
+// What the machine sees of a name (an upper-case letter, then an upper-case
+// letter, a digit or nothing, then a type suffix or nothing) as one number
+// below Checker::kNameKeys, in the order of those characters as text.
+inline int NameKey(char first, char second, char suffix) {
+  const int second_at = second == '\0' ? 0 : IsDigit(static_cast<unsigned char>(second)) ? 1 + (second - '0') : 11 + (second - 'A');
+  const int suffix_at = suffix == '\0' ? 0 : suffix == '!' ? 1 : suffix == '#' ? 2 : suffix == '$' ? 3 : 4;
+  return ((first - 'A') * 37 + second_at) * 5 + suffix_at;
+}
+
+// "0xNN".
+inline std::string ByteName(unsigned value) { return "0x" + HexDigits(static_cast<unsigned char>(value)); }
+
+// A number in DATA as READ takes it, with a sign somewhere: "-24", "+1", "1E-5".
+inline bool IsSignedNumber(const unsigned char* p, int n) {
+  int i = 0;
+  bool sign = false;
+  bool digits = false;
+  if (i < n && (p[i] == '-' || p[i] == '+')) sign = true, ++i;
+  while (i < n && (IsDigit(p[i]) || p[i] == '.')) digits = true, ++i;
+  if (digits && i < n && (p[i] == 'E' || p[i] == 'e' || p[i] == 'D' || p[i] == 'd')) {
+    ++i;
+    if (i < n && (p[i] == '-' || p[i] == '+')) sign = true, ++i;
+    while (i < n && IsDigit(p[i])) ++i;
+  }
+  return digits && sign && i == n;
+}
+
+// Bytes a message keeps free for the reason its fix is not made, should it be
+// refused, so that the reason is added in place (a longer one still fits, moved).
+inline constexpr std::size_t kRoomForReason = 128;
+
+}  // namespace checking
+
+using checking::Zone;
+
+// A reading of the line in hand: its text before and after marking, and what
+// each byte is. The line as written stands in the source; a fixed reading
+// stands in the text with its fixes, and finds its source positions through
+// the line as written.
+struct Checker::Line {
+  const Conversion* conversion;
+  int text_at;                 // where the statement text begins in `line_text`
+  const unsigned char* orig;   // before marking
+  const unsigned char* marked; // after marking, the same positions, an extended keyword's second byte as a placeholder
+  const unsigned char* raw;    // after marking, as marking left it
+  std::array<unsigned char, kBufSize> codes;  // what `marked` points to
+  std::array<std::uint64_t, kBufSize / 64 + 1> letters;  // bit i: `marked[i]` is a letter
+  int length;                  // of the statement text
+  int end;                     // where the machine's comment begins, or `length`
+  std::array<Zone, kBufSize> zone;
+  const Line* written = nullptr;              // for a fixed reading: the line as written
+  const std::vector<int>* origin = nullptr;   // for a fixed reading: each byte's position as written, -1 if inserted
+
+  // The position as written of byte `i` (an inserted byte: of the next written one).
+  int WrittenAt(int i) const {
+    if (written == nullptr) return i;
+    for (; i < static_cast<int>(origin->size()); ++i) {
+      if ((*origin)[static_cast<std::size_t>(i)] >= 0) return (*origin)[static_cast<std::size_t>(i)];
+    }
+    return written->length;
+  }
+  SourcePosition At(int i) const {
+    return written != nullptr ? written->At(WrittenAt(i)) : PositionOf(conversion->source, text_at + i);
+  }
+  TextEdit Change(int i, std::size_t erase, std::string insert) const { return {i, erase, std::move(insert)}; }
+  bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
+  // Sets the bits of `letters` for the letters of the marked text, sixteen
+  // bytes at a time where the processor allows.
+  void MarkLetters() {
+    letters.fill(0);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i last = _mm_set1_epi8(25);
+    const __m128i lower = _mm_set1_epi8(0x20);
+    for (; i + 16 <= length; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
+      const __m128i from_a = _mm_sub_epi8(_mm_or_si128(bytes, lower), a);
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_a, last), from_a)));
+      letters[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
+    }
+#endif
+    for (; i < length; ++i) {
+      if (IsLetter(marked[i])) letters[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+  // The positions below `stop` at which the marked text holds a code (a byte
+  // above 0x7F) or the text as written holds `a`, `b` or `c`, one bit each;
+  // sixteen bytes at a time where the processor allows.
+  using Positions = std::array<std::uint64_t, kBufSize / 64 + 1>;
+  Positions CodesOr(int stop, unsigned char a, unsigned char b, unsigned char c) const {
+    Positions bits{};
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= stop; i += 16) {
+      // 0x80 is above 0x7F: asking for it as well adds nothing.
+      const unsigned mask = SixteenBytesOf(marked + i, 0x80, 0x80, 0x80, true) | SixteenBytesOf(orig + i, a, b, c, false);
+      bits[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
+    }
+#endif
+    for (; i < stop; ++i) {
+      if (marked[i] > 0x7F || orig[i] == a || orig[i] == b || orig[i] == c) {
+        bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+      }
+    }
+    return bits;
+  }
+  // Calls `visit(i)`, in order, for each position i whose bit is set.
+  template <typename Visit>
+  static void ForEachPosition(const Positions& bits, Visit visit) {
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+      for (std::uint64_t rest = bits[word]; rest != 0; rest &= rest - 1) {
+        visit(static_cast<int>(word * 64) + std::countr_zero(rest));
+      }
+    }
+  }
+  // Calls `visit(i)`, in order, for each position i below `stop` at which a
+  // run of letters of the marked text begins.
+  template <typename Visit>
+  void ForEachLetterRun(int stop, Visit visit) const {
+    std::uint64_t letter_before = 0;
+    for (int base = 0; base < stop; base += 64) {
+      const std::uint64_t bits = letters[static_cast<std::size_t>(base >> 6)];
+      std::uint64_t starts = bits & ~((bits << 1) | letter_before);
+      letter_before = bits >> 63;
+      if (stop - base < 64) starts &= (std::uint64_t{1} << (stop - base)) - 1;
+      for (; starts != 0; starts &= starts - 1) visit(base + std::countr_zero(starts));
+    }
+  }
+  // The previous byte before `i` that is neither a blank nor a placeholder, or -1.
+  int Before(int i) const {
+    while (--i >= 0 && checking::IsBlankOrPlaceholder(marked[i])) {
+    }
+    return i;
+  }
+};
+
+}  // namespace lintora

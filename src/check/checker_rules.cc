@@ -1,0 +1,433 @@
+// The checker's rules for one line: bytes, strings, escapes, keyword marks,
+// DATA, what the machine's tokenizer finds, the Colour Genie's names on the
+// Laser.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "check/checker_reading.h"
+#include "tokenizer/encoder.h"
+#include "tokenizer/machine_tokenizer.h"
+
+namespace lintora {
+
+using namespace checking;  // NOLINT: the checker's own shared names
+
+void Checker::CheckBytes(const Line& line) {
+  bool told_cr = false;
+  for (int i = 0; (i = NextByteOf(line.orig, i, line.length, '\r', '\r', true)) < line.length; ++i) {
+    const unsigned char c = line.orig[i];
+    if (c < 0x80 && c != '\r') continue;
+    if (c == '\r' && !told_cr) {
+      told_cr = true;
+      Report(Kind::kBytes, line, i,
+             "a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte 0x0D, and what "
+             "follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF line "
+             "ends)");
+    }
+    if (c < 0x80 || (i > 0 && line.orig[i - 1] >= 0x80) || line.zone[static_cast<std::size_t>(i)] == kComment) continue;
+    const std::string byte = ByteName(c);
+    std::string what;
+    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    if (zone == kString || zone == kDataText) {
+      what = std::string("byte ") + byte + (zone == kString ? " in a string" : " in DATA text") +
+             " is stored as it stands: the " +
+             (machine_ == Machine::kGenie ? "Colour Genie shows it as a graphics or user-defined character"
+              : c >= 0xC0                 ? "Laser shows it as an inverse character"
+                                          : "Laser shows it as a block graphics cell") +
+             ", not as the character a UTF-8 editor shows";
+    } else {
+      what = std::string("byte ") + byte + " is stored as it stands, and the machine reads it as ";
+      if (c <= kLastCode && MainSpelling(c)[0] != '\0') {
+        what += "the keyword code of " + Spelling(c, machine_);
+      } else if (c == kExtendedPrefix && machine_ == Machine::kGenie) {
+        what += "the first byte of an extended keyword";
+      } else {
+        what += "no keyword: ?SYNTAX ERROR";
+      }
+    }
+    Report(Kind::kBytes, line, i, what);
+  }
+}
+
+void Checker::CheckStrings(const Line& line) {
+  if (machine_ != Machine::kGenie) return;
+  bool in_string = false;
+  bool told = false;
+  for (int i = 0; i < line.end; ++i) {
+    if (line.orig[i] == '"') {
+      in_string = !in_string;
+      told = false;
+    } else if (in_string && line.orig[i] == '^') {
+      Report(Kind::kExponent, line, i,
+             "^ in a string is stored as 0x5E; the Colour Genie's up-arrow key, which ^ stands for, types 0x5B, "
+             "which [ stores",
+             {line.Change(i, 1, "[")});
+    } else if (in_string && !told && IsLower(line.orig[i])) {
+      told = true;
+      Report(Kind::kLowercase, line, i,
+             "lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not lower "
+             "case");
+    }
+  }
+}
+
+void Checker::CheckEscapes(const Line& line) {
+  for (int i = 0; (i = NextByteOf(line.orig, i, line.end, '%', '\\')) < line.end; ++i) {
+    const unsigned char c = line.orig[i];
+    if (c != '%' && c != '\\') continue;
+    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    if (zone == kComment || zone == kLabel) continue;
+    const unsigned char next = line.orig[i + 1];
+    if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
+    if (c == '%') {
+      // A program repeats its escapes: the message of the last pair like this one is kept.
+      const unsigned key = next | (zone == kString ? 0x100u : 0u);
+      if (key != percent_key_) {
+        const std::string stored = ByteName(next == 0 ? kInverseBits : MachineCharacter(next, zone == kString) | kInverseBits);
+        const std::string pair = next == 0 ? "%" : std::string("%") + static_cast<char>(next);
+        percent_message_ = pair + " is one escape in lintora's text, stored as the one byte " + stored +
+                           "; typed in, % is a character of its own; \\% stores it so (lintora warns about that "
+                           "escape), and in --as-typed % is a plain character";
+        percent_key_ = key;
+      }
+      // With room for the reason, should the fix be refused.
+      std::string message;
+      message.reserve(percent_message_.size() + kRoomForReason);
+      message = percent_message_;
+      Report(Kind::kPercent, line, i, std::move(message), {line.Change(i, 0, "\\")});
+      ++i;
+      continue;
+    }
+    if (c == '\\' && next == '"') {
+      const std::string stored = ByteName(kInverseAt);
+      Report(Kind::kBackslash, line, i,
+             std::string("\\\" is one escape in lintora's text, stored as the one byte ") + stored +
+                 ", but its quote ends a string for lintora's keyword marking: what follows is stored as neither "
+                 "reading gives it, keywords as letters and text as codes; typed in, the backslash is a character "
+                 "and the quote ends the string (CHR$(34) gives a quote in a string)");
+      ++i;
+      continue;
+    }
+    if (c == '\\' && zone == kString && next != 0 && next != '"' && next != '\\' && next != '%' &&
+        !StartsBlockGraphic(next)) {
+      Report(Kind::kBackslash, line, i,
+             std::string("\\") + static_cast<char>(next) + " in a string is an escape in lintora's text, stored as " +
+                 static_cast<char>(next) + " alone; typed in, the backslash is a character of its own; \\\\ "
+                 "stores it so (lintora warns about that escape)",
+             {line.Change(i, 0, "\\")});
+      ++i;
+    }
+  }
+}
+
+namespace {
+
+// The marked bytes that CheckMarks has something to tell of, for each machine:
+// ELSE, and the codes of words that one machine spells its own way or that
+// the Laser leaves blank.
+struct MarksWorthALook {
+  std::array<bool, 256> laser{}, genie{};
+};
+const MarksWorthALook kMarksWorthALook = [] {
+  MarksWorthALook look;
+  look.laser[kElseCode] = look.genie[kElseCode] = true;
+  for (int m = kFirstCode; m <= kLastCode; ++m) {
+    if (m == kExponentCode) continue;
+    const bool spelt_apart = SecondSpelling(m)[0] != '\0';
+    look.laser[static_cast<std::size_t>(m)] |= spelt_apart || LaserBlanked(m) != nullptr;
+    look.genie[static_cast<std::size_t>(m)] |= spelt_apart;
+  }
+  return look;
+}();
+
+}  // namespace
+
+void Checker::CheckMarks(const Line& line) {
+  const bool laser = machine_ == Machine::kLaser;
+  const bool* worth_a_look = laser ? kMarksWorthALook.laser.data() : kMarksWorthALook.genie.data();
+  Line::ForEachPosition(line.CodesOr(line.end, '?', '^', '['), [&](int i) {
+    const unsigned char m = line.marked[i];
+    const unsigned char o = line.orig[i];
+    if (!worth_a_look[m] && o != '?' && o != '^' && o != '[') return;
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
+    if (m == kElseCode) {
+      const int before = line.Before(i);
+      if (before < 0 || line.marked[before] != ':') {
+        Report(Kind::kElse, line, i,
+               "ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR",
+               {line.Change(i, 0, ":")});
+      }
+    }
+    if (o == '?') {
+      const std::string word = std::string(line.Letter(i - 1) ? " " : "") + "PRINT" + (line.Letter(i + 1) ? " " : "");
+      Report(Kind::kQuestion, line, i,
+             "? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR "
+             "here",
+             {line.Change(i, 1, word)});
+    }
+    // The Colour Genie's up-arrow key is written ^ as well as [: both stay characters there.
+    if (m == o && (o == '^' || (!laser && o == '['))) {
+      std::vector<TextEdit> blanks;
+      if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
+      if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
+      Report(Kind::kExponent, line, i,
+             std::string(1, static_cast<char>(o)) +
+                 " next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR here",
+             std::move(blanks));
+    }
+    // A byte above 0x7F that marking left is no word (the bytes finding tells of it).
+    if (m < kFirstCode || m > kLastCode || m == kExponentCode || o >= kFirstCode) return;
+    const char* main = MainSpelling(m);
+    const char* second = SecondSpelling(m);
+    if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
+      Report(Kind::kGenieWord, line, i,
+             UpperCased(line.orig + i, static_cast<int>(std::strlen(main))) +
+                 " is a Colour Genie word: the Laser runs its code as " + Spelling(m, Machine::kLaser));
+    }
+    if (!laser && second[0] != '\0' && SpellsAt(line.orig + i, second) && !SpellsAt(line.orig + i, main)) {
+      Report(Kind::kLaserWord, line, i,
+             UpperCased(line.orig + i, static_cast<int>(std::strlen(second))) +
+                 " is a Laser word: the Colour Genie runs its code as " + Spelling(m, Machine::kGenie));
+    }
+    if (laser) {
+      if (const BlankedCode* blanked = LaserBlanked(m)) {
+        std::string what = Spelling(m, machine_) + " is a code the Laser's own keyword table leaves blank: ";
+        for (const BlankedBehaviour& row : kBlankedBehaviour) {
+          if (row.use == blanked->use) what += row.in_lintoras_file;
+        }
+        // Typing never gives the code: the word stays letters.
+        what += "; typed in, " + Spelling(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";
+        Report(Kind::kBlanked, line, i, what);
+      }
+    }
+  });
+}
+
+void Checker::CheckData(const Line& line, int at, int end) {
+  for (int start = at; start <= end;) {
+    // One item: up to the next ',' outside quotes.
+    int stop = start;
+    bool quoted = false;
+    while (stop < end && (quoted || line.orig[stop] != ',')) {
+      if (line.orig[stop] == '"') quoted = !quoted;
+      ++stop;
+    }
+    int s = start, e = stop;
+    while (s < e && IsBlank(line.orig[s])) ++s;
+    while (e > s && IsBlank(line.orig[e - 1])) --e;
+    const unsigned char* item = line.orig + s;
+    const int n = e - s;
+    const std::string shown(reinterpret_cast<const char*>(item), static_cast<std::size_t>(n));
+    if (n > 0 && item[0] != '"') {
+      if (IsSignedNumber(item, n)) {
+        Report(Kind::kDataSign, line, s,
+               "DATA item " + shown +
+                   ": its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; read a string "
+                   "and take VAL of it (READ A$:A=VAL(A$))");
+      } else {
+        std::string why;
+        bool writable = true;  // quotes give READ the same string
+        for (int k = s; k < e && why.empty(); ++k) {
+          const unsigned char m = line.marked[k];
+          if (IsBlank(line.orig[k])) why = "loses its blanks: READ gets it without them";
+          if (m >= kFirstCode && m <= kLastCode) {
+            why = "holds " + Spelling(m, machine_) + ", stored as a code: READ gets a character for it";
+          } else if (m == kExtendedPrefix && IsExtendedSecond(line.raw[k + 1])) {
+            why = "holds " + Spelling(ExtendedSequence(line.raw[k + 1]), machine_) +
+                  ", stored as a code: READ gets characters for it";
+          }
+          if (SelfCodedOperator(line.orig[k]) != 0) {
+            why = std::string("holds ") + static_cast<char>(line.orig[k]) + ", stored as a code: READ gets a character for it";
+          }
+        }
+        for (int k = s; k < e; ++k) {
+          const unsigned char c = line.orig[k];
+          if (IsLower(c) || c == '"' || c == '%' || c == '\\') writable = false;
+        }
+        if (!why.empty()) {
+          std::vector<TextEdit> edits;
+          if (writable && line.At(s).input_line == line.At(e).input_line) {
+            edits.push_back(line.Change(s, static_cast<std::size_t>(n), "\"" + shown + "\""));
+          }
+          Report(Kind::kData, line, s, "DATA item " + shown + " " + why, std::move(edits));
+        }
+      }
+    }
+    start = stop + 1;
+  }
+}
+
+bool Checker::StatementRuns(const Line& line, int from, int to) const {
+  const unsigned char* m = line.marked;
+  auto code = [&](int i) { return line.zone[static_cast<std::size_t>(i)] == kCode; };
+  auto skip = [&](int i) {
+    while (i < to && IsBlankOrPlaceholder(m[i])) ++i;
+    return i;
+  };
+  int p = skip(from);
+  if (p >= to) return true;
+  // What THEN follows begins with IF.
+  if (to < line.end && m[to] == kThen && !(code(p) && m[p] == kIf)) return false;
+  bool assignment = false;
+  if (code(p) && IsLetter(m[p])) {
+    // A name begins the statement: a value is assigned to it, or to an element of it.
+    int j = p;
+    while (j < to && (IsLetter(m[j]) || IsDigit(m[j]))) ++j;
+    if (j + 1 < to && m[j] == '\\' && IsTypeSuffix(m[j + 1])) ++j;  // \% stores the %
+    if (j < to && IsTypeSuffix(m[j])) ++j;
+    j = skip(j);
+    if (j < to && m[j] == '(') {
+      for (int depth = 0; j < to; ++j) {
+        if (!code(j)) continue;
+        if (m[j] == '(') ++depth;
+        if (m[j] == ')' && --depth == 0) break;
+      }
+      j = skip(j + 1);
+    }
+    if (j >= to || (m[j] != '=' && m[j] != kEquals)) return false;
+    assignment = true;
+    p = j + 1;
+  } else if (code(p) && m[p] == kIf) {
+    // IF needs its THEN or GOTO.
+    bool then = to < line.end && m[to] == kThen;
+    for (int i = p; i < to && !then; ++i) then = code(i) && m[i] == kGoto;
+    if (!then) return false;
+  }
+  for (int i = p; i < to; ++i) {
+    if (!code(i)) continue;
+    const unsigned char c = m[i];
+    if (assignment && c >= kFirstCode && c != kPlaceholder && !IsExpressionCode(c)) return false;
+    const bool number = IsDigit(c) || (c == '.' && i + 1 < to && IsDigit(m[i + 1]));
+    if (!number || (i > 0 && (IsLetter(m[i - 1]) || IsDigit(m[i - 1])))) continue;
+    // A number, 1E5 included: letters right after it are glued to it.
+    int j = i;
+    while (j < to && (IsDigit(m[j]) || m[j] == '.')) ++j;
+    if (j < to && (m[j] == 'E' || m[j] == 'e' || m[j] == 'D' || m[j] == 'd')) {
+      int k = j + 1;
+      if (k < to && (m[k] == '+' || m[k] == '-' || m[k] == kPlus || m[k] == kMinus)) ++k;
+      if (k < to && IsDigit(m[k])) {
+        j = k;
+        while (j < to && IsDigit(m[j])) ++j;
+      }
+    }
+    j = skip(j);  // lintora stores no blanks there
+    if (j < to && code(j) && IsLetter(m[j])) return false;
+    i = j - 1;
+  }
+  return true;
+}
+
+void Checker::CheckMachineTokens(const Line& line) {
+  MachineTokens(reinterpret_cast<const char*>(line.orig), machine_, tokens_);
+  int statement_from = -1, statement_to = -1;  // the statement of the token in hand
+  bool runs = true;                            // whether it runs as lintora stores it
+  int fixed_word = -1;                         // where the last word given a fix begins
+  for (const MachineToken& t : tokens_) {
+    if (t.at >= line.end) break;
+    if (line.zone[static_cast<std::size_t>(t.at)] != kCode || !IsLetter(line.orig[t.at])) continue;
+    if (!IsLetter(line.marked[t.at])) continue;  // lintora has a code there too
+    const std::string word = UpperCased(line.orig + t.at, t.length);
+    if (word.find(' ') != std::string::npos) {
+      // GO TO
+      std::vector<TextEdit> edits;
+      if (line.At(t.at).input_line == line.At(t.at + t.length).input_line) {
+        edits.push_back(line.Change(t.at, static_cast<std::size_t>(t.length),
+                                    std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
+                                        (line.Letter(t.at + t.length) ? " " : "")));
+      }
+      Report(Kind::kGlued, line, t.at,
+             word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX ERROR",
+             std::move(edits));
+      continue;
+    }
+    if (t.at >= statement_to) {
+      // Statements end at ':', and THEN and ELSE begin one.
+      statement_from = t.at;
+      while (statement_from > 0) {
+        const unsigned char c = line.marked[statement_from - 1];
+        if (line.zone[static_cast<std::size_t>(statement_from - 1)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
+        --statement_from;
+      }
+      statement_to = t.at;
+      while (statement_to < line.end) {
+        const unsigned char c = line.marked[statement_to];
+        if (line.zone[static_cast<std::size_t>(statement_to)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
+        ++statement_to;
+      }
+      runs = StatementRuns(line, statement_from, statement_to);
+    }
+    int from = t.at, to = t.at + t.length;
+    while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
+    while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
+    const std::string name = UpperCased(line.orig + from, to - from);
+    const std::string keyword = Spelling(t.sequence, machine_);
+    if (runs) {
+      // lintora's file reads a name here: making it a keyword would stop a line that runs.
+      std::string prefix = name.substr(0, std::min<std::size_t>(2, name.size()));
+      if (name.back() == '$' && prefix.back() != '$') prefix += '$';
+      std::vector<MachineToken> in_prefix;
+      MachineTokens(prefix.c_str(), machine_, in_prefix);
+      Report(Kind::kGlued, line, t.at,
+             "typed in, the machine finds " + keyword + " in " + name +
+                 ", so the line cannot be typed in as it stands; lintora's file reads " + name +
+                 " as a name, and it is left so: rename it" +
+                 (in_prefix.empty() ? " " + prefix + ", the same variable to the machine"
+                                    : " (its first two characters, " + prefix.substr(0, 2) +
+                                          ", are a keyword themselves: a name of its own)"));
+      continue;
+    }
+    // One fix a word at a time: what is left of the word is looked at again once it is made.
+    std::vector<TextEdit> blanks;
+    if (from != fixed_word) {
+      if (line.Letter(t.at - 1)) blanks.push_back(line.Change(t.at, 0, " "));
+      if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
+      if (!blanks.empty()) fixed_word = from;
+    }
+    Report(Kind::kGlued, line, t.at,
+           "typed in, the machine finds " + keyword + " in " + name +
+               "; lintora keeps the letters, which the machine reads as a name",
+           std::move(blanks));
+  }
+}
+
+void Checker::CheckExtendedNamesOnLaser(const Line& line) {
+  line.ForEachLetterRun(line.end, [&](int i) {
+    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
+    int j = i;
+    while (j < line.end && IsLetter(line.marked[j])) ++j;
+    static constexpr auto kLengths = [] {
+      std::array<int, kExtendedNames> lengths{};
+      for (int n = 0; n < kExtendedNames; ++n) {
+        for (const char* p = MainSpelling(kFirstExtended + n); *p != '\0'; ++p) ++lengths[static_cast<std::size_t>(n)];
+      }
+      return lengths;
+    }();
+    // The first letters of the names of each length, one bit a letter.
+    static constexpr auto kFirstLetters = [] {
+      std::array<std::uint32_t, 8> letters{};
+      for (int n = 0; n < kExtendedNames; ++n) {
+        letters[static_cast<std::size_t>(kLengths[static_cast<std::size_t>(n)])] |=
+            1u << (MainSpelling(kFirstExtended + n)[0] - 'a');
+      }
+      return letters;
+    }();
+    const int length = j - i;
+    if (length >= static_cast<int>(kFirstLetters.size()) ||
+        (kFirstLetters[static_cast<std::size_t>(length)] >> (ToLower(line.orig[i]) - 'a') & 1u) == 0) {
+      return;
+    }
+    for (int n = 0; n < kExtendedNames; ++n) {
+      const char* name = MainSpelling(kFirstExtended + n);
+      if (kLengths[static_cast<std::size_t>(n)] == j - i && SpellsAt(line.orig + i, name)) {
+        Report(Kind::kGenieWord, line, i,
+               UpperCased(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
+      }
+    }
+  });
+}
+
+}  // namespace lintora
