@@ -207,11 +207,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   lines_[static_cast<std::size_t>(conversion.source.line_number)] = true;
   // This line's record is appended next; the end link follows it.
   const int last_byte = conversion.image.running_address + size + 4 + 2 - 1;
-  for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
-    if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
-      past_top_[m] = line_->At(0).input_line;
-    }
-  }
+  memory_.Reached(last_byte, line_->At(0).input_line);
   LineDone(findings_, first_finding);
 }
 

@@ -38,11 +38,27 @@ struct Edit {
 /// The kinds that are looked for.
 using KindSet = std::bitset<kKinds>;
 
-/// The one memory finding of a program on `machine`, whose last byte
-/// (its end link's) is `last_byte`, at the first line that passed each
-/// memory's top (`past_top`, by kMemorySizes, 0 for none); false when it
-/// fits every memory.
-bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, int last_byte, Finding& finding);
+/// Where a program grows past the memories of its machine, line by line,
+/// and the one memory finding that makes, for both checkers.
+class MemoryWatch {
+ public:
+  explicit MemoryWatch(Machine machine) : machine_(machine) {}
+  /// The program now ends at `last_byte` (its end link's), as of physical line `line`.
+  void Reached(int last_byte, LineCount line) {
+    for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
+      if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
+        past_top_[m] = line;
+      }
+    }
+  }
+  /// The finding of a program whose last byte is `last_byte`, at the first
+  /// line that passed a memory's top; false when it fits every memory.
+  bool Finding(int last_byte, lintora::Finding& finding) const;
+
+ private:
+  Machine machine_;
+  std::array<LineCount, std::size(kMemorySizes)> past_top_{};  ///< where the program first passed each top, 0 for none
+};
 
 /// True when `a` stands before `b` in the source.
 inline bool StandsBefore(const Finding& a, const Finding& b) {
@@ -187,7 +203,7 @@ class Checker : public ProgramChecker {
   };
   std::vector<NameGroup> name_groups_;
   std::array<std::int16_t, kNameKeys> group_of_key_;  ///< index in `name_groups_`, -1 for none
-  std::array<LineCount, 4> past_top_{};                 ///< physical line where the program first passed each memory top
+  MemoryWatch memory_{machine_};
   std::unique_ptr<Line> line_;                      ///< the line in hand, as written
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
   std::string fixed_text_;                          ///< the statement text with its fixes

@@ -117,7 +117,7 @@ void Checker::Finish(const Conversion& conversion) {
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
-      MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
+      memory_.Finding(conversion.image.running_address + 2 - 1, memory)) {
     findings_.push_back(memory);
   }
   if (conversion.image.length + growth_ >= kFileBufSize) DropFixes();
@@ -173,7 +173,9 @@ void Checker::ReportSharedVariables() {
   }
 }
 
-bool MemoryFinding(Machine machine, const std::array<LineCount, 4>& past_top, int last_byte, Finding& finding) {
+bool MemoryWatch::Finding(int last_byte, lintora::Finding& finding) const {
+  const Machine machine = machine_;
+  const auto& past_top = past_top_;
   std::string past, fits;
   LineCount at_line = 0;
   for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {

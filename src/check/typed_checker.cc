@@ -228,11 +228,7 @@ void TypedChecker::After(const Conversion& conversion, const char*, const unsign
   const int old_size = found != program.end() ? 4 + static_cast<int>(found->second.size()) : 0;
   const int new_size = size == 1 ? 0 : 4 + size;
   const int last_byte = LoadAddress(machine_) + conversion.typed_size - old_size + new_size + 2 - 1;
-  for (std::size_t m = 0; m < std::size(kMemorySizes); ++m) {
-    if (kMemorySizes[m].machine == machine_ && last_byte > kMemorySizes[m].top && past_top_[m] == 0) {
-      past_top_[m] = PositionOf(conversion.source, text_at_).input_line;
-    }
-  }
+  memory_.Reached(last_byte, PositionOf(conversion.source, text_at_).input_line);
   LineDone(findings_, first_finding_);
 }
 
@@ -260,7 +256,7 @@ void TypedChecker::Finish(const Conversion& conversion) {
   }
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
-      MemoryFinding(machine_, past_top_, conversion.image.running_address + 2 - 1, memory)) {
+      memory_.Finding(conversion.image.running_address + 2 - 1, memory)) {
     findings_.push_back(memory);
   }
 }

@@ -48,7 +48,7 @@ class TypedChecker : public ProgramChecker {
   std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
   std::vector<TypedLine> lines_;        ///< where each line of the program was typed
-  std::array<LineCount, 4> past_top_{};  ///< physical line where the program first passed each memory top
+  MemoryWatch memory_{machine_};
 };
 
 }  // namespace lintora
