@@ -24,6 +24,7 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
       line_(std::make_unique<Line>()),
       fixed_line_(std::make_unique<Line>()),
       scratch_(std::make_unique<StatementBuffers>()) {
+  scratch_->map_text = true;
   group_of_key_.fill(-1);
 }
 
@@ -179,7 +180,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
-    CollectReferences(*line_);
+    CollectReferences(*line_, conversion.statement, size);
   } else {
     // What is left after the fixes is what checking the fixed line finds;
     // a finding of the line as written that is not left is fixed.
@@ -200,7 +201,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
     }
     CollectNames(*line_, kAsWritten);
     CollectNames(*fixed_line_, kAsFixed);
-    CollectReferences(*fixed_line_);
+    CollectReferences(*fixed_line_, *scratch_, fixed_size);
   }
   spots_.clear();
 

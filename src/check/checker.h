@@ -16,6 +16,7 @@
 #include "check/kinds.h"
 #include "convert/conversion.h"
 #include "tokenizer/machine_tokenizer.h"
+#include "tokenizer/reading.h"
 
 namespace lintora {
 
@@ -151,7 +152,9 @@ class Checker : public ProgramChecker {
   bool StatementRuns(const Line& line, int from, int to) const;
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line, unsigned reading);
-  void CollectReferences(const Line& line);
+  // The references of the line, from its body as `converted` holds it (`size`
+  // bytes with the 0x00), read as the machine reads it.
+  void CollectReferences(const Line& line, const StatementBuffers& converted, int size);
   // The program-wide findings of Finish, and the fixes it drops when together they do not fit.
   void ReportUndefinedLines(const Conversion& conversion);
   void ReportSharedVariables();
@@ -192,6 +195,7 @@ class Checker : public ProgramChecker {
   std::vector<Spot> spots_;                ///< of the reading in hand
   std::vector<Spot> first_spots_;          ///< of the line as written, while its fixed readings are looked at
   std::vector<MachineToken> tokens_;
+  StoredReading stored_;  ///< of the body in hand
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
   /// What the machine sees of a name: its first letter, the letter or digit

@@ -9,7 +9,7 @@
 
 #include "check/checker_reading.h"
 #include "source/labels.h"
-#include "tokenizer/line_references.h"
+#include "tokenizer/reading.h"
 
 namespace lintora {
 
@@ -58,7 +58,7 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
   });
 }
 
-void Checker::CollectReferences(const Line& line) {
+void Checker::CollectReferences(const Line& line, const StatementBuffers& converted, int size) {
   if (!numbered_) {
     // A label reference names the line its label marks.
     const LabelTable& labels = line.conversion->labels;
@@ -72,44 +72,13 @@ void Checker::CollectReferences(const Line& line) {
     }
     return;
   }
-  const unsigned char* m = line.marked;
-  auto skip = [&](int j) {
-    while (j < line.end && IsBlankOrPlaceholder(m[j])) ++j;
-    return j;
-  };
-  // The number at j, if any; `j` moves past it.
-  auto number = [&](int& j, int code, int at) {
-    j = skip(j);
-    if (j >= line.end || !IsDigit(m[j])) return false;
-    int value = 0;
-    while (j < line.end && IsDigit(m[j])) value = std::min(value * 10 + (m[j++] - '0'), kLargestNamedNumber);
-    const SourcePosition p = line.At(at);
-    references_.push_back({value, p.input_line, p.column, code, -1});
-    return true;
-  };
-  int resume = 0;  // past the numbers of the last keyword that named lines
-  // Every code: no byte of the text before its end is 0x00.
-  Line::ForEachPosition(line.CodesOr(line.end, 0, 0, 0), [&](int i) {
-    const int code = m[i];
-    if (i < resume || line.zone[static_cast<std::size_t>(i)] != kCode) return;
-    const LineNumbers takes = LineNumbersAfter(static_cast<unsigned char>(code), machine_);
-    if (takes == LineNumbers::kNone) return;
-    int j = i + 1;
-    if (!number(j, code, i) && takes != LineNumbers::kRange) return;
-    if (takes == LineNumbers::kList) {
-      for (j = skip(j); j < line.end && m[j] == ','; j = skip(j)) {
-        ++j;
-        if (!number(j, code, i)) break;
-      }
-    } else if (takes == LineNumbers::kRange) {
-      j = skip(j);
-      if (j < line.end && (m[j] == '-' || m[j] == kMinus)) {
-        ++j;
-        number(j, code, i);
-      }
-    }
-    resume = j;
-  });
+  // The line numbers of the body as the machine reads it, each at its keyword.
+  ReadStored(converted.body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, stored_);
+  for (const Token& t : stored_.tokens) {
+    if (t.kind != TokenKind::kLineNumber) continue;
+    const SourcePosition p = line.At(converted.text_at[static_cast<std::size_t>(t.keyword)]);
+    references_.push_back({t.value, p.input_line, p.column, converted.body_bytes[static_cast<std::size_t>(t.keyword)], -1});
+  }
 }
 
 void Checker::Finish(const Conversion& conversion) {

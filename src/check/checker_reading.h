@@ -34,7 +34,7 @@ inline constexpr int kPlus = CodeOf("+");
 inline constexpr int kEquals = CodeOf("=");
 
 // What a byte of the statement text is to the machine.
-enum Zone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
+enum TextZone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
 
 inline bool IsBlankOrPlaceholder(unsigned char c) { return c == ' ' || c == '\t' || c == kPlaceholder; }
 
@@ -90,7 +90,7 @@ inline constexpr std::size_t kRoomForReason = 128;
 
 }  // namespace checking
 
-using checking::Zone;
+using checking::TextZone;
 
 // A reading of the line in hand: its text before and after marking, and what
 // each byte is. The line as written stands in the source; a fixed reading
@@ -106,7 +106,7 @@ struct Checker::Line {
   std::array<std::uint64_t, kBufSize / 64 + 1> letters;  // bit i: `marked[i]` is a letter
   int length;                  // of the statement text
   int end;                     // where the machine's comment begins, or `length`
-  std::array<Zone, kBufSize> zone;
+  std::array<TextZone, kBufSize> zone;
   const Line* written = nullptr;              // for a fixed reading: the line as written
   const std::vector<int>* origin = nullptr;   // for a fixed reading: each byte's position as written, -1 if inserted
 

@@ -31,7 +31,7 @@ void Checker::CheckBytes(const Line& line) {
     if (c < 0x80 || (i > 0 && line.orig[i - 1] >= 0x80) || line.zone[static_cast<std::size_t>(i)] == kComment) continue;
     const std::string byte = ByteName(c);
     std::string what;
-    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    const TextZone zone = line.zone[static_cast<std::size_t>(i)];
     if (zone == kString || zone == kDataText) {
       what = std::string("byte ") + byte + (zone == kString ? " in a string" : " in DATA text") +
              " is stored as it stands: the " +
@@ -79,7 +79,7 @@ void Checker::CheckEscapes(const Line& line) {
   for (int i = 0; (i = NextByteOf(line.orig, i, line.end, '%', '\\')) < line.end; ++i) {
     const unsigned char c = line.orig[i];
     if (c != '%' && c != '\\') continue;
-    const Zone zone = line.zone[static_cast<std::size_t>(i)];
+    const TextZone zone = line.zone[static_cast<std::size_t>(i)];
     if (zone == kComment || zone == kLabel) continue;
     const unsigned char next = line.orig[i + 1];
     if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character

@@ -72,6 +72,7 @@ void ConvertLine(Conversion& c) {
     if (text == nullptr) return;  // label-only line, or the first pass
   }
   if (c.observer != nullptr) c.observer->Before(c, text);
+  c.statement.map_text = c.observer != nullptr;  // an observer reads where each body byte came from
   const int n = ConvertStatement(text, c.rules.machine, c.rules.labels ? &c.labels : nullptr, c.source.input_line,
                                  c.statement, c.warnings, c.rules.as_typed);
   if (c.observer != nullptr) c.observer->After(c, text, c.statement.body_bytes.data(), n);

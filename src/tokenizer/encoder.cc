@@ -61,10 +61,10 @@ struct Encoded {
 };
 constexpr Encoded kEncoded;
 
-}  // namespace
-
-int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    const Warnings& warnings, Refusal* refusal) {
+// The encoder; with kMapped it writes in `text_at` where each body byte's text begins.
+template <bool kMapped>
+int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
+           const Warnings& warnings, Refusal* refusal, int* text_at) {
   auto too_big = [&] {
     Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
     return -1;
@@ -80,6 +80,7 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
     unsigned char out = b;
     switch (kByteRoles[b]) {
       case kPlain:
+        if constexpr (kMapped) text_at[n] = static_cast<int>(i);
         body_bytes[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
         ++i;
         continue;
@@ -132,16 +133,27 @@ int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned 
         break;
       }
     }
+    if constexpr (kMapped) text_at[n] = static_cast<int>(i);
     body_bytes[static_cast<std::size_t>(n++)] = out;
     i += consumed;
     // Whatever consumed an 0xFF, an extended keyword's second byte follows unchanged.
     if (t[i - 1] == kExtendedPrefix && IsExtendedSecond(t[i])) {
       if (n > kMaxBodySize - 1) return too_big();
+      if constexpr (kMapped) text_at[n] = static_cast<int>(i);
       body_bytes[static_cast<std::size_t>(n++)] = t[i++];
     }
   }
+  if constexpr (kMapped) text_at[n] = static_cast<int>(i);
   body_bytes[static_cast<std::size_t>(n++)] = 0;
   return n;
+}
+
+}  // namespace
+
+int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
+                    const Warnings& warnings, Refusal* refusal, int* text_at) {
+  return text_at != nullptr ? Encode<true>(text, input_line, body_bytes, warnings, refusal, text_at)
+                            : Encode<false>(text, input_line, body_bytes, warnings, refusal, nullptr);
 }
 
 }  // namespace lintora

@@ -73,7 +73,9 @@ void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned 
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
 /// block-graphic escape (with `refusal`, returns -1 with the message there).
+/// With `text_at` (room for kOutBufSize), where each body byte's text
+/// begins in `text` goes there, the terminator's the text's end.
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    const Warnings& warnings, Refusal* refusal = nullptr);
+                    const Warnings& warnings, Refusal* refusal = nullptr, int* text_at = nullptr);
 
 }  // namespace lintora

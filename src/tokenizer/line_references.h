@@ -25,11 +25,6 @@ struct ComputedReference {
   std::string keyword;  ///< as the machine spells it
 };
 
-/// How the keyword of `code` takes line numbers on `machine`, from the
-/// keyword rows: none where the Laser's word at the code is another or its
-/// table leaves the word blank.
-LineNumbers LineNumbersAfter(unsigned char code, Machine machine);
-
 /// The line references of a body, outside strings, comments and DATA text,
 /// in order; the computed ones go to `computed`.
 std::vector<LineReference> LineReferences(const unsigned char* body, std::size_t size, Machine machine,

@@ -32,7 +32,8 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
     if (comment != nullptr) *comment = *moved = first;
     text = buffers.resolved.data();
   }
-  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal);
+  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal,
+                       buffers.map_text ? buffers.text_at.data() : nullptr);
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ int ConvertStatement(char* text, Machine machine, const LabelTable* labels, Line
     text = buffers.resolved.data();
   }
   RestoreComment(comment);
-  return EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal);
+  return EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal,
+                         buffers.map_text ? buffers.text_at.data() : nullptr);
 }
 
 }  // namespace lintora

@@ -19,6 +19,10 @@ namespace lintora {
 struct StatementBuffers {
   std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
   std::array<unsigned char, kOutBufSize> body_bytes;  ///< the line body and its 0x00
+  /// With `map_text`, where each body byte's text begins in the text the
+  /// encoder read (the statement text, or `resolved` after label substitution).
+  std::array<int, kOutBufSize> text_at;
+  bool map_text = false;
 };
 
 /// Converts the statement text at `text` (changed in place, with at least one

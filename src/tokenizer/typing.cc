@@ -109,14 +109,17 @@ const char* TypedComment(const char* text, Machine machine) {
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings, Refusal* refusal) {
+                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings, Refusal* refusal,
+                  int* text_at) {
   const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
   int n = 0;
   bool refused = false;
+  std::size_t here = 0;  // where the text of the bytes being put begins
   auto put = [&](unsigned char b) {
     if (refused) return;
+    if (text_at != nullptr) text_at[n] = static_cast<int>(here);
     if (n > kMaxBodySize - 1) {
       Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
       refused = true;
@@ -127,6 +130,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
   Region at;
   std::size_t next_token = 0;
   for (std::size_t i = 0; i < scan.size() && !refused;) {
+    here = i;
     if (next_token < tokens.size() && static_cast<std::size_t>(tokens[next_token].at) == i) {
       const MachineToken& token = tokens[next_token++];
       if (token.sequence >= kFirstExtended) {
@@ -167,6 +171,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
     put(TypedChar(c, machine, at));
     ++i;
   }
+  here = scan.size();
   put(0);
   return refused ? -1 : n;
 }

@@ -29,9 +29,11 @@ namespace lintora {
 /// escape warning on `warnings` (nullptr: none). Ends the run on a body over
 /// 2039 bytes or a bad block-graphic escape, naming `input_line` (with
 /// `refusal`, returns -1 with the message there).
+/// With `text_at` (room for kOutBufSize), where each body byte's text
+/// begins in `text` goes there, the terminator's the text's end.
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
                   std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings,
-                  Refusal* refusal = nullptr);
+                  Refusal* refusal = nullptr, int* text_at = nullptr);
 
 /// One flag per byte of `text` and its 0x00: true where a label name may end
 /// in text stored as typed, at a keyword the machine's tokenizer finds there

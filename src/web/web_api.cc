@@ -18,7 +18,8 @@
 #include "tape/tape_command.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_tokenizer.h"
-#include "tokenizer/marking.h"
+#include "tokenizer/reading.h"
+#include "tokenizer/statement.h"
 #include "web/json.h"
 
 namespace lintora {
@@ -54,33 +55,28 @@ Machine MachineOf(const std::vector<std::string>& options) {
   return t != options.end() && t + 1 != options.end() && *(t + 1) == "2" ? Machine::kGenie : Machine::kLaser;
 }
 
-// The keywords of a line as the chosen mode stores them, one "at length
-// code" line each: what the page colours. As typed, those the machine's own
-// tokenizer finds; else those lintora's keyword marking codes.
+// The keywords of a line as the chosen mode stores them, where their text
+// stands in it: what the page colours. The line is converted as a statement
+// and its body read as the machine reads it; a line that does not convert
+// (longer than a line may be, a bad escape) has none.
 std::vector<MachineToken> Tokens(const std::vector<std::string>& options, const std::string& input) {
   const Machine machine = MachineOf(options);
   const bool as_typed = std::find(options.begin(), options.end(), "--as-typed") != options.end();
   std::vector<MachineToken> tokens;
-  if (as_typed) {
-    MachineTokens(input.c_str(), machine, tokens);
-    return tokens;
-  }
-  // Marking writes each keyword's code over its first byte and placeholders
-  // over the rest, in place: the spans are where the bytes changed.
-  std::string marked = input;
-  RestoreComment(MarkKeywords(marked.data(), machine));
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const auto code = static_cast<unsigned char>(marked[i]);
-    if (marked[i] == input[i] || code < kFirstCode) continue;
-    std::size_t length = 1;
-    if (code == kExtendedPrefix && i + 1 < input.size() && marked[i + 1] != input[i + 1]) ++length;
-    // (a blank after a keyword becomes a placeholder too, and is no part of it)
-    while (i + length < input.size() && static_cast<unsigned char>(marked[i + length]) == kPlaceholder &&
-           input[i + length] != marked[i + length] && !IsBlank(static_cast<unsigned char>(input[i + length]))) {
-      ++length;
-    }
-    tokens.push_back({static_cast<int>(i), static_cast<int>(length), code});
-    i += length - 1;
+  if (input.size() > static_cast<std::size_t>(kBufSize - 2) || input.find('\0') != std::string::npos) return tokens;
+  // As in `line_text`, a byte stands before the text.
+  std::string text = " " + input;
+  const auto buffers = std::make_unique<StatementBuffers>();
+  buffers->map_text = true;
+  Refusal refusal;
+  const int size = ConvertStatement(text.data() + 1, machine, nullptr, 0, *buffers, Warnings(), as_typed, &refusal);
+  if (refusal.refused()) return tokens;
+  const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
+  const auto* original = reinterpret_cast<const unsigned char*>(input.data());
+  for (const Token& t : ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine).tokens) {
+    if (t.kind != TokenKind::kKeyword) continue;
+    const TextSpan span = SpanInText(t, text_at, original);
+    tokens.push_back({span.from, span.to - span.from, t.value});
   }
   return tokens;
 }

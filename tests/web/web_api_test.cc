@@ -104,15 +104,23 @@ TEST(RunWebTool, GivesTheKeywordsAsTheChosenModeStoresThem) {
   const struct {
     const char* name;
     std::vector<std::string> options;
-    const char* line;
+    std::string line;
     const char* tokens;  // at, length, code: what the page colours
   } kCases[] = {
       // Typed in, the machine finds FOR and TO in FORI=1TO3 (docs/machine-facts.md).
       {"as typed", {"-t", "1", "--as-typed"}, "10 FORI=1TO3:PRINT I", "3 3 129\n7 1 213\n9 2 189\n13 5 178\n"},
-      // lintora's own marking leaves FORI letters, as it stores them (and codes TO between digits).
-      {"lintora's own", {"-t", "1"}, "10 FORI=1TO3:PRINT I", "9 2 189\n13 5 178\n"},
-      {"lintora's own, words apart", {"-t", "1"}, "10 FOR I=1 TO 3", "3 3 129\n11 2 189\n"},
-      {"a Colour Genie word", {"-t", "2"}, "10 COLOUR 1", "3 6 255\n"},
+      // lintora's own marking leaves FORI letters, as it stores them (and codes TO between digits);
+      // its encoder codes the operators.
+      {"lintora's own", {"-t", "1"}, "10 FORI=1TO3:PRINT I", "7 1 213\n9 2 189\n13 5 178\n"},
+      {"lintora's own, words apart", {"-t", "1"}, "10 FOR I=1 TO 3", "3 3 129\n8 1 213\n11 2 189\n"},
+      {"a Colour Genie word", {"-t", "2"}, "10 COLOUR 1", "3 6 256\n"},
+      // In DATA text lintora codes keywords too, where typing keeps the letters.
+      {"DATA, lintora's own", {"-t", "1"}, "10 DATA ON,TO", "3 4 136\n8 2 161\n11 2 189\n"},
+      {"DATA, as typed", {"-t", "1", "--as-typed"}, "10 DATA ON,TO", "3 4 136\n"},
+      {"nothing in a comment or a string", {"-t", "1"}, "10 PRINT \"TO\":REM TO+1", "3 5 178\n14 3 147\n"},
+      {"? typed is PRINT", {"-t", "1", "--as-typed"}, "10 ?1", "3 1 178\n"},
+      {"GO TO typed", {"-t", "1", "--as-typed"}, "10 GO TO 20", "3 5 141\n"},
+      {"a line longer than lintora takes", {"-t", "1"}, "10 PRINT " + std::string(1020, 'A'), ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

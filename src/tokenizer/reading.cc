@@ -1,0 +1,208 @@
+#include "tokenizer/reading.h"
+
+#include <algorithm>
+
+#include "base/chars.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kDataCode = CodeOf("data");
+constexpr int kMinusCode = CodeOf("-");
+constexpr int kPlusCode = CodeOf("+");
+
+bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
+
+// Reads one body, token by token.
+class StoredReader {
+ public:
+  StoredReader(const unsigned char* body, std::size_t size, Machine machine, StoredReading& reading)
+      : body_(body), size_(static_cast<int>(size)), machine_(machine), reading_(reading) {
+    reading_.zones.assign(size, Zone::kCode);
+    reading_.tokens.clear();
+    reading_.computed.clear();
+  }
+
+  void Read() {
+    for (int i = 0; i < size_;) i = Next(i);
+  }
+
+ private:
+  void Add(TokenKind kind, int at, int length, int value = 0, int keyword = -1) {
+    reading_.tokens.push_back({kind, at, length, value, keyword});
+  }
+  void Mark(int from, int to, Zone zone) { std::fill(reading_.zones.begin() + from, reading_.zones.begin() + to, zone); }
+
+  // Reads the token at i; returns where the next one begins.
+  int Next(int i) {
+    const unsigned char b = body_[i];
+    if (b == '"') {
+      int end = i + 1;
+      while (end < size_ && body_[end] != '"') ++end;
+      end = std::min(end + 1, size_);
+      Mark(i, end, Zone::kString);
+      Add(TokenKind::kString, i, end - i);
+      return end;
+    }
+    if (b == kRemCode || b == kApostropheCode) {
+      // The rest of the line is a comment.
+      Add(TokenKind::kKeyword, i, 1, b);
+      Mark(i + 1, size_, Zone::kComment);
+      return size_;
+    }
+    if (b == kExtendedPrefix && i + 1 < size_ && IsExtendedSecond(body_[i + 1])) {
+      Add(TokenKind::kKeyword, i, 2, ExtendedSequence(body_[i + 1]));
+      return i + 2;
+    }
+    if (b == kDataCode) {
+      // Up to the next ':' outside quotes. A code there is read as a
+      // character, but stands in the body as a keyword (LIST spells it).
+      Add(TokenKind::kKeyword, i, 1, b);
+      int end = i + 1;
+      bool quoted = false;
+      while (end < size_ && (quoted || body_[end] != ':')) {
+        const unsigned char c = body_[end];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == kExtendedPrefix && end + 1 < size_ && IsExtendedSecond(body_[end + 1])) {
+          Add(TokenKind::kKeyword, end, 2, ExtendedSequence(body_[end + 1]));
+          ++end;
+        } else if (!quoted && c >= kFirstCode && c <= kLastCode) {
+          Add(TokenKind::kKeyword, end, 1, c);
+        }
+        ++end;
+      }
+      Mark(i + 1, end, Zone::kDataText);
+      return end;
+    }
+    if (b >= kFirstCode && b <= kLastCode) {
+      Add(TokenKind::kKeyword, i, 1, b);
+      return LineNumbers(i, LineNumbersAfter(b, machine_));
+    }
+    if (IsLetter(b)) {
+      int end = i + 1;
+      while (end < size_ && (IsLetter(body_[end]) || IsDigit(body_[end]))) ++end;
+      if (end < size_ && IsTypeSuffix(body_[end])) ++end;
+      Add(TokenKind::kName, i, end - i);
+      return end;
+    }
+    if (IsDigit(b) || (b == '.' && i + 1 < size_ && IsDigit(body_[i + 1]))) return Number(i);
+    if (b != ' ') Add(TokenKind::kOther, i, 1);
+    return i + 1;
+  }
+
+  // Digits and a point, then an exponent (E or D, a sign, digits).
+  int Number(int i) {
+    int end = i;
+    while (end < size_ && (IsDigit(body_[end]) || body_[end] == '.')) ++end;
+    if (end < size_ && (body_[end] == 'E' || body_[end] == 'D')) {
+      int k = end + 1;
+      if (k < size_ && (body_[k] == kMinusCode || body_[k] == kPlusCode || body_[k] == '-' || body_[k] == '+')) ++k;
+      if (k < size_ && IsDigit(body_[k])) {
+        while (k < size_ && IsDigit(body_[k])) ++k;
+        end = k;
+      }
+    }
+    Add(TokenKind::kNumber, i, end - i);
+    return end;
+  }
+
+  int PastBlanks(int i) const {
+    while (i < size_ && body_[i] == ' ') ++i;
+    return i;
+  }
+
+  // The line number at `at`, if digits stand there: a token, and `at` past it.
+  bool TakeNumber(int& at, int keyword) {
+    int end = at;
+    int value = 0;
+    while (end < size_ && IsDigit(body_[end])) value = std::min(value * 10 + (body_[end++] - '0'), kLargestLineToken);
+    if (end == at) return false;
+    Add(TokenKind::kLineNumber, at, end - at, value, keyword);
+    at = end;
+    return true;
+  }
+
+  // The line numbers after the keyword at `keyword`, as it takes them, and
+  // the commas and the minus between them; returns where the next token begins.
+  int LineNumbers(int keyword, lintora::LineNumbers takes) {
+    int at = keyword + 1;
+    if (takes == LineNumbers::kNone) return at;
+    int number = PastBlanks(at);
+    switch (takes) {
+      case LineNumbers::kList:
+        if (!TakeNumber(number, keyword)) {
+          reading_.computed.push_back(keyword);
+          return at;
+        }
+        at = number;
+        // A list after GOTO or GOSUB is ON's.
+        for (;;) {
+          const int comma = PastBlanks(at);
+          if (comma >= size_ || body_[comma] != ',') break;
+          number = PastBlanks(comma + 1);
+          if (number >= size_ || !IsDigit(body_[number])) break;
+          Add(TokenKind::kOther, comma, 1);
+          TakeNumber(number, keyword);
+          at = number;
+        }
+        return at;
+      case LineNumbers::kMaybe:
+        return TakeNumber(number, keyword) ? number : at;
+      case LineNumbers::kRange: {
+        if (TakeNumber(number, keyword)) at = number;
+        const int minus = PastBlanks(at);
+        if (minus < size_ && body_[minus] == kMinusCode) {
+          Add(TokenKind::kKeyword, minus, 1, kMinusCode);
+          at = minus + 1;
+          number = PastBlanks(at);
+          if (TakeNumber(number, keyword)) at = number;
+        }
+        return at;
+      }
+      case LineNumbers::kNone:
+        break;
+    }
+    return at;
+  }
+
+  const unsigned char* body_;
+  int size_;
+  Machine machine_;
+  StoredReading& reading_;
+};
+
+}  // namespace
+
+LineNumbers LineNumbersAfter(unsigned char code, Machine machine) {
+  if (code < kFirstCode || code > kLastCode) return LineNumbers::kNone;
+  const KeywordRow& row = kKeywordRows[code - kFirstCode];
+  // The Laser's own word at a code is another keyword, and a word its table
+  // leaves blank is never typed there.
+  if (machine != Machine::kGenie && (row.laser[0] != '\0' || LaserBlanked(code) != nullptr)) return LineNumbers::kNone;
+  return row.line_numbers;
+}
+
+StoredReading ReadStored(const unsigned char* body, std::size_t size, Machine machine) {
+  StoredReading reading;
+  ReadStored(body, size, machine, reading);
+  return reading;
+}
+
+void ReadStored(const unsigned char* body, std::size_t size, Machine machine, StoredReading& reading) {
+  StoredReader(body, size, machine, reading).Read();
+}
+
+TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text) {
+  const int from = text_at[static_cast<std::size_t>(token.at)];
+  // Bytes made of one character or escape share its place: the token ends
+  // where a later byte's text begins.
+  std::size_t next = static_cast<std::size_t>(token.at + token.length);
+  while (next + 1 < text_at.size() && text_at[next] <= from) ++next;
+  int to = std::max(text_at[next], from + 1);
+  while (to > from + 1 && IsBlank(text[to - 1])) --to;
+  return {from, to};
+}
+
+}  // namespace lintora

@@ -1,0 +1,80 @@
+// The reading of a stored line: what each byte of a line body is to the
+// machine that runs it (code, string, DATA text, comment) and the tokens it
+// reads there, each with the text it came from when the line was converted.
+// The one scanner of bodies that line references, the checker and the page
+// read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/machine.h"
+#include "tokenizer/keywords.h"
+
+namespace lintora {
+
+/// What a byte of a line body is to the machine.
+enum class Zone : std::uint8_t {
+  kCode,      ///< read as statements
+  kString,    ///< inside quotes, both quotes included
+  kDataText,  ///< after DATA, up to the next ':' outside quotes
+  kComment,   ///< after REM or ', to the line's end
+};
+
+/// What a token is.
+enum class TokenKind : std::uint8_t {
+  kKeyword,     ///< a code (operators included), or an extended name's two bytes
+  kLineNumber,  ///< digits after a keyword that takes a line number
+  kNumber,      ///< other digits, with a point and an exponent
+  kName,        ///< a letter and the letters and digits after it, and a type suffix
+  kString,      ///< a string, its quotes included (one left open runs to the end)
+  kOther,       ///< any other byte of code
+};
+
+/// One token of a body.
+struct Token {
+  TokenKind kind;
+  int at;      ///< its first body byte
+  int length;  ///< its body bytes
+  /// A keyword: its code, or 0x100 + n for extended name n. A line number:
+  /// the number (99999 for any larger one). Else 0.
+  int value;
+  int keyword = -1;  ///< a line number: the body position of the keyword that takes it
+};
+
+/// A body as its machine reads it.
+struct StoredReading {
+  std::vector<Zone> zones;    ///< one for each body byte
+  /// Its tokens in order: those of its code, its strings, the keywords of
+  /// its DATA text, and the comment keyword (no token inside the comment).
+  std::vector<Token> tokens;
+  /// The body positions of keywords that take a line number and have none
+  /// (GOTO A*10): no line can be named there.
+  std::vector<int> computed;
+};
+
+/// How the keyword of `code` takes line numbers on `machine`, from the
+/// keyword rows: none where the Laser's word at the code is another or its
+/// table leaves the word blank.
+LineNumbers LineNumbersAfter(unsigned char code, Machine machine);
+
+/// The largest line number a token gives; a larger one counts as this.
+inline constexpr int kLargestLineToken = 99999;
+
+/// Reads `size` bytes of a body (without its 0x00) as `machine` runs them.
+StoredReading ReadStored(const unsigned char* body, std::size_t size, Machine machine);
+
+/// The same into `reading`, whose room is kept from one line to the next.
+void ReadStored(const unsigned char* body, std::size_t size, Machine machine, StoredReading& reading);
+
+/// The text positions of a token whose body bytes came from `text_at` (one
+/// position for each body byte, and the text's end after them): the first
+/// and the one past it, blanks at its end left out. `text` is that text.
+struct TextSpan {
+  int from;
+  int to;
+};
+TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text);
+
+}  // namespace lintora
