@@ -11,6 +11,7 @@
 #include "tokenizer/line_references.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/machine_tokenizer.h"
+#include "tokenizer/reading.h"
 #include "tokenizer/typing.h"
 
 namespace lintora {
@@ -30,37 +31,6 @@ bool SameWord(const std::string& word, const char* spelling) {
     if (ToLower(static_cast<unsigned char>(word[i])) != static_cast<unsigned char>(spelling[i])) return false;
   }
   return true;
-}
-
-// Where the text is code: not in strings, comments or DATA text, by what typing does.
-std::vector<bool> CodeZone(const char* text, const std::vector<MachineToken>& tokens) {
-  const int length = static_cast<int>(std::strlen(text));
-  std::vector<bool> code(static_cast<std::size_t>(length) + 1, true);
-  std::size_t next = 0;
-  bool in_string = false;
-  for (int i = 0; i < length; ++i) {
-    if (next < tokens.size() && tokens[next].at == i && !in_string) {
-      const MachineToken& t = tokens[next++];
-      if (t.sequence == kRemCode || t.sequence == kApostropheCode) {
-        std::fill(code.begin() + i + t.length, code.end(), false);
-        return code;
-      }
-      if (t.sequence == kDataCode) {
-        int j = i + t.length;
-        bool quoted = false;
-        for (; j < length && (quoted || text[j] != ':'); ++j) {
-          if (text[j] == '"') quoted = !quoted;
-          code[static_cast<std::size_t>(j)] = false;
-        }
-        while (next < tokens.size() && tokens[next].at < j) ++next;
-        i = j - 1;
-      }
-      continue;
-    }
-    if (text[i] == '"') in_string = !in_string;
-    if (in_string || text[i] == '"') code[static_cast<std::size_t>(i)] = false;
-  }
-  return code;
 }
 
 // The statement text with each label reference before its comment, as the
@@ -99,10 +69,26 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
   const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, conversion.labels, machine_);
   const char* text = statement.c_str();
   lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
-  std::vector<MachineToken> tokens;
-  MachineTokens(text, machine_, tokens);
-  const std::vector<bool> code = CodeZone(text, tokens);
   const int length = static_cast<int>(std::strlen(text));
+  // The line as typing stores it, read as the machine reads it: where the
+  // text is code (not in strings, comments or DATA text), and its keywords
+  // where their text stands.
+  Refusal refused;
+  const int size = TypeStatement(text, machine_, 0, typed_->body_bytes, Warnings(), &refused, typed_->text_at.data());
+  if (refused.refused()) return;  // lintora refuses the line, as the conversion says next
+  ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, stored_);
+  const std::vector<int> text_at(typed_->text_at.begin(), typed_->text_at.begin() + size);
+  std::vector<bool> code(static_cast<std::size_t>(length) + 1, true);
+  for (std::size_t k = 0; k + 1 < text_at.size(); ++k) {
+    if (stored_.zones[k] == Zone::kCode) continue;
+    for (int i = text_at[k]; i < std::max(text_at[k + 1], text_at[k] + 1) && i < length; ++i) code[static_cast<std::size_t>(i)] = false;
+  }
+  std::vector<MachineToken> tokens;
+  for (const Token& t : stored_.tokens) {
+    if (t.kind != TokenKind::kKeyword) continue;
+    const TextSpan span = SpanInText(t, text_at, reinterpret_cast<const unsigned char*>(text));
+    tokens.push_back({span.from, span.to - span.from, t.value});
+  }
 
   // Names the machine's tokenizer reads as keywords.
   int previous_end = -1;  // where the token before ended

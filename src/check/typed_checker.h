@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "base/machine.h"
 #include "check/checker.h"
 #include "convert/conversion.h"
+#include "tokenizer/reading.h"
+#include "tokenizer/statement.h"
 
 namespace lintora {
 
@@ -25,7 +28,8 @@ inline constexpr int kLaserLineEditor = 64;
 /// edits.
 class TypedChecker : public ProgramChecker {
  public:
-  TypedChecker(Machine machine, bool numbered, KindSet kinds) : machine_(machine), numbered_(numbered), kinds_(kinds) {}
+  TypedChecker(Machine machine, bool numbered, KindSet kinds)
+      : machine_(machine), numbered_(numbered), kinds_(kinds), typed_(std::make_unique<StatementBuffers>()) {}
 
   void Before(const Conversion& conversion, const char* text) override;
   void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override;
@@ -49,6 +53,8 @@ class TypedChecker : public ProgramChecker {
   std::vector<Finding> findings_;
   std::vector<TypedLine> lines_;        ///< where each line of the program was typed
   MemoryWatch memory_{machine_};
+  std::unique_ptr<StatementBuffers> typed_;  ///< the line in hand as typing stores it, with its text positions
+  StoredReading stored_;                     ///< that line as the machine reads it
 };
 
 }  // namespace lintora
