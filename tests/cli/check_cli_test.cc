@@ -445,6 +445,12 @@ TEST(CheckCli, AsTypedReadsEachLineAsTheProgramHoldsIt) {
        "p.bas: 2 warnings (order 1, undefined-line 1)\n"},
       {"a label reference is a number to typing", {"-l"}, "@atom: PRINT 1\nGOTO @atom:GOSUB @atom\n",
        "p.bas: no warnings\n"},
+      // Code only: a name in a string, DATA text or a comment, or one an escape cuts, is no finding.
+      {"strings, DATA text, comments and escapes", {},
+       "10 PRINT \"SCORE\":DATA SCORE:REM SCORE\n20 SC\\ORE=1:' TOP=1\n30 A=1:TOP=2\n",
+       "p.bas:3:8: warning: typed in, the machine reads TOP as TO P, which begins no statement: ?SYNTAX ERROR; a name "
+       "that holds no keyword keeps it a name [glued]\n"
+       "p.bas: 1 warning (glued 1)\n"},
       {"letters after a reference are read", {"-l"}, "@a: PRINT 1\nGOTO @a:SCORE=1\n",
        "p.bas:2:9: warning: typed in, the machine finds OR in SCORE, which it reads as SC OR E; a name that holds "
        "no keyword keeps it a name [glued]\n"
