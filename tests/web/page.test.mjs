@@ -677,6 +677,18 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
   });
 }
 
+test("the Laser's screen drops the character before an ELSE stored without its colon, as its LIST does", kTestLimit,
+  async () => {
+    // docs/machine-facts.md: lintora's own mode stores ELSE as 95 alone; typed, it gets its colon.
+    await setSource("10 IF A THEN PRINT 1 ELSE PRINT 2\n");
+    await press("#convert");
+    assert.equal(await machineViewOf(), "10 IFATHENPRINTELSEPRINT2\n");
+    await setSource("10 IF A THEN PRINT 1 ELSE PRINT 2\n", { asTyped: true });
+    await press("#convert");
+    assert.equal(await machineViewOf(), "10 IF A THEN PRINT 1 ELSE PRINT 2\n");
+    await setSource("10 PRINT 1\n");
+  });
+
 test("a .vz file that ends early: the error first, the listing marked as partial", kTestLimit, async () => {
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, "g.bas"), examples("genie.bas"));
