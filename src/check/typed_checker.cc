@@ -17,7 +17,6 @@
 namespace lintora {
 namespace {
 
-constexpr int kDataCode = CodeOf("data");
 constexpr int kThenCode = CodeOf("then");
 constexpr int kFirstNonStatement = CodeOf("tab(");  // from here on no keyword begins a statement
 
