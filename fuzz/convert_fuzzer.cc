@@ -22,10 +22,8 @@ namespace {
 // it receives.
 class NumberedLines : public lintora::LineObserver {
  public:
-  void Before(const lintora::Conversion& conversion, const char*) override {
-    lines.emplace_back(conversion.source.input_line, conversion.source.line_number);
-  }
-  void After(const lintora::Conversion&, const char*, const unsigned char*, int) override {}
+  void Before(const lintora::LineInHand& line) override { lines.emplace_back(line.PhysicalLine(), line.Number()); }
+  void After(const lintora::LineInHand&) override {}
   std::vector<std::pair<lintora::LineCount, int>> lines;
 };
 

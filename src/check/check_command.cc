@@ -438,13 +438,11 @@ class Numbering : public LineObserver {
  public:
   Numbering(LineObserver& checker, std::vector<std::pair<long long, int>>& numbers)
       : checker_(checker), numbers_(numbers) {}
-  void Before(const Conversion& conversion, const char* text) override {
-    numbers_.emplace_back(conversion.source.input_line, conversion.source.line_number);
-    checker_.Before(conversion, text);
+  void Before(const LineInHand& line) override {
+    numbers_.emplace_back(line.PhysicalLine(), line.Number());
+    checker_.Before(line);
   }
-  void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override {
-    checker_.After(conversion, marked, body, size);
-  }
+  void After(const LineInHand& line) override { checker_.After(line); }
 
  private:
   LineObserver& checker_;
@@ -484,7 +482,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     if (std::string_view(error.what()).rfind(std::string(kProgram) + ": ", 0) == 0) throw;
     throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput, error.problem());
   }
-  checker->Finish(*conversion);
+  checker->Finish(Done(*conversion));
 
   // The lines' findings and the program's, merged in the order of the source
   // (a line's first where they stand at the same place).

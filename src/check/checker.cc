@@ -35,14 +35,10 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
   spots_.push_back({kind, at, std::move(message), std::move(edits)});
 }
 
-void Checker::Before(const Conversion& conversion, const char* text) {
-  text_at_ = static_cast<int>(text - conversion.source.line_text.data());
-  std::strcpy(original_.data(), text);
-}
+void Checker::Before(const LineInHand& line) { std::strcpy(original_.data(), line.Text()); }
 
-void Checker::Prepare(Line& line, const Conversion& conversion, const char* text, const char* marked_text) {
-  line.conversion = &conversion;
-  line.text_at = text_at_;
+void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked_text) {
+  line.hand = &hand;
   line.orig = reinterpret_cast<const unsigned char*>(text);
   line.raw = reinterpret_cast<const unsigned char*>(marked_text);
   line.length = static_cast<int>(std::strlen(text));
@@ -88,7 +84,7 @@ void Checker::Analyze(Line& line, int size) {
         continue;
       }
       // The reference is as long as the name of the label it names.
-      const LabelTable& labels = line.conversion->labels;
+      const LabelTable& labels = *line.hand->Labels();
       const int slot = FindReference(labels, reinterpret_cast<const char*>(line.orig) + i + 1);
       int j = i + 1;
       if (slot >= 0) {
@@ -129,7 +125,7 @@ void Checker::Analyze(Line& line, int size) {
   }
   if (size == 1) {
     // Nothing but the terminator: typed in, a line number alone deletes its line.
-    const std::string number = std::to_string(line.conversion->source.line_number);
+    const std::string number = std::to_string(line.hand->Number());
     Report(Kind::kOrder, line, 0,
            numbered_ ? "line " + number + " holds only its number: typed in, it deletes line " + number +
                            "; lintora stores an empty line " + number + ", so the program runs on through it"
@@ -153,9 +149,10 @@ void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first)
   findings.resize(first);
 }
 
-void Checker::After(const Conversion& conversion, const char* marked_text, const unsigned char*, int size) {
+void Checker::After(const LineInHand& hand) {
   const std::size_t first_finding = findings_.size();
-  Prepare(*line_, conversion, original_.data(), marked_text);
+  const int size = hand.size;
+  Prepare(*line_, hand, original_.data(), hand.Text());
   spots_.clear();
   Analyze(*line_, size);
   // The spots of the line as written; both lists keep their room from line to line.
@@ -167,7 +164,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
   int fixed_size = size;
   std::vector<Edit> source_edits;
   if (fixes) {
-    refused = FixLine(conversion, first, fixed_size);
+    refused = FixLine(hand, first, fixed_size);
     if (refused.empty() && !SourceEdits(source_edits)) {
       refused = "the fix would join the physical lines of the continued line";
     }
@@ -180,7 +177,7 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
-    CollectReferences(*line_, conversion.statement, size);
+    CollectReferences(*line_, hand.body, hand.text_at, size);
   } else {
     // What is left after the fixes is what checking the fixed line finds;
     // a finding of the line as written that is not left is fixed.
@@ -201,13 +198,13 @@ void Checker::After(const Conversion& conversion, const char* marked_text, const
     }
     CollectNames(*line_, kAsWritten);
     CollectNames(*fixed_line_, kAsFixed);
-    CollectReferences(*fixed_line_, *scratch_, fixed_size);
+    CollectReferences(*fixed_line_, scratch_->body_bytes.data(), scratch_->text_at.data(), fixed_size);
   }
   spots_.clear();
 
-  lines_[static_cast<std::size_t>(conversion.source.line_number)] = true;
+  lines_[static_cast<std::size_t>(hand.Number())] = true;
   // This line's record is appended next; the end link follows it.
-  const int last_byte = conversion.image.running_address + size + 4 + 2 - 1;
+  const int last_byte = hand.record_address + size + 4 + 2 - 1;
   memory_.Reached(last_byte, line_->At(0).input_line);
   LineDone(findings_, first_finding);
 }

@@ -83,7 +83,7 @@ class ProgramChecker : public LineObserver {
   bool FixesDropped() const { return fixes_dropped_; }
 
   /// The program-wide findings, once the conversion is complete.
-  virtual void Finish(const Conversion& conversion) = 0;
+  virtual void Finish(const ProgramDone& program) = 0;
 
   /// Every finding so far, in the order of the source.
   virtual std::vector<Finding> Findings() const = 0;
@@ -116,9 +116,9 @@ class Checker : public ProgramChecker {
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
 
-  void Before(const Conversion& conversion, const char* text) override;
-  void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override;
-  void Finish(const Conversion& conversion) override;
+  void Before(const LineInHand& line) override;
+  void After(const LineInHand& line) override;
+  void Finish(const ProgramDone& program) override;
   std::vector<Finding> Findings() const override;
   std::vector<Edit> Edits() const override;
 
@@ -139,7 +139,7 @@ class Checker : public ProgramChecker {
     std::vector<TextEdit> edits;
   };
   void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {});
-  void Prepare(Line& line, const Conversion& conversion, const char* text, const char* marked);
+  void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked);
   void Analyze(Line& line, int size);
   void CheckBytes(const Line& line);
   void CheckStrings(const Line& line);
@@ -154,17 +154,17 @@ class Checker : public ProgramChecker {
   void CollectNames(const Line& line, unsigned reading);
   // The references of the line, from its body as `converted` holds it (`size`
   // bytes with the 0x00), read as the machine reads it.
-  void CollectReferences(const Line& line, const StatementBuffers& converted, int size);
+  void CollectReferences(const Line& line, const unsigned char* body, const int* text_at, int size);
   // The program-wide findings of Finish, and the fixes it drops when together they do not fit.
-  void ReportUndefinedLines(const Conversion& conversion);
+  void ReportUndefinedLines(const ProgramDone& program);
   void ReportSharedVariables();
   void DropFixes();
   // Fixes the line until no fix is left; empty when that text converts and
   // fits, else why it is not fixed.
-  std::string FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size);
+  std::string FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size);
   // Empty when `text` converts as a line of the program and fits, else why not;
   // the marked text is left in `fixed_marked_`.
-  std::string ConvertFixed(const Conversion& conversion, const std::string& text, int& fixed_size);
+  std::string ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size);
   // The edits of the source that make the line in hand read as the fixed text.
   bool SourceEdits(std::vector<Edit>& edits) const;
 
@@ -189,7 +189,6 @@ class Checker : public ProgramChecker {
   bool numbered_;
   KindSet kinds_;
   std::array<char, kBufSize> original_{};  ///< the statement text before marking
-  int text_at_ = 0;                        ///< where it begins in `line_text`
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand

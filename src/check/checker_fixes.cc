@@ -41,7 +41,7 @@ constexpr int kMaxFixRounds = 8;
 
 }  // namespace
 
-std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spot>& first, int& fixed_size) {
+std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size) {
   fixed_text_.assign(original_.data());
   bool changed = false;  // once it is, `origin_` tells where each byte was written
   const std::vector<Spot>* spots = &first;
@@ -56,7 +56,7 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
     std::size_t size = fixed_text_.size();
     for (const TextEdit* e : edits) size += e->insert.size() - e->erase;
     // The logical line keeps what stands before the statement text.
-    if (text_at_ - 1 + static_cast<int>(size) > kMaxLineLength) {
+    if (hand.BytesBefore() + static_cast<int>(size) > kMaxLineLength) {
       return "the fixed line would be longer than the 989 characters lintora takes";
     }
     // The text with the edits made, each byte knowing where it was written.
@@ -80,28 +80,28 @@ std::string Checker::FixLine(const Conversion& conversion, const std::vector<Spo
     origin.insert(origin.end(), origin_.begin() + static_cast<long>(at), origin_.end());
     fixed_text_ = std::move(text);
     origin_ = std::move(origin);
-    const std::string why = ConvertFixed(conversion, fixed_text_, fixed_size);
+    const std::string why = ConvertFixed(hand, fixed_text_, fixed_size);
     if (!why.empty()) return why;
-    Prepare(*fixed_line_, conversion, fixed_text_.c_str(), fixed_marked_.data() + 1);
+    Prepare(*fixed_line_, hand, fixed_text_.c_str(), fixed_marked_.data() + 1);
     fixed_line_->written = line_.get();
     fixed_line_->origin = &origin_;
     spots_.clear();
     Analyze(*fixed_line_, fixed_size);
     spots = &spots_;
   }
-  if (conversion.image.length + growth_ + fixed_size + 4 >= kFileBufSize) {
+  if (hand.image_length + growth_ + fixed_size + 4 >= kFileBufSize) {
     return "with the fixes the program would be too big for lintora's 32 KB image";
   }
   return "";
 }
 
-std::string Checker::ConvertFixed(const Conversion& conversion, const std::string& text, int& fixed_size) {
+std::string Checker::ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size) {
   // Like `line_text`, the copy has a byte before the text: label references look back at it.
   fixed_marked_[0] = ' ';
   std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
   Refusal refusal;
-  fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, conversion.rules.labels ? &conversion.labels : nullptr,
-                                conversion.source.input_line, *scratch_, nullptr, false, &refusal);
+  fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, hand.Labels(), hand.PhysicalLine(), *scratch_,
+                                nullptr, false, &refusal);
   if (!refusal.refused()) return "";
   std::string why = refusal.message;
   while (!why.empty() && why.back() == '\n') why.pop_back();

@@ -53,15 +53,15 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
       std::string name(size, suffix);
       for (std::size_t k = 0; k < length; ++k) name[k] = upper(letters[k]);
       const SourcePosition p = line.At(i);
-      seen.push_back({std::move(name), p.input_line, p.column, line.conversion->source.line_number, reading});
+      seen.push_back({std::move(name), p.input_line, p.column, line.hand->Number(), reading});
     }
   });
 }
 
-void Checker::CollectReferences(const Line& line, const StatementBuffers& converted, int size) {
+void Checker::CollectReferences(const Line& line, const unsigned char* body, const int* text_at, int size) {
   if (!numbered_) {
     // A label reference names the line its label marks.
-    const LabelTable& labels = line.conversion->labels;
+    const LabelTable& labels = *line.hand->Labels();
     for (int i = 0; i < line.end; ++i) {
       if (line.zone[static_cast<std::size_t>(i)] != kLabel || line.orig[i] != '@') continue;
       const int slot = FindReference(labels, reinterpret_cast<const char*>(line.orig) + i + 1);
@@ -73,26 +73,26 @@ void Checker::CollectReferences(const Line& line, const StatementBuffers& conver
     return;
   }
   // The line numbers of the body as the machine reads it, each at its keyword.
-  ReadStored(converted.body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, stored_);
+  ReadStored(body, static_cast<std::size_t>(size - 1), machine_, stored_);
   for (const Token& t : stored_.tokens) {
     if (t.kind != TokenKind::kLineNumber) continue;
-    const SourcePosition p = line.At(converted.text_at[static_cast<std::size_t>(t.keyword)]);
-    references_.push_back({t.value, p.input_line, p.column, converted.body_bytes[static_cast<std::size_t>(t.keyword)], -1});
+    const SourcePosition p = line.At(text_at[t.keyword]);
+    references_.push_back({t.value, p.input_line, p.column, body[t.keyword], -1});
   }
 }
 
-void Checker::Finish(const Conversion& conversion) {
-  if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(conversion);
+void Checker::Finish(const ProgramDone& program) {
+  if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(program);
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
-      memory_.Finding(conversion.image.running_address + 2 - 1, memory)) {
+      memory_.Finding(program.end_address + 2 - 1, memory)) {
     findings_.push_back(memory);
   }
-  if (conversion.image.length + growth_ >= kFileBufSize) DropFixes();
+  if (program.image_length + growth_ >= kFileBufSize) DropFixes();
 }
 
-void Checker::ReportUndefinedLines(const Conversion& conversion) {
+void Checker::ReportUndefinedLines(const ProgramDone& program) {
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     const std::string number = std::to_string(r.number);
@@ -101,7 +101,7 @@ void Checker::ReportUndefinedLines(const Conversion& conversion) {
                          r.label < 0
                              ? Spelling(r.code, machine_) + " " + number + ": the program has no line " + number +
                                    "; the machine stops with an undefined-line error"
-                             : "@" + std::string(conversion.labels.labels[slot].data(), conversion.labels.label_lengths[slot]) +
+                             : "@" + std::string(program.labels->labels[slot].data(), program.labels->label_lengths[slot]) +
                                    " is defined after the last line: lintora gives it line " + number +
                                    ", which the program does not have, and the machine stops with an undefined-line "
                                    "error"});

@@ -97,8 +97,7 @@ using checking::TextZone;
 // stands in the text with its fixes, and finds its source positions through
 // the line as written.
 struct Checker::Line {
-  const Conversion* conversion;
-  int text_at;                 // where the statement text begins in `line_text`
+  const LineInHand* hand;      // the line in hand, as the conversion shows it
   const unsigned char* orig;   // before marking
   const unsigned char* marked; // after marking, the same positions, an extended keyword's second byte as a placeholder
   const unsigned char* raw;    // after marking, as marking left it
@@ -119,7 +118,7 @@ struct Checker::Line {
     return written->length;
   }
   SourcePosition At(int i) const {
-    return written != nullptr ? written->At(WrittenAt(i)) : PositionOf(conversion->source, text_at + i);
+    return written != nullptr ? written->At(WrittenAt(i)) : hand->At(i);
   }
   TextEdit Change(int i, std::size_t erase, std::string insert) const { return {i, erase, std::move(insert)}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }

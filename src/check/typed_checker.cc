@@ -54,20 +54,20 @@ std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machin
 
 }  // namespace
 
-void TypedChecker::Report(Kind kind, const Conversion& conversion, int at, std::string message) {
+void TypedChecker::Report(Kind kind, const LineInHand& line, int at, std::string message) {
   if (!kinds_[static_cast<std::size_t>(kind)]) return;
-  const SourcePosition p = PositionOf(conversion.source, text_at_ + at);
+  const SourcePosition p = line.At(at);
   findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
 }
 
-void TypedChecker::Before(const Conversion& conversion, const char* written) {
+void TypedChecker::Before(const LineInHand& line) {
   first_finding_ = findings_.size();
-  text_at_ = static_cast<int>(written - conversion.source.line_text.data());
+  const char* written = line.Text();
   // In labels mode each reference becomes a number before the line is typed:
   // typing never sees its name, which is read here as bytes nothing is made of.
-  const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, conversion.labels, machine_);
+  const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, *line.Labels(), machine_);
   const char* text = statement.c_str();
-  lines_.push_back({conversion.source.line_number, PositionOf(conversion.source, text_at_)});
+  lines_.push_back({line.Number(), line.At(0)});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
   // text is code (not in strings, comments or DATA text), and its keywords
@@ -105,7 +105,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
     if (from < t.at && to > t.at + t.length) {
       // Letters on both sides that no keyword took: a name cut in two.
       // (Letters before it alone are most often a variable: NTHEN.)
-      Report(Kind::kGlued, conversion, from,
+      Report(Kind::kGlued, line, from,
              "typed in, the machine finds " + word + " in " + UpperCased(text + from, to - from) +
                  ", which it reads as " + UpperCased(text + from, t.at - from) + " " + word + " " +
                  UpperCased(text + t.at + t.length, to - t.at - t.length) + "; a name that holds no keyword keeps it a name");
@@ -116,7 +116,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
       const bool statement_start = k == 0 || text[k - 1] == ':' ||
                                    (previous_end == k && (previous_code == kThenCode || previous_code == kElseCode));
       if (statement_start) {
-        Report(Kind::kGlued, conversion, t.at,
+        Report(Kind::kGlued, line, t.at,
                "typed in, the machine reads " + UpperCased(text + t.at, to - t.at) + " as " + word + " " +
                    UpperCased(text + t.at + t.length, to - t.at - t.length) +
                    ", which begins no statement: ?SYNTAX ERROR; a name that holds no keyword keeps it a name");
@@ -146,7 +146,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
     if (machine_ == Machine::kLaser) {
       for (int n = 0; n < kExtendedNames; ++n) {
         if (SameWord(word, MainSpelling(kFirstExtended + n))) {
-          Report(Kind::kGenieWord, conversion, i,
+          Report(Kind::kGenieWord, line, i,
                  word + " is a Colour Genie keyword: typed on the Laser it is letters, read as a name");
         }
       }
@@ -156,13 +156,13 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
         if (row.laser[0] == '\0' || !IsLetter(static_cast<unsigned char>(row.main[0])) || !SameWord(word, row.main)) {
           continue;
         }
-        Report(Kind::kGenieWord, conversion, i,
+        Report(Kind::kGenieWord, line, i,
                word + " is a Colour Genie keyword: the Laser has " + UpperCased(row.laser, static_cast<int>(std::strlen(row.laser))) +
                    " at its code, and typed on the Laser it is letters: as a statement it stops with ?SYNTAX ERROR");
       }
       for (const BlankedCode& blanked : kLaserBlanked) {
         if (SameWord(word, blanked.word)) {
-          Report(Kind::kBlanked, conversion, i,
+          Report(Kind::kBlanked, line, i,
                  word + " is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
                         "with ?SYNTAX ERROR where it stands");
         }
@@ -170,7 +170,7 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
     } else {
       for (const char* laser_word : kLaserOnlyWords) {
         if (SameWord(word, laser_word)) {
-          Report(Kind::kLaserWord, conversion, i,
+          Report(Kind::kLaserWord, line, i,
                  word + " is the Laser's word: the Colour Genie has another at its code, and typed in there it is "
                         "not this keyword");
         }
@@ -181,43 +181,43 @@ void TypedChecker::Before(const Conversion& conversion, const char* written) {
 
   // The Laser's line editor takes 64 characters: the line as typed, its number first.
   if (machine_ == Machine::kLaser) {
-    const int typed = numbered_ ? static_cast<int>(std::strlen(conversion.source.line_text.data() + 1))
-                                : static_cast<int>(std::to_string(conversion.source.line_number).size()) + 1 + length;
+    const int typed = numbered_ ? line.TypedLength() : static_cast<int>(std::to_string(line.Number()).size()) + 1 + length;
     if (typed > kLaserLineEditor) {
-      const int cut = numbered_ ? kLaserLineEditor + 1 - text_at_ : kLaserLineEditor - (typed - length);
-      Report(Kind::kLineLength, conversion, std::clamp(cut, 0, length - 1),
+      const int cut = kLaserLineEditor - (typed - length);
+      Report(Kind::kLineLength, line, std::clamp(cut, 0, length - 1),
              "the line is " + std::to_string(typed) + " characters as typed; the Laser's line editor takes " +
                  std::to_string(kLaserLineEditor) + ", and what is typed beyond is lost");
     }
   }
 }
 
-void TypedChecker::After(const Conversion& conversion, const char*, const unsigned char*, int size) {
-  const int number = conversion.source.line_number;
-  const auto& program = conversion.typed_program;
+void TypedChecker::After(const LineInHand& line) {
+  const int number = line.Number();
+  const int size = line.size;
+  const TypedProgram& program = *line.typed_program;
   const auto found = program.find(number);
   if (size == 1) {
-    Report(Kind::kOrder, conversion, 0,
+    Report(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " holds only its number: typed in, it deletes line " +
                std::to_string(number) + (found == program.end() ? ", which is not there" : ""));
   } else if (found != program.end()) {
-    Report(Kind::kOrder, conversion, 0,
+    Report(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " again: typed in, it replaces the line " + std::to_string(number) +
                " before it");
   } else if (!program.empty() && number < program.rbegin()->first) {
-    Report(Kind::kOrder, conversion, 0,
+    Report(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " after line " + std::to_string(program.rbegin()->first) +
                ": typed in, it goes in its place");
   }
   // The program as typed so far, with this line, and its end link.
   const int old_size = found != program.end() ? 4 + static_cast<int>(found->second.size()) : 0;
   const int new_size = size == 1 ? 0 : 4 + size;
-  const int last_byte = LoadAddress(machine_) + conversion.typed_size - old_size + new_size + 2 - 1;
-  memory_.Reached(last_byte, PositionOf(conversion.source, text_at_).input_line);
+  const int last_byte = LoadAddress(machine_) + line.typed_size - old_size + new_size + 2 - 1;
+  memory_.Reached(last_byte, line.At(0).input_line);
   LineDone(findings_, first_finding_);
 }
 
-void TypedChecker::Finish(const Conversion& conversion) {
+void TypedChecker::Finish(const ProgramDone& done) {
   // References to lines that the program, as typed, does not hold.
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) {
     // Each line as the program holds it: its last typed record.
@@ -225,12 +225,12 @@ void TypedChecker::Finish(const Conversion& conversion) {
     for (const TypedLine& line : lines_) last_typed[line.number] = &line;
     for (const auto& [number, typed] : last_typed) {
       const TypedLine& line = *typed;
-      const auto found = conversion.typed_program.find(number);
-      if (found == conversion.typed_program.end()) continue;
+      const auto found = done.typed_program->find(number);
+      if (found == done.typed_program->end()) continue;
       std::vector<ComputedReference> computed;
       const auto& body = found->second;
       for (const LineReference& r : LineReferences(body.data(), body.size() - 1, machine_, computed)) {
-        if (conversion.typed_program.count(r.target) != 0) continue;
+        if (done.typed_program->count(r.target) != 0) continue;
         findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
                              "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
                                  ": the program has no line " + std::to_string(r.target) +
@@ -241,7 +241,7 @@ void TypedChecker::Finish(const Conversion& conversion) {
   }
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
-      memory_.Finding(conversion.image.running_address + 2 - 1, memory)) {
+      memory_.Finding(done.end_address + 2 - 1, memory)) {
     findings_.push_back(memory);
   }
 }

@@ -31,14 +31,14 @@ class TypedChecker : public ProgramChecker {
   TypedChecker(Machine machine, bool numbered, KindSet kinds)
       : machine_(machine), numbered_(numbered), kinds_(kinds), typed_(std::make_unique<StatementBuffers>()) {}
 
-  void Before(const Conversion& conversion, const char* text) override;
-  void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) override;
-  void Finish(const Conversion& conversion) override;
+  void Before(const LineInHand& line) override;
+  void After(const LineInHand& line) override;
+  void Finish(const ProgramDone& program) override;
   std::vector<Finding> Findings() const override;
   std::vector<Edit> Edits() const override { return {}; }
 
  private:
-  void Report(Kind kind, const Conversion& conversion, int at, std::string message);
+  void Report(Kind kind, const LineInHand& line, int at, std::string message);
 
   struct TypedLine {
     int number;
@@ -48,7 +48,6 @@ class TypedChecker : public ProgramChecker {
   Machine machine_;
   bool numbered_;
   KindSet kinds_;
-  int text_at_ = 0;                ///< where the statement text begins in `line_text`
   std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
   std::vector<TypedLine> lines_;        ///< where each line of the program was typed

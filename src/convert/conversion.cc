@@ -71,16 +71,32 @@ void ConvertLine(Conversion& c) {
     text = TakeLabelDefinition(c.labels, c.source, c.rules.step, text, c.pass);
     if (text == nullptr) return;  // label-only line, or the first pass
   }
-  if (c.observer != nullptr) c.observer->Before(c, text);
+  const LabelTable* labels = c.rules.labels ? &c.labels : nullptr;
+  LineInHand line(c.source, text, labels);
+  if (c.observer != nullptr) c.observer->Before(line);
   c.statement.map_text = c.observer != nullptr;  // an observer reads where each body byte came from
-  const int n = ConvertStatement(text, c.rules.machine, c.rules.labels ? &c.labels : nullptr, c.source.input_line,
-                                 c.statement, c.warnings, c.rules.as_typed);
-  if (c.observer != nullptr) c.observer->After(c, text, c.statement.body_bytes.data(), n);
+  const int n = ConvertStatement(text, c.rules.machine, labels, c.source.input_line, c.statement, c.warnings,
+                                 c.rules.as_typed);
+  if (c.observer != nullptr) {
+    line.body = c.statement.body_bytes.data();
+    line.size = n;
+    line.text_at = c.statement.text_at.data();
+    line.record_address = c.image.running_address;
+    line.image_length = c.image.length;
+    line.typed_program = c.rules.as_typed ? &c.typed_program : nullptr;
+    line.typed_size = c.typed_size;
+    c.observer->After(line);
+  }
   if (c.rules.as_typed) {
     TypeLine(c, c.statement.body_bytes.data(), n);
   } else {
     AppendLineRecord(c.image, c.source.line_number, c.statement.body_bytes.data(), n);
   }
+}
+
+ProgramDone Done(const Conversion& c) {
+  return {c.image.running_address, c.image.length, c.rules.labels ? &c.labels : nullptr,
+          c.rules.as_typed ? &c.typed_program : nullptr};
 }
 
 void RunPasses(Conversion& c) {

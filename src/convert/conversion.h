@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -25,17 +26,66 @@ struct ConversionRules {
   bool as_typed = false;  ///< each line stored as the machine stores it typed in, placed by its number
 };
 
-struct Conversion;
+/// The program as typing has left it so far: each line's body (with its
+/// 0x00) by its number.
+using TypedProgram = std::map<int, std::vector<unsigned char>>;
+
+/// What an observer is shown of the line in hand, and no more of the
+/// conversion: its statement text, where that stands in the source, its
+/// number and where its record goes; after its conversion, its body.
+class LineInHand {
+ public:
+  LineInHand(const Source& source, const char* text, const LabelTable* labels) : source_(source), text_(text), labels_(labels) {}
+
+  /// The statement text as written (Before), or as keyword marking left it (After).
+  const char* Text() const { return text_; }
+  /// The position in the source of byte `i` of the statement text.
+  SourcePosition At(int i) const {
+    return PositionOf(source_, static_cast<int>(text_ - source_.line_text.data()) + i);
+  }
+  /// The BASIC line number the line gets.
+  int Number() const { return source_.line_number; }
+  /// The physical line its logical line ended on.
+  LineCount PhysicalLine() const { return source_.input_line; }
+  /// The characters of the logical line as typed, its number first.
+  int TypedLength() const { return static_cast<int>(std::strlen(source_.line_text.data() + 1)); }
+  /// The characters of the logical line before its statement text (its number, a label).
+  int BytesBefore() const { return static_cast<int>(text_ - source_.line_text.data()) - 1; }
+  /// Labels mode's table; nullptr in numbered mode.
+  const LabelTable* Labels() const { return labels_; }
+
+  /// After: the body and its 0x00 (`size` bytes), where each body byte's
+  /// text begins in the statement text, and where the record goes.
+  const unsigned char* body = nullptr;
+  int size = 0;
+  const int* text_at = nullptr;
+  int record_address = 0;   ///< the address of the line's record in memory
+  int image_length = 0;     ///< the image's bytes before the record
+  const TypedProgram* typed_program = nullptr;  ///< as typed: the program before this line
+  int typed_size = 0;       ///< as typed: the bytes of its records
+
+ private:
+  const Source& source_;
+  const char* text_;  // in `line_text`, changed there by keyword marking
+  const LabelTable* labels_;
+};
+
+/// What an observer is shown of the program once it is converted.
+struct ProgramDone {
+  int end_address;       ///< the address after the last record: its end link's
+  int image_length;      ///< the image's bytes
+  const LabelTable* labels;  ///< labels mode's table; nullptr in numbered mode
+  const TypedProgram* typed_program;  ///< as typed: the program; else nullptr
+};
 
 /// Told about each line that is converted, before and after its statement.
 class LineObserver {
  public:
   virtual ~LineObserver() = default;
-  /// The statement text of the line in `conversion.source.line_text`, before marking.
-  virtual void Before(const Conversion& conversion, const char* text) = 0;
-  /// The same text marked in place (its comment keyword may read as 0x00),
-  /// and the line body with its 0x00.
-  virtual void After(const Conversion& conversion, const char* marked, const unsigned char* body, int size) = 0;
+  /// The line in hand, before its statement is converted.
+  virtual void Before(const LineInHand& line) = 0;
+  /// The same line after: its text as marked, and its body.
+  virtual void After(const LineInHand& line) = 0;
 };
 
 /// Everything a conversion keeps from start to finish.
@@ -50,12 +100,15 @@ struct Conversion {
   LineObserver* observer = nullptr;
   /// As typed: the program by line number (the bodies with their 0x00), as
   /// typing the lines so far has left it; the image is made of it at the end.
-  std::map<int, std::vector<unsigned char>> typed_program;
+  TypedProgram typed_program;
   int typed_size = 0;  ///< bytes the records of `typed_program` take in the image
 };
 
 /// Sends the line in `line_text` through the stages after its reading.
 void ConvertLine(Conversion& conversion);
+
+/// What the observer is shown of the converted program.
+ProgramDone Done(const Conversion& conversion);
 
 /// Runs every pass over the input attached to `source`, starting the image at
 /// the machine's load address; the image is complete afterwards. Ends the run

@@ -445,6 +445,8 @@ TEST(CheckCli, AsTypedReadsEachLineAsTheProgramHoldsIt) {
        "p.bas: 2 warnings (order 1, undefined-line 1)\n"},
       {"a label reference is a number to typing", {"-l"}, "@atom: PRINT 1\nGOTO @atom:GOSUB @atom\n",
        "p.bas: no warnings\n"},
+      // Typed, a block-graphic escape is one graphic byte: its colon does not end the DATA text.
+      {"an escape's colon in DATA", {}, "10 DATA A\\::ON\n", "p.bas: no warnings\n"},
       // Code only: a name in a string, DATA text or a comment, or one an escape cuts, is no finding.
       {"strings, DATA text, comments and escapes", {},
        "10 PRINT \"SCORE\":DATA SCORE:REM SCORE\n20 SC\\ORE=1:' TOP=1\n30 A=1:TOP=2\n",
