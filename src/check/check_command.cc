@@ -108,21 +108,42 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
   return c;
 }
 
-// The input as a descriptor that can be read twice: standard input, and any
-// input that cannot seek (a pipe, a FIFO), is copied to an unnamed temporary
-// file first.
-int OpenSource(const std::string& input, const std::string& shown) {
-  int source = platform::kStandardInput;
-  if (input != "-") {
-    if (platform::IsFolder(input)) Bad(shown + ": " + std::strerror(EISDIR));
-    source = platform::OpenForReading(input);
-    if (source < 0) Bad(shown + ": " + platform::ErrorText(errno));
-    if (platform::Position(source) >= 0) return source;
+// The source being checked: a descriptor that can be read again, or bytes.
+struct Input {
+  int fd = -1;
+  const std::string* bytes = nullptr;
+
+  // Up to `want` bytes at `at`; 0 at the end, -1 on an error.
+  long long Read(char* into, std::size_t want, std::uint64_t at) const {
+    if (bytes == nullptr) return platform::ReadAt(fd, into, want, at);
+    if (at >= bytes->size()) return 0;
+    const std::size_t n = std::min<std::size_t>(want, bytes->size() - static_cast<std::size_t>(at));
+    std::memcpy(into, bytes->data() + at, n);
+    return static_cast<long long>(n);
+  }
+};
+
+// The input from `files`, as bytes held in memory or as a descriptor that can
+// be read twice: standard input, and any input that cannot seek (a pipe, a
+// FIFO), is copied to an unnamed temporary file first.
+Input OpenSource(const FileStore& files, const std::string& name, const std::string& shown) {
+  if (name != "-" && platform::IsFolder(name)) Bad(shown + ": " + std::strerror(EISDIR));
+  OpenedInput opened = files.OpenInput(name == "-" ? "" : name);
+  if (opened.error != 0) Bad(shown + ": " + platform::ErrorText(opened.error));
+  Input input;
+  if (opened.bytes != nullptr) {
+    input.bytes = opened.bytes;
+    return input;
+  }
+  const int source = opened.fd;
+  if (source != platform::kStandardInput && platform::Position(source) >= 0) {
+    input.fd = source;
+    return input;
   }
   const int fd = platform::TemporaryFile();
   // A refusal leaves no descriptor open, for a caller that goes on.
   auto refuse = [&](const std::string& why) {
-    if (source != platform::kStandardInput) platform::Close(source);
+    files.CloseInput(opened);
     if (fd >= 0) platform::Close(fd);
     Bad(shown + ": " + why);
   };
@@ -133,22 +154,18 @@ int OpenSource(const std::string& input, const std::string& shown) {
   });
   if (error != 0) refuse(std::strerror(error));
   if (!copied) refuse("cannot copy it");
-  if (source != platform::kStandardInput) platform::Close(source);
+  files.CloseInput(opened);
   platform::Rewind(fd, 0);
-  return fd;
+  input.fd = fd;
+  return input;
 }
 
 // Where the fixed source goes: `out` for "-", else a file replaced safely.
 class FixedOutput {
  public:
-  FixedOutput(const std::string& path, std::FILE* out, MemoryFiles* files)
+  FixedOutput(const std::string& path, std::FILE* out, FileStore& files)
       : out_(path == "-" ? out : nullptr), file_(kProgram) {
-    if (out_ != nullptr) return;
-    if (files != nullptr) {
-      file_.OpenInMemory(&(*files)[path]);
-    } else {
-      file_.Open(path);
-    }
+    if (out_ == nullptr) files.OpenOutput(file_, path);
   }
   void Write(const void* data, std::size_t size) {
     if (out_ == nullptr) return file_.Write(data, size);
@@ -165,20 +182,6 @@ class FixedOutput {
   OutputFile file_;
 };
 
-// The source being checked: a descriptor that can be read again, or bytes.
-struct Input {
-  int fd = -1;
-  const std::string* bytes = nullptr;
-
-  // Up to `want` bytes at `at`; 0 at the end, -1 on an error.
-  long long Read(char* into, std::size_t want, std::uint64_t at) const {
-    if (bytes == nullptr) return platform::ReadAt(fd, into, want, at);
-    if (at >= bytes->size()) return 0;
-    const std::size_t n = std::min<std::size_t>(want, bytes->size() - static_cast<std::size_t>(at));
-    std::memcpy(into, bytes->data() + at, n);
-    return static_cast<long long>(n);
-  }
-};
 
 // Copies input bytes [from, to) (to the end for -1) to the output.
 void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
@@ -198,7 +201,7 @@ void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOut
 // Writes the fixed source; the input is closed before the output is put in
 // place, since on Windows no file that is open can be replaced.
 void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
-                const std::string& shown, MemoryFiles* files) {
+                const std::string& shown, FileStore& files) {
   FixedOutput output(path, out, files);
   std::uint64_t at = 0;
   for (const Edit& e : edits) {
@@ -451,7 +454,7 @@ class Numbering : public LineObserver {
 
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
-               MemoryFiles* files, CheckResult* result) {
+               FileStore& files, CheckResult* result) {
   std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
@@ -556,10 +559,10 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
 
 namespace {
 
-int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, FileStore& files,
               CheckResult* result);
 
-int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                  CheckResult* result) {
   const Choices c = ParseCheckArguments(argc, argv);
   if (AnswerHelpOrVersion(c.help, c.version, kCheckUsage.c_str(), kProgram, out)) {
@@ -578,17 +581,10 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
 }
 
 // Checks one file of the command line, as if it were the only one.
-int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, FileStore& files,
               CheckResult* result) {
   const std::string shown = name == "-" ? "standard input" : Printable(name);
-  Input input;
-  if (files != nullptr) {
-    const auto held = files->find(name);
-    if (held == files->end()) Bad(shown + ": " + std::strerror(ENOENT));
-    input.bytes = &held->second;
-  } else {
-    input.fd = OpenSource(name, shown);
-  }
+  Input input = OpenSource(files, name, shown);
   try {
     const int status = CheckInput(c, input, shown, out, err, files, result);
     if (input.fd >= 0) platform::Close(input.fd);
@@ -602,10 +598,11 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
 }  // namespace
 
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  return RunLintoraCheck(argc, argv, out, err, nullptr);
+  DiskFiles disk;
+  return RunLintoraCheck(argc, argv, out, err, disk);
 }
 
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                     CheckResult* result) {
   try {
     return CheckCommand(argc, argv, out, err, files, result);

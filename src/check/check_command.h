@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check/checker.h"
-#include "files/whole_file.h"
+#include "files/file_store.h"
 
 namespace lintora {
 
@@ -30,10 +30,10 @@ struct CheckResult {
   std::vector<std::pair<long long, int>> numbers;
 };
 
-/// The same with its files in memory: the source read from `files`, the
-/// fixed source (with --fix and -o) written to them; with `result`, the last
+/// The same on `files`: the source read from them, the fixed source (with
+/// --fix and -o) written to them; with `result`, the last
 /// file's findings and edits kept there too.
-int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                     CheckResult* result = nullptr);
 
 }  // namespace lintora

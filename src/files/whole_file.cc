@@ -21,15 +21,7 @@ int ReadEachBlock(int fd, const std::function<bool(const unsigned char* block, s
   }
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program, const MemoryFiles* files) {
-  if (files != nullptr) {
-    const auto held = files->find(path);
-    if (held == files->end()) Fatal("%s: %s: %s\n", program, Printable(path).c_str(), std::strerror(ENOENT));
-    if (held->second.size() > kMaxVzFileSize) {
-      Fatal("%s: %s: larger than 16 MiB: no .vz file\n", program, Printable(path).c_str());
-    }
-    return {held->second.begin(), held->second.end()};
-  }
+std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program) {
   int fd = platform::kStandardInput;
   if (!path.empty() && path != "-") {
     fd = platform::OpenForReading(path);

@@ -20,10 +20,9 @@ using MemoryFiles = std::map<std::string, std::string>;
 /// read's errno.
 int ReadEachBlock(int fd, const std::function<bool(const unsigned char* block, std::size_t size)>& take);
 
-/// Reads a whole file ("" or "-" for standard input), from `files` when they
-/// hold it; ends the run with a message that begins with `program` when it
-/// cannot be read or is larger than 16 MiB.
-std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program,
-                                         const MemoryFiles* files = nullptr);
+/// Reads a whole file of the file system ("" or "-" for standard input);
+/// ends the run with a message that begins with `program` when it cannot be
+/// read or is larger than 16 MiB.
+std::vector<unsigned char> ReadWholeFile(const std::string& path, const char* program);
 
 }  // namespace lintora

@@ -92,25 +92,19 @@ void Announce(const Run& run, std::FILE* err) {
                ShownOn(err, run.settings.output.vz_name.data()).c_str());
 }
 
-void OpenInput(Run& run, const MemoryFiles* files) {
-  if (files != nullptr) {
-    const auto held = files->find(run.settings.input_path);
-    if (held == files->end()) Fatal("Could not open input file.\n");
-    run.conversion.source.in.AttachBytes(reinterpret_cast<const unsigned char*>(held->second.data()),
-                                         held->second.size());
-    return;
+void OpenInput(Run& run, const FileStore& files) {
+  run.input = files.OpenInput(run.settings.input_path);
+  if (run.input.error != 0) Fatal("Could not open input file.\n");
+  if (run.input.bytes != nullptr) {
+    run.conversion.source.in.AttachBytes(reinterpret_cast<const unsigned char*>(run.input.bytes->data()),
+                                         run.input.bytes->size());
+  } else {
+    run.conversion.source.in.Attach(run.input.fd);
   }
-  int fd = platform::kStandardInput;
-  if (!run.settings.input_path.empty()) {
-    fd = platform::OpenForReading(run.settings.input_path);
-    if (fd < 0) Fatal("Could not open input file.\n");
-  }
-  run.conversion.source.in.Attach(fd);
 }
 
-void CloseInput(Run& run) {
-  const int fd = run.conversion.source.in.fd();
-  if (fd >= 0 && fd != platform::kStandardInput) platform::Close(fd);
+void CloseInput(Run& run, const FileStore& files) {
+  files.CloseInput(run.input);
   run.conversion.source.in.Attach(-1);
 }
 
@@ -119,21 +113,14 @@ void Convert(Run& run) {
   RunPasses(run.conversion);
 }
 
-void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
+void Finish(Run& run, std::FILE* err, FileStore& files) {
   // The .vz file never replaces the source it was made of, whatever path
   // names it (standard input redirected from it included).
   const std::string& path = run.settings.output.path;
-  if (files != nullptr ? path == run.settings.input_path
-                       : path != "-" && platform::SameFileAsDescriptor(path, run.conversion.source.in.fd())) {
-    Fatal("Couldn't open output file.\n");
-  }
-  CloseInput(run);
+  if (files.WouldReplace(path, run.settings.input_path, run.input)) Fatal("Couldn't open output file.\n");
+  CloseInput(run, files);
   OutputFile output;
-  if (files != nullptr) {
-    output.OpenInMemory(&(*files)[path]);
-  } else {
-    output.Open(path);
-  }
+  files.OpenOutput(output, path);
   if (!WriteVzFile(output.stream(), run.conversion.image, run.settings.output.vz_name.data())) {
     Fatal("Couldn't write output file.\n");
   }
@@ -141,8 +128,14 @@ void Finish(Run& run, std::FILE* err, MemoryFiles* files) {
   std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output.path).c_str());
 }
 
-int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
-               std::vector<Warning>* warnings) {
+int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  DiskFiles disk;
+  return RunLintora(argc, argv, out, err, disk, nullptr,
+                    err == stderr && platform::TerminalShowsUtf8(platform::kStandardError));
+}
+
+int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
+               std::vector<Warning>* warnings, bool utf8_banner) {
   // Words lintora's own options never are: the usage, and the version.
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || (kWindowsHelp && std::strcmp(argv[1], "/?") == 0))) {
     ShowUsage(out);
@@ -153,12 +146,11 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return 0;
   }
   std::unique_ptr<Run> run(new Run);  // default-initialised: the big buffers need no zeroing
-  PrintBanner(err, files != nullptr || (err == stderr && platform::TerminalShowsUtf8(platform::kStandardError)));
+  PrintBanner(err, utf8_banner);
   ParseOptions(run->settings, argc, argv, out);
   // A file dropped on lintora in Explorer: its .vz beside it, not out.vz in
   // whatever folder Explorer started the program in.
-  if (files == nullptr && run->settings.output.path == "out.vz" && !run->settings.input_path.empty() &&
-      platform::OwnsItsConsole()) {
+  if (run->settings.output.path == "out.vz" && !run->settings.input_path.empty() && platform::OwnsItsConsole()) {
     run->settings.output.path = StemOf(run->settings.input_path) + ".vz";
   }
   Announce(*run, err);
@@ -168,7 +160,7 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     Convert(*run);
     Finish(*run, err, files);
   } catch (...) {
-    CloseInput(*run);  // a refusal leaves no descriptor open, for a caller that goes on
+    CloseInput(*run, files);  // a refusal leaves no descriptor open, for a caller that goes on
     throw;
   }
   return 0;

@@ -8,7 +8,7 @@
 
 #include "base/warnings.h"
 #include "convert/conversion.h"
-#include "files/whole_file.h"
+#include "files/file_store.h"
 #include "lintora/settings.h"
 
 namespace lintora {
@@ -18,6 +18,7 @@ namespace lintora {
 struct Run {
   Settings settings;
   Conversion conversion;
+  OpenedInput input;  ///< the source, as the file store opened it
 };
 
 /// Writes the banner: box characters in code page 437, or in UTF-8 when asked.
@@ -26,28 +27,31 @@ void PrintBanner(std::FILE* err, bool utf8);
 /// Writes the start, machine and name messages.
 void Announce(const Run& run, std::FILE* err);
 
-/// Opens `input_path` for reading, or keeps standard input when it is empty;
-/// with `files`, reads it from them. Ends the run when the file cannot be opened.
-void OpenInput(Run& run, const MemoryFiles* files = nullptr);
+/// Opens `input_path` from `files` for reading, or keeps standard input when
+/// it is empty. Ends the run when the file cannot be opened.
+void OpenInput(Run& run, const FileStore& files);
 
 /// Closes the input OpenInput opened, if it is open and not standard input.
-void CloseInput(Run& run);
+void CloseInput(Run& run, const FileStore& files);
 
 /// Converts the opened input by the settings' rules; the image is
 /// complete afterwards. Ends the run on an input error or an input labels
 /// mode cannot rewind.
 void Convert(Run& run);
 
-/// Closes the input, writes the .vz file to `output.path` (with `files`, to
-/// them) and reports success.
-void Finish(Run& run, std::FILE* err, MemoryFiles* files = nullptr);
+/// Closes the input, writes the .vz file to `output.path` in `files` and
+/// reports success.
+void Finish(Run& run, std::FILE* err, FileStore& files);
 
-/// The whole conversion for a command line: the usage on `out`, the messages
-/// on `err`; returns the exit status 0, or ends the run with a FatalError.
-/// With `files` the input is read from them and the .vz file written to them,
-/// and the banner is UTF-8 text (as a terminal that shows UTF-8 gets it).
-/// With `warnings`, the conversion's warnings are kept there too.
-int RunLintora(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr,
-               MemoryFiles* files = nullptr, std::vector<Warning>* warnings = nullptr);
+/// The whole conversion for a command line, on the file system: the usage on
+/// `out`, the messages on `err`; returns the exit status 0, or ends the run
+/// with a FatalError.
+int RunLintora(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
+
+/// The same on `files`; with `warnings` the conversion's warnings are kept
+/// there too, and with `utf8_banner` the banner is UTF-8 text (as a terminal
+/// that shows UTF-8 gets it, and the page).
+int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
+               std::vector<Warning>* warnings = nullptr, bool utf8_banner = false);
 
 }  // namespace lintora

@@ -168,10 +168,10 @@ VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::strin
 namespace {
 
 // Lists one file of the command line, as if it were the only one.
-int ListPath(const Choices& choices, const std::string& path, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+int ListPath(const Choices& choices, const std::string& path, std::FILE* out, std::FILE* err, const FileStore& files,
              ListResult* result) {
   const std::string shown = path.empty() || path == "-" ? "standard input" : Printable(path);
-  const std::vector<unsigned char> file = ReadWholeFile(path, kProgram, files);
+  const std::vector<unsigned char> file = files.ReadWhole(path, kProgram);
   ListForm form;
   form.for_person = choices.for_person;
   form.summary = choices.summary;
@@ -186,10 +186,10 @@ int ListPath(const Choices& choices, const std::string& path, std::FILE* out, st
 }  // namespace
 
 int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  return RunLintoraList(argc, argv, out, err, nullptr);
+  return RunLintoraList(argc, argv, out, err, DiskFiles());
 }
 
-int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const FileStore& files,
                    ListResult* result) {
   const Choices choices = ParseListArguments(argc, argv);
   if (AnswerHelpOrVersion(choices.help, choices.version, kListUsage, kProgram, out)) return 0;

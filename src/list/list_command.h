@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "files/whole_file.h"
+#include "files/file_store.h"
 
 namespace lintora {
 
@@ -43,9 +43,9 @@ struct ListResult {
   std::vector<ListNote> notes;
 };
 
-/// The same with its input in memory, read from `files`; with `result`,
+/// The same with its input read from `files`; with `result`,
 /// the last file's summary is kept there too.
-int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const MemoryFiles* files,
+int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const FileStore& files,
                    ListResult* result = nullptr);
 
 /// How a listing is printed.

@@ -107,9 +107,8 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
   return c;
 }
 
-// Settles the format and the output name.
-// With `in_memory` the files are the page's, and no path names a file on the disk.
-void ChooseOutput(Choices& c, bool in_memory) {
+// Settles the format and the output name, which must not replace the input in `files`.
+void ChooseOutput(Choices& c, const FileStore& files) {
   if (c.format.empty() && !c.output.empty() && c.output != "-") {
     const std::string ext = Extension(c.output);
     if (!IsFormat(ext)) {
@@ -122,11 +121,7 @@ void ChooseOutput(Choices& c, bool in_memory) {
     if (c.input.empty()) Fatal("%s: reading standard input: name the output with -o\n", kProgram);
     c.output = StemOf(c.input) + (c.format == "vz" ? "-vzf0.vz" : "." + c.format);
   }
-  const bool replaces_input =
-      c.output != "-" && (c.output == c.input ||
-                          (!in_memory && (c.input.empty() ? platform::SameFileAsDescriptor(c.output, platform::kStandardInput)
-                                                          : platform::SameFile(c.output, c.input))));
-  if (replaces_input) {
+  if (files.WouldReplace(c.output, c.input, OpenedInput{})) {
     Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
           c.input.empty() ? "standard input" : Printable(c.input).c_str());
   }
@@ -197,17 +192,13 @@ void ReportTape(const Tape& tape, const std::string& format, const std::string& 
 namespace {
 
 // Makes the tape of one file of the command line, as if it were the only one.
-int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files, TapeResult* result) {
-  ChooseOutput(c, files != nullptr);
+int TapeOne(Choices& c, std::FILE* err, FileStore& files, TapeResult* result) {
+  ChooseOutput(c, files);
   const std::string shown = c.input.empty() ? "standard input" : Printable(c.input);
-  const std::vector<unsigned char> file = ReadWholeFile(c.input, kProgram, files);
+  const std::vector<unsigned char> file = files.ReadWhole(c.input, kProgram);
   const Tape tape = MakeTape(file, shown, c.format, c.machine, c.have_name ? &c.name : nullptr, err);
   OutputFile sink(kProgram);
-  if (files != nullptr) {
-    sink.OpenInMemory(&(*files)[c.output]);
-  } else {
-    sink.Open(c.output);
-  }
+  files.OpenOutput(sink, c.output);
   WriteTape(tape, [&](const unsigned char* bytes, std::size_t size) { sink.Write(bytes, size); });
   sink.Commit();
   ReportTape(tape, c.format, c.output, err);
@@ -218,10 +209,11 @@ int TapeOne(Choices& c, std::FILE* err, MemoryFiles* files, TapeResult* result) 
 }  // namespace
 
 int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  return RunLintoraTape(argc, argv, out, err, nullptr);
+  DiskFiles disk;
+  return RunLintoraTape(argc, argv, out, err, disk);
 }
 
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                    TapeResult* result) {
   Choices c = ParseTapeArguments(argc, argv);
   if (AnswerHelpOrVersion(c.help, c.version, kTapeUsage, kProgram, out)) return 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "files/whole_file.h"
+#include "files/file_store.h"
 #include "tape/tape.h"
 
 namespace lintora {
@@ -25,7 +25,7 @@ struct TapeResult {
 
 /// The same with its files in memory: the input read from `files`, the
 /// output written to them; with `result`, the last tape's facts kept there.
-int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, MemoryFiles* files,
+int RunLintoraTape(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                    TapeResult* result = nullptr);
 
 /// A tape made of a .vz file.

@@ -154,16 +154,16 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
                      const std::string& name) {
   WebResult result;
   platform::MemoryStream out, err;
-  MemoryFiles files;
+  HeldFiles files;
   // Each program runs on its own command line, its files in memory: the page
   // takes and refuses what the program does, and says what it says.
   std::string input_name = name;
   // A companion program, on the page's options and the file as its one operand.
   const auto on_file = [&](const char* program, auto command) {
-    files[input_name] = input;
+    files.files[input_name] = input;
     const auto words = Words(options, {input_name});
     const auto argv = Argv(program, words);
-    return command(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), &files);
+    return command(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), files);
   };
   std::vector<Warning> warnings;
   ListResult listed;
@@ -177,27 +177,28 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     switch (tool) {
       case WebTool::kConvert: {
         input_name = name + ".bas";
-        files[input_name] = input;
+        files.files[input_name] = input;
         const auto words = Words(options, {"-o", name + ".vz", input_name});
         const auto argv = Argv("lintora", words);
-        result.status = RunLintora(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), &files, &warnings);
+        // The page shows the banner in UTF-8, as a terminal that shows UTF-8 gets it.
+        result.status = RunLintora(ArgumentCount(argv), argv.data(), out.stream(), err.stream(), files, &warnings, true);
         break;
       }
       case WebTool::kList:
-        result.status = on_file("lintora-list", [&](auto... arguments) { return RunLintoraList(arguments..., &listed); });
+        result.status = on_file("lintora-list", [&](auto&&... arguments) { return RunLintoraList(arguments..., &listed); });
         break;
       case WebTool::kTape:
-        result.status = on_file("lintora-tape", [&](auto... arguments) { return RunLintoraTape(arguments..., &tape); });
+        result.status = on_file("lintora-tape", [&](auto&&... arguments) { return RunLintoraTape(arguments..., &tape); });
         break;
       case WebTool::kCheck:
-        result.status = on_file("lintora-check", [&](auto... arguments) { return RunLintoraCheck(arguments..., &check); });
+        result.status = on_file("lintora-check", [&](auto&&... arguments) { return RunLintoraCheck(arguments..., &check); });
         break;
       case WebTool::kTokens:
         tokens = Tokens(options, input);
         for (const MachineToken& t : tokens) std::fprintf(out.stream(), "%d %d %d\n", t.at, t.length, t.sequence);
         break;
     }
-    result.file = Written(files, input_name);
+    result.file = Written(files.files, input_name);
   } catch (const FatalError& error) {
     std::fputs(error.what(), err.stream());
     result.status = error.status();
