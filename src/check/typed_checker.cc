@@ -36,11 +36,10 @@ bool SameWord(const std::string& word, const char* spelling) {
 // conversion resolves it, made bytes that no keyword holds.
 std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machine machine) {
   std::string statement(text);
-  const std::vector<bool> ends = TypedNameEnds(text, machine);
-  const std::unique_ptr<bool[]> ends_at(new bool[ends.size()]);
-  std::copy(ends.begin(), ends.end(), ends_at.get());
-  const char* comment = TypedComment(text, machine);
-  const std::size_t stop = comment != nullptr ? static_cast<std::size_t>(comment - text) : statement.size();
+  const TypedLabelPlaces places = TypedLabels(text, machine);
+  const std::unique_ptr<bool[]> ends_at(new bool[places.name_ends.size()]);
+  std::copy(places.name_ends.begin(), places.name_ends.end(), ends_at.get());
+  const std::size_t stop = places.comment >= 0 ? static_cast<std::size_t>(places.comment) : statement.size();
   for (std::size_t i = 0; i < stop; ++i) {
     if (statement[i] != '@' || (i > 0 && statement[i - 1] == '\\')) continue;
     const int slot = FindReference(labels, text + i + 1, ends_at.get() + i + 1);

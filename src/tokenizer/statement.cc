@@ -21,11 +21,11 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
   if (labels != nullptr) {
     // Nothing is marked in the text: a name ends where typing finds a
     // keyword, or at a character no name of BASIC holds.
-    const std::vector<bool> ends = TypedNameEnds(text, machine);
-    const std::unique_ptr<bool[]> ends_at(new bool[ends.size()]);
-    std::copy(ends.begin(), ends.end(), ends_at.get());
+    const TypedLabelPlaces places = TypedLabels(text, machine);
+    const std::unique_ptr<bool[]> ends_at(new bool[places.name_ends.size()]);
+    std::copy(places.name_ends.begin(), places.name_ends.end(), ends_at.get());
     // The comment's first byte stands in for its keyword while the references are replaced.
-    char* comment = const_cast<char*>(TypedComment(text, machine));
+    char* comment = places.comment >= 0 ? text + places.comment : nullptr;
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
     char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get(), nullptr);

@@ -85,27 +85,23 @@ unsigned char TypedChar(unsigned char c, Machine machine, const Region& at) {
 
 }  // namespace
 
-std::vector<bool> TypedNameEnds(const char* text, Machine machine) {
+TypedLabelPlaces TypedLabels(const char* text, Machine machine) {
   const std::string scan = ScanCopy(text, machine);
-  std::vector<bool> ends(scan.size() + 1, true);
+  TypedLabelPlaces places;
+  places.name_ends.assign(scan.size() + 1, true);
   for (std::size_t i = 0; i < scan.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    ends[i] = !(IsLetter(c) || IsDigit(c) || c == '_');
+    places.name_ends[i] = !(IsLetter(c) || IsDigit(c) || c == '_');
   }
-  std::vector<MachineToken> tokens;
-  MachineTokens(scan.c_str(), machine, tokens);
-  for (const MachineToken& token : tokens) ends[static_cast<std::size_t>(token.at)] = true;
-  return ends;
-}
-
-const char* TypedComment(const char* text, Machine machine) {
-  const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
   for (const MachineToken& token : tokens) {
-    if (token.sequence == kRemCode || token.sequence == kApostropheCode) return text + token.at;
+    places.name_ends[static_cast<std::size_t>(token.at)] = true;
+    if (places.comment < 0 && (token.sequence == kRemCode || token.sequence == kApostropheCode)) {
+      places.comment = token.at;
+    }
   }
-  return nullptr;
+  return places;
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,

@@ -35,13 +35,16 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
                   std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings,
                   Refusal* refusal = nullptr, int* text_at = nullptr);
 
-/// One flag per byte of `text` and its 0x00: true where a label name may end
-/// in text stored as typed, at a keyword the machine's tokenizer finds there
-/// and at any character but a letter, a digit and '_'.
-std::vector<bool> TypedNameEnds(const char* text, Machine machine);
-
-/// Where the machine's tokenizer starts a comment (REM or ') in `text`, or
-/// nullptr when the line has none.
-const char* TypedComment(const char* text, Machine machine);
+/// What label substitution needs of a text stored as typed, from one run of
+/// the machine's tokenizer over it.
+struct TypedLabelPlaces {
+  /// One flag per byte of the text and its 0x00: true where a label name may
+  /// end, at a keyword the machine's tokenizer finds there and at any
+  /// character but a letter, a digit and '_'.
+  std::vector<bool> name_ends;
+  /// Where the tokenizer starts a comment (REM or '), or -1 when the line has none.
+  int comment = -1;
+};
+TypedLabelPlaces TypedLabels(const char* text, Machine machine);
 
 }  // namespace lintora
