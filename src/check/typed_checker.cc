@@ -76,11 +76,8 @@ void TypedChecker::Before(const LineInHand& line) {
   if (refused.refused()) return;  // lintora refuses the line, as the conversion says next
   ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, stored_);
   const std::vector<int> text_at(typed_->text_at.begin(), typed_->text_at.begin() + size);
-  std::vector<bool> code(static_cast<std::size_t>(length) + 1, true);
-  for (std::size_t k = 0; k + 1 < text_at.size(); ++k) {
-    if (stored_.zones[k] == Zone::kCode) continue;
-    for (int i = text_at[k]; i < std::max(text_at[k + 1], text_at[k] + 1) && i < length; ++i) code[static_cast<std::size_t>(i)] = false;
-  }
+  const std::vector<Zone> zones = ZonesInText(stored_, text_at, length);
+  const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
   std::vector<MachineToken> tokens;
   for (const Token& t : stored_.tokens) {
     if (t.kind != TokenKind::kKeyword) continue;
@@ -92,7 +89,7 @@ void TypedChecker::Before(const LineInHand& line) {
   int previous_end = -1;  // where the token before ended
   int previous_code = 0;
   for (const MachineToken& t : tokens) {
-    if (!code[static_cast<std::size_t>(t.at)] || !IsLetter(static_cast<unsigned char>(text[t.at]))) {
+    if (!code(t.at) || !IsLetter(static_cast<unsigned char>(text[t.at]))) {
       previous_end = t.at + t.length;
       previous_code = t.sequence;
       continue;
@@ -127,7 +124,7 @@ void TypedChecker::Before(const LineInHand& line) {
 
   // Whole words of the other machine, and the Laser's blanked words, which typing leaves letters.
   for (int i = 0; i < length;) {
-    if (!code[static_cast<std::size_t>(i)] || !IsLetter(static_cast<unsigned char>(text[i])) ||
+    if (!code(i) || !IsLetter(static_cast<unsigned char>(text[i])) ||
         (i > 0 && IsLetter(static_cast<unsigned char>(text[i - 1])))) {
       ++i;
       continue;

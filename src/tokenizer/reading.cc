@@ -194,6 +194,15 @@ void ReadStored(const unsigned char* body, std::size_t size, Machine machine, St
   StoredReader(body, size, machine, reading).Read();
 }
 
+std::vector<Zone> ZonesInText(const StoredReading& reading, const std::vector<int>& text_at, int length) {
+  std::vector<Zone> zones(static_cast<std::size_t>(length), Zone::kCode);
+  for (std::size_t k = 0; k + 1 < text_at.size() && k < reading.zones.size(); ++k) {
+    const int to = std::min(std::max(text_at[k + 1], text_at[k] + 1), length);
+    std::fill(zones.begin() + std::min(text_at[k], length), zones.begin() + to, reading.zones[k]);
+  }
+  return zones;
+}
+
 TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text) {
   const int from = text_at[static_cast<std::size_t>(token.at)];
   // Bytes made of one character or escape share its place: the token ends

@@ -77,4 +77,8 @@ struct TextSpan {
 };
 TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text);
 
+/// The zone of each byte of the `length` bytes of text a body came from
+/// (`text_at` as for SpanInText): the zone of the body byte its text makes.
+std::vector<Zone> ZonesInText(const StoredReading& reading, const std::vector<int>& text_at, int length);
+
 }  // namespace lintora

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,32 @@ TEST(SpanInText, GivesEachKeywordsOwnText) {
       spans += (spans.empty() ? "" : " ") + std::string(c.text + span.from, static_cast<std::size_t>(span.to - span.from));
     }
     EXPECT_EQ(spans, c.spans);
+  }
+}
+
+// The zones of the text as written, from the body it makes: as typed, blanks
+// and all; in lintora's own mode through the bytes it drops.
+TEST(ZonesInText, GivesEachCharacterTheZoneOfTheByteItMakes) {
+  const struct {
+    const char* text;
+    bool as_typed;
+    const char* zones;  // c code, s string, d DATA text, r comment
+  } kCases[] = {
+      {"PRINT \"A B\":DATA X,Y:REM Z", true, "ccccccssssscccccddddccccrr"},
+      {"PRINT  \"A\\::\":DATA X", false, "cccccccssssssccccccd"},
+      {"A=1 ' NOTE", true, "ccccrrrrrr"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string text = std::string(" ") + c.text;
+    StatementBuffers buffers;
+    buffers.map_text = true;
+    const int size = ConvertStatement(text.data() + 1, Machine::kLaser, nullptr, 1, buffers, Warnings(), c.as_typed);
+    const std::vector<int> text_at(buffers.text_at.begin(), buffers.text_at.begin() + size);
+    const StoredReading reading = ReadStored(buffers.body_bytes.data(), static_cast<std::size_t>(size - 1), Machine::kLaser);
+    std::string zones;
+    for (const Zone z : ZonesInText(reading, text_at, static_cast<int>(std::strlen(c.text)))) zones += "csdr"[static_cast<int>(z)];
+    EXPECT_EQ(zones, c.zones);
   }
 }
 
