@@ -78,12 +78,7 @@ void TypedChecker::Before(const LineInHand& line) {
   const std::vector<int> text_at(typed_->text_at.begin(), typed_->text_at.begin() + size);
   const std::vector<Zone> zones = ZonesInText(stored_, text_at, length);
   const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
-  std::vector<MachineToken> tokens;
-  for (const Token& t : stored_.tokens) {
-    if (t.kind != TokenKind::kKeyword) continue;
-    const TextSpan span = SpanInText(t, text_at, reinterpret_cast<const unsigned char*>(text));
-    tokens.push_back({span.from, span.to - span.from, t.value});
-  }
+  const std::vector<MachineToken> tokens = KeywordsInText(stored_, text_at, reinterpret_cast<const unsigned char*>(text));
 
   // Names the machine's tokenizer reads as keywords.
   int previous_end = -1;  // where the token before ended

@@ -194,6 +194,17 @@ void ReadStored(const unsigned char* body, std::size_t size, Machine machine, St
   StoredReader(body, size, machine, reading).Read();
 }
 
+std::vector<MachineToken> KeywordsInText(const StoredReading& reading, const std::vector<int>& text_at,
+                                         const unsigned char* text) {
+  std::vector<MachineToken> keywords;
+  for (const Token& t : reading.tokens) {
+    if (t.kind != TokenKind::kKeyword) continue;
+    const TextSpan span = SpanInText(t, text_at, text);
+    keywords.push_back({span.from, span.to - span.from, t.value});
+  }
+  return keywords;
+}
+
 std::vector<Zone> ZonesInText(const StoredReading& reading, const std::vector<int>& text_at, int length) {
   std::vector<Zone> zones(static_cast<std::size_t>(length), Zone::kCode);
   for (std::size_t k = 0; k + 1 < text_at.size() && k < reading.zones.size(); ++k) {

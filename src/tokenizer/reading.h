@@ -11,6 +11,7 @@
 
 #include "base/machine.h"
 #include "tokenizer/keywords.h"
+#include "tokenizer/machine_tokenizer.h"
 
 namespace lintora {
 
@@ -76,6 +77,11 @@ struct TextSpan {
   int to;
 };
 TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text);
+
+/// The keywords of the reading where their text stands (SpanInText), each
+/// as the machine's tokenizer gives a keyword: its place, its length, its code.
+std::vector<MachineToken> KeywordsInText(const StoredReading& reading, const std::vector<int>& text_at,
+                                         const unsigned char* text);
 
 /// The zone of each byte of the `length` bytes of text a body came from
 /// (`text_at` as for SpanInText): the zone of the body byte its text makes.

@@ -72,13 +72,8 @@ std::vector<MachineToken> Tokens(const std::vector<std::string>& options, const 
   const int size = ConvertStatement(text.data() + 1, machine, nullptr, 0, *buffers, Warnings(), as_typed, &refusal);
   if (refusal.refused()) return tokens;
   const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
-  const auto* original = reinterpret_cast<const unsigned char*>(input.data());
-  for (const Token& t : ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine).tokens) {
-    if (t.kind != TokenKind::kKeyword) continue;
-    const TextSpan span = SpanInText(t, text_at, original);
-    tokens.push_back({span.from, span.to - span.from, t.value});
-  }
-  return tokens;
+  return KeywordsInText(ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine), text_at,
+                        reinterpret_cast<const unsigned char*>(input.data()));
 }
 
 void AddProblem(Json& json, const Problem* problem, const std::string& message) {

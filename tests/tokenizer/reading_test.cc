@@ -71,9 +71,18 @@ TEST(ReadStored, ReadsTheTokensAsTheMachineDoes) {
       << "a string, DATA text to the colon outside quotes, then the comment";
 }
 
+// Converts `text` on the Laser into `buffers` (lintora's own way or as
+// typed); the text position of each body byte and of its end.
+std::vector<int> Converted(const char* text, bool as_typed, StatementBuffers& buffers) {
+  std::string copy = std::string(" ") + text;  // as in `line_text`, a byte before the text
+  buffers.map_text = true;
+  const int size = ConvertStatement(copy.data() + 1, Machine::kLaser, nullptr, 1, buffers, Warnings(), as_typed);
+  return std::vector<int>(buffers.text_at.begin(), buffers.text_at.begin() + size);
+}
+
 // Where each keyword's text stands, from the positions the conversion gives
 // each body byte: lintora's own and typing's.
-TEST(SpanInText, GivesEachKeywordsOwnText) {
+TEST(KeywordsInText, GivesEachKeywordsOwnText) {
   const struct {
     const char* name;
     const char* text;
@@ -88,16 +97,13 @@ TEST(SpanInText, GivesEachKeywordsOwnText) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::string text = std::string(" ") + c.text;
     StatementBuffers buffers;
-    buffers.map_text = true;
-    const int size = ConvertStatement(text.data() + 1, Machine::kLaser, nullptr, 1, buffers, Warnings(), c.as_typed);
-    const std::vector<int> text_at(buffers.text_at.begin(), buffers.text_at.begin() + size);
+    const std::vector<int> text_at = Converted(c.text, c.as_typed, buffers);
+    const int size = static_cast<int>(text_at.size());
+    const StoredReading reading = ReadStored(buffers.body_bytes.data(), static_cast<std::size_t>(size - 1), Machine::kLaser);
     std::string spans;
-    for (const Token& t : ReadStored(buffers.body_bytes.data(), static_cast<std::size_t>(size - 1), Machine::kLaser).tokens) {
-      if (t.kind != TokenKind::kKeyword) continue;
-      const TextSpan span = SpanInText(t, text_at, reinterpret_cast<const unsigned char*>(c.text));
-      spans += (spans.empty() ? "" : " ") + std::string(c.text + span.from, static_cast<std::size_t>(span.to - span.from));
+    for (const MachineToken& k : KeywordsInText(reading, text_at, reinterpret_cast<const unsigned char*>(c.text))) {
+      spans += (spans.empty() ? "" : " ") + std::string(c.text + k.at, static_cast<std::size_t>(k.length));
     }
     EXPECT_EQ(spans, c.spans);
   }
@@ -117,11 +123,9 @@ TEST(ZonesInText, GivesEachCharacterTheZoneOfTheByteItMakes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    std::string text = std::string(" ") + c.text;
     StatementBuffers buffers;
-    buffers.map_text = true;
-    const int size = ConvertStatement(text.data() + 1, Machine::kLaser, nullptr, 1, buffers, Warnings(), c.as_typed);
-    const std::vector<int> text_at(buffers.text_at.begin(), buffers.text_at.begin() + size);
+    const std::vector<int> text_at = Converted(c.text, c.as_typed, buffers);
+    const int size = static_cast<int>(text_at.size());
     const StoredReading reading = ReadStored(buffers.body_bytes.data(), static_cast<std::size_t>(size - 1), Machine::kLaser);
     std::string zones;
     for (const Zone z : ZonesInText(reading, text_at, static_cast<int>(std::strlen(c.text)))) zones += "csdr"[static_cast<int>(z)];
