@@ -34,7 +34,8 @@ const std::string kCheckUsage =
     "usage: lintora-check [-t type] [-l] [-s line] [-i incr] [-W no-KIND] [--as-typed] [--fix] [-o output] FILE...\n"
     "  Reads BASIC source as lintora does (FILE - for standard input) and tells,\n"
     "  as FILE:LINE:COLUMN: warning: ... [KIND], every line that the machine will\n"
-    "  not run as it would the same text typed in.\n"
+    "  not run as it would the same text typed in, and as error: where the\n"
+    "  machine surely stops (kinds syntax and type).\n"
     "  -t  machine: 1 Laser 100/200 (default), 2 Colour Genie\n"
     "  -l  labels mode; -s first line number (default 10), -i step (default 2)\n"
     "  -W no-KIND  do not look for KIND (-W KIND looks again); the kinds:\n" +
@@ -215,12 +216,20 @@ void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string&
   output.Commit();
 }
 
-// "3 warnings (else 1, glued 2)".
+// "3 warnings (else 1, glued 2)", "1 error and 2 warnings (glued 2, syntax 1)".
 std::string WarningCount(const std::map<std::string_view, long long>& by_kind) {
-  long long total = 0;
-  for (const auto& [kind, n] : by_kind) total += n;
+  long long total = 0, errors = 0;
+  for (const auto& [name, n] : by_kind) {
+    total += n;
+    Kind kind;
+    if (KindOf(name, kind) && IsError(kind)) errors += n;
+  }
   if (total == 0) return "no warnings";
-  std::string text = std::to_string(total) + (total == 1 ? " warning (" : " warnings (");
+  const long long warnings = total - errors;
+  std::string text;
+  if (errors > 0) text = std::to_string(errors) + (errors == 1 ? " error" : " errors") + (warnings > 0 ? " and " : "");
+  if (warnings > 0 || errors == 0) text += std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  text += " (";
   bool first = true;
   for (const auto& [kind, n] : by_kind) {
     text += (first ? "" : ", ") + std::string(kind) + " " + std::to_string(n);
@@ -522,7 +531,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     char line[24], column[24];
     const std::string_view line_digits(line, static_cast<std::size_t>(std::to_chars(line, line + sizeof line, f.input_line).ptr - line));
     const std::string_view column_digits(column, static_cast<std::size_t>(std::to_chars(column, column + sizeof column, f.column).ptr - column));
-    writer.Add(shown, ":", line_digits, ":", column_digits, ": warning: ");
+    writer.Add(shown, ":", line_digits, ":", column_digits, IsError(f.kind) ? ": error: " : ": warning: ");
     if (f.message != message) {
       message = f.message;
       printable = Printable(f.message);

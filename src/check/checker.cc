@@ -21,6 +21,7 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
     : machine_(machine),
       numbered_(numbered),
       kinds_(kinds),
+      typed_(std::make_unique<StatementBuffers>()),
       line_(std::make_unique<Line>()),
       fixed_line_(std::make_unique<Line>()),
       scratch_(std::make_unique<StatementBuffers>()) {
@@ -31,14 +32,22 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
 Checker::~Checker() = default;
 
 void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<TextEdit> edits) {
-  if (!kinds_[static_cast<std::size_t>(kind)]) return;
+  if (!kinds_[static_cast<std::size_t>(kind)]) {
+    // Not looked for, and not to be told again as a syntax error.
+    if (SaysTheMachineStops(kind)) silenced_.push_back(at);
+    return;
+  }
   spots_.push_back({kind, at, std::move(message), std::move(edits)});
 }
 
 void Checker::Before(const LineInHand& line) { std::strcpy(original_.data(), line.Text()); }
 
-void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked_text) {
+void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked_text,
+                      const unsigned char* body, const int* text_at, int size) {
   line.hand = &hand;
+  line.body = body;
+  line.text_at = text_at;
+  line.body_size = size - 1;
   line.orig = reinterpret_cast<const unsigned char*>(text);
   line.raw = reinterpret_cast<const unsigned char*>(marked_text);
   line.length = static_cast<int>(std::strlen(text));
@@ -132,12 +141,17 @@ void Checker::Analyze(Line& line, int size) {
                      : "a line of blanks: lintora stores an empty line " + number +
                            ", which typing cannot give (a line number alone deletes its line)");
   }
+  ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
+  line.grammar = ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_);
+  typed_made_ = false;
+  silenced_.clear();
   CheckBytes(line);
   CheckStrings(line);
   CheckEscapes(line);
   CheckMarks(line);
   CheckMachineTokens(line);
   if (machine_ == Machine::kLaser) CheckExtendedNamesOnLaser(line);
+  CheckGrammar(line);
 }
 
 void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first) const {
@@ -152,7 +166,7 @@ void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first)
 void Checker::After(const LineInHand& hand) {
   const std::size_t first_finding = findings_.size();
   const int size = hand.size;
-  Prepare(*line_, hand, original_.data(), hand.Text());
+  Prepare(*line_, hand, original_.data(), hand.Text(), hand.body, hand.text_at, size);
   spots_.clear();
   Analyze(*line_, size);
   // The spots of the line as written; both lists keep their room from line to line.
@@ -167,6 +181,15 @@ void Checker::After(const LineInHand& hand) {
     refused = FixLine(hand, first, fixed_size);
     if (refused.empty() && !SourceEdits(source_edits)) {
       refused = "the fix would join the physical lines of the continued line";
+    }
+    // A fix must not make the machine stop where the line as written runs.
+    const auto stops = [](const Line& l) {
+      return std::count_if(l.grammar.stops.begin(), l.grammar.stops.end(), [](const Stop& stop) {
+        return DecidedByLine(stop) && (StopKind(stop) == Kind::kSyntax || StopKind(stop) == Kind::kType);
+      });
+    };
+    if (refused.empty() && stops(*fixed_line_) > stops(*line_)) {
+      refused = "the fixed line would stop the machine with " + MachineErrorText(MachineError::kSyntax, machine_);
     }
   }
   if (!fixes || !refused.empty()) {
@@ -201,6 +224,9 @@ void Checker::After(const LineInHand& hand) {
     CollectReferences(*fixed_line_, scratch_->body_bytes.data(), scratch_->text_at.data(), fixed_size);
   }
   spots_.clear();
+  // What the whole program decides of the line, from what lintora stores of it.
+  const Line& stored = fixes && refused.empty() ? *fixed_line_ : *line_;
+  grammar_.Line(stored.grammar, [&](int at) { return stored.At(stored.TextOf(at)); });
 
   lines_[static_cast<std::size_t>(hand.Number())] = true;
   // This line's record is appended next; the end link follows it.

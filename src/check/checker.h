@@ -13,31 +13,14 @@
 
 #include "base/limits.h"
 #include "base/machine.h"
+#include "check/finding.h"
+#include "check/grammar_findings.h"
 #include "check/kinds.h"
 #include "convert/conversion.h"
 #include "tokenizer/machine_tokenizer.h"
 #include "tokenizer/reading.h"
 
 namespace lintora {
-
-/// One finding, at a byte of the source.
-struct Finding {
-  Kind kind;
-  LineCount input_line;  ///< physical line, from 1
-  int column;      ///< byte of that line, from 1
-  std::string message;
-  bool fixable = false;  ///< an edit of the source mends it
-};
-
-/// One change of the source: `erase` bytes at `offset` give way to `insert`.
-struct Edit {
-  std::uint64_t offset;
-  std::size_t erase;
-  std::string insert;
-};
-
-/// The kinds that are looked for.
-using KindSet = std::bitset<kKinds>;
 
 /// Where a program grows past the memories of its machine, line by line,
 /// and the one memory finding that makes, for both checkers.
@@ -139,7 +122,8 @@ class Checker : public ProgramChecker {
     std::vector<TextEdit> edits;
   };
   void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {});
-  void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked);
+  void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
+               const int* text_at, int size);
   void Analyze(Line& line, int size);
   void CheckBytes(const Line& line);
   void CheckStrings(const Line& line);
@@ -147,9 +131,11 @@ class Checker : public ProgramChecker {
   void CheckMarks(const Line& line);
   void CheckData(const Line& line, int at, int end);
   void CheckMachineTokens(const Line& line);
-  // True when the statement at [from, to) of the line, as lintora stores it,
-  // reads each of its names where a name can stand.
-  bool StatementRuns(const Line& line, int from, int to) const;
+  // Where the machine stops on what lintora stores of the line.
+  void CheckGrammar(const Line& line);
+  // The line's text as typing stores it, read as the machine runs it; each
+  // body byte's text position in `typed_text_at_`.
+  const LineGrammar& TypedGrammar(const Line& line);
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line, unsigned reading);
   // The references of the line, from its body as `converted` holds it (`size`
@@ -207,6 +193,13 @@ class Checker : public ProgramChecker {
   std::vector<NameGroup> name_groups_;
   std::array<std::int16_t, kNameKeys> group_of_key_;  ///< index in `name_groups_`, -1 for none
   MemoryWatch memory_{machine_};
+  GrammarWatch grammar_{machine_};
+  std::unique_ptr<StatementBuffers> typed_;         ///< the reading in hand as typing stores it
+  StoredReading typed_stored_;
+  LineGrammar typed_grammar_;
+  std::vector<int> typed_text_at_;
+  bool typed_made_ = false;                         ///< for the reading in hand
+  std::vector<int> silenced_;                       ///< where the reading in hand has a finding of a kind not looked for
   std::unique_ptr<Line> line_;                      ///< the line in hand, as written
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
   std::string fixed_text_;                          ///< the statement text with its fixes

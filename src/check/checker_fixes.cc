@@ -82,7 +82,8 @@ std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& fi
     origin_ = std::move(origin);
     const std::string why = ConvertFixed(hand, fixed_text_, fixed_size);
     if (!why.empty()) return why;
-    Prepare(*fixed_line_, hand, fixed_text_.c_str(), fixed_marked_.data() + 1);
+    Prepare(*fixed_line_, hand, fixed_text_.c_str(), fixed_marked_.data() + 1, scratch_->body_bytes.data(),
+            scratch_->text_at.data(), fixed_size);
     fixed_line_->written = line_.get();
     fixed_line_->origin = &origin_;
     spots_.clear();

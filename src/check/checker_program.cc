@@ -84,6 +84,7 @@ void Checker::CollectReferences(const Line& line, const unsigned char* body, con
 void Checker::Finish(const ProgramDone& program) {
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(program);
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
+  grammar_.Finish(kinds_, findings_);
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
       memory_.Finding(program.end_address + 2 - 1, memory)) {
@@ -95,6 +96,7 @@ void Checker::Finish(const ProgramDone& program) {
 void Checker::ReportUndefinedLines(const ProgramDone& program) {
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
+    if (r.number > kLargestMachineLine && r.label < 0) continue;  // past the machine's last line: a syntax error
     const std::string number = std::to_string(r.number);
     const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,

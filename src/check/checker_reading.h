@@ -2,6 +2,7 @@
 // program-wide findings share: for the checker's own files only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "base/chars.h"
 #include "base/escape.h"
 #include "check/checker.h"
+#include "check/grammar_findings.h"
+#include "grammar/grammar.h"
 #include "source/lines.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
@@ -106,6 +109,13 @@ struct Checker::Line {
   int length;                  // of the statement text
   int end;                     // where the machine's comment begins, or `length`
   std::array<TextZone, kBufSize> zone;
+  const unsigned char* body = nullptr;        // what lintora stores of this text
+  const int* text_at = nullptr;               // each body byte's position in the text, and the end after them
+  int body_size = 0;                          // body bytes, without the 0x00
+  StoredReading stored;                       // the body as the machine reads it
+  LineGrammar grammar;                        // and its statements as the machine runs them
+  // The text position of body byte `b` (its end: the text's last byte).
+  int TextOf(int b) const { return std::min(text_at[b], std::max(length - 1, 0)); }
   const Line* written = nullptr;              // for a fixed reading: the line as written
   const std::vector<int>* origin = nullptr;   // for a fixed reading: each byte's position as written, -1 if inserted
 

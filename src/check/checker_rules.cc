@@ -11,6 +11,7 @@
 #include "check/checker_reading.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/machine_tokenizer.h"
+#include "tokenizer/typing.h"
 
 namespace lintora {
 
@@ -261,75 +262,67 @@ void Checker::CheckData(const Line& line, int at, int end) {
   }
 }
 
-bool Checker::StatementRuns(const Line& line, int from, int to) const {
-  const unsigned char* m = line.marked;
-  auto code = [&](int i) { return line.zone[static_cast<std::size_t>(i)] == kCode; };
-  auto skip = [&](int i) {
-    while (i < to && IsBlankOrPlaceholder(m[i])) ++i;
-    return i;
-  };
-  int p = skip(from);
-  if (p >= to) return true;
-  // What THEN follows begins with IF.
-  if (to < line.end && m[to] == kThen && !(code(p) && m[p] == kIf)) return false;
-  bool assignment = false;
-  if (code(p) && IsLetter(m[p])) {
-    // A name begins the statement: a value is assigned to it, or to an element of it.
-    int j = p;
-    while (j < to && (IsLetter(m[j]) || IsDigit(m[j]))) ++j;
-    if (j + 1 < to && m[j] == '\\' && IsTypeSuffix(m[j + 1])) ++j;  // \% stores the %
-    if (j < to && IsTypeSuffix(m[j])) ++j;
-    j = skip(j);
-    if (j < to && m[j] == '(') {
-      for (int depth = 0; j < to; ++j) {
-        if (!code(j)) continue;
-        if (m[j] == '(') ++depth;
-        if (m[j] == ')' && --depth == 0) break;
-      }
-      j = skip(j + 1);
-    }
-    if (j >= to || (m[j] != '=' && m[j] != kEquals)) return false;
-    assignment = true;
-    p = j + 1;
-  } else if (code(p) && m[p] == kIf) {
-    // IF needs its THEN or GOTO.
-    bool then = to < line.end && m[to] == kThen;
-    for (int i = p; i < to && !then; ++i) then = code(i) && m[i] == kGoto;
-    if (!then) return false;
+const LineGrammar& Checker::TypedGrammar(const Line& line) {
+  if (typed_made_) return typed_grammar_;
+  typed_made_ = true;
+  // In labels mode a reference becomes a number before the line is typed:
+  // typing sees its digits, never its name.
+  std::string text(reinterpret_cast<const char*>(line.orig), static_cast<std::size_t>(line.length));
+  for (int i = 0; i < line.length; ++i) {
+    if (line.zone[static_cast<std::size_t>(i)] == kLabel) text[static_cast<std::size_t>(i)] = line.orig[i] == '@' ? '1' : ' ';
   }
-  for (int i = p; i < to; ++i) {
-    if (!code(i)) continue;
-    const unsigned char c = m[i];
-    if (assignment && c >= kFirstCode && c != kPlaceholder && !IsExpressionCode(c)) return false;
-    const bool number = IsDigit(c) || (c == '.' && i + 1 < to && IsDigit(m[i + 1]));
-    if (!number || (i > 0 && (IsLetter(m[i - 1]) || IsDigit(m[i - 1])))) continue;
-    // A number, 1E5 included: letters right after it are glued to it.
-    int j = i;
-    while (j < to && (IsDigit(m[j]) || m[j] == '.')) ++j;
-    if (j < to && (m[j] == 'E' || m[j] == 'e' || m[j] == 'D' || m[j] == 'd')) {
-      int k = j + 1;
-      if (k < to && (m[k] == '+' || m[k] == '-' || m[k] == kPlus || m[k] == kMinus)) ++k;
-      if (k < to && IsDigit(m[k])) {
-        j = k;
-        while (j < to && IsDigit(m[j])) ++j;
-      }
-    }
-    j = skip(j);  // lintora stores no blanks there
-    if (j < to && code(j) && IsLetter(m[j])) return false;
-    i = j - 1;
+  Refusal refused;
+  const int size = TypeStatement(text.c_str(), machine_, 0, typed_->body_bytes, Warnings(), &refused, typed_->text_at.data());
+  if (refused.refused()) {
+    typed_grammar_ = LineGrammar();
+    typed_text_at_.assign(1, 0);
+    return typed_grammar_;
   }
-  return true;
+  typed_text_at_.assign(typed_->text_at.begin(), typed_->text_at.begin() + size);
+  ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, typed_stored_);
+  typed_grammar_ = ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), typed_stored_, machine_);
+  return typed_grammar_;
+}
+
+void Checker::CheckGrammar(const Line& line) {
+  const std::size_t before = spots_.size();
+  for (const Stop& stop : line.grammar.stops) {
+    if (!DecidedByLine(stop)) continue;
+    const int at = line.TextOf(stop.at);
+    const bool told = std::any_of(spots_.begin(), spots_.begin() + static_cast<long>(before),
+                                  [&](const Spot& s) { return s.at == at && SaysTheMachineStops(s.kind); }) ||
+                      std::find(silenced_.begin(), silenced_.end(), at) != silenced_.end();
+    if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
+  }
 }
 
 void Checker::CheckMachineTokens(const Line& line) {
   MachineTokens(reinterpret_cast<const char*>(line.orig), machine_, tokens_);
   int statement_from = -1, statement_to = -1;  // the statement of the token in hand
-  bool runs = true;                            // whether it runs as lintora stores it
+  bool typed_meant = false;                    // where both readings run, whether typing's is what the statement means
   int fixed_word = -1;                         // where the last word given a fix begins
-  for (const MachineToken& t : tokens_) {
+  // A word that lintora keeps letters and the machine's tokenizer reads as a keyword.
+  auto glued = [&](const MachineToken& t) {
+    return t.at < line.end && line.zone[static_cast<std::size_t>(t.at)] == kCode && IsLetter(line.orig[t.at]) &&
+           IsLetter(line.marked[t.at]);
+  };
+  // A keyword that begins the statement it stands in, or TAB( with its parenthesis:
+  // the writer meant the keyword (FORI=RTOP, TAB(X)).
+  auto meant = [&](std::size_t k) {
+    const MachineToken& t = tokens_[k];
+    if (t.sequence == kTabCode) return true;
+    const bool statement = t.sequence < kTabCode || (t.sequence >= kFirstExtended);
+    if (!statement) return false;
+    int b = t.at;
+    while (b > 0 && line.orig[b - 1] == ' ') --b;
+    if (b == 0 || line.orig[b - 1] == ':') return true;
+    return k > 0 && tokens_[k - 1].at + tokens_[k - 1].length == b &&
+           (tokens_[k - 1].sequence == kThen || tokens_[k - 1].sequence == kElseCode);
+  };
+  for (std::size_t k = 0; k < tokens_.size(); ++k) {
+    const MachineToken& t = tokens_[k];
     if (t.at >= line.end) break;
-    if (line.zone[static_cast<std::size_t>(t.at)] != kCode || !IsLetter(line.orig[t.at])) continue;
-    if (!IsLetter(line.marked[t.at])) continue;  // lintora has a code there too
+    if (!glued(t)) continue;
     const std::string word = UpperCased(line.orig + t.at, t.length);
     if (word.find(' ') != std::string::npos) {
       // GO TO
@@ -358,15 +351,23 @@ void Checker::CheckMachineTokens(const Line& line) {
         if (line.zone[static_cast<std::size_t>(statement_to)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
         ++statement_to;
       }
-      runs = StatementRuns(line, statement_from, statement_to);
+      typed_meant = false;
+      for (std::size_t j = k; j < tokens_.size() && tokens_[j].at < statement_to; ++j) {
+        typed_meant = typed_meant || (glued(tokens_[j]) && meant(j));
+      }
     }
     int from = t.at, to = t.at + t.length;
     while (from > 0 && (IsLetter(line.orig[from - 1]) || IsDigit(line.orig[from - 1]))) --from;
     while (to < line.length && (IsLetter(line.orig[to]) || IsDigit(line.orig[to]) || line.orig[to] == '$')) ++to;
     const std::string name = UpperCased(line.orig + from, to - from);
     const std::string keyword = Spelling(t.sequence, machine_);
-    if (runs) {
-      // lintora's file reads a name here: making it a keyword would stop a line that runs.
+    // The statement read both ways: as lintora stores it, and as typing would.
+    const bool stored_runs = line.grammar.StopNear(BodyAt(line.text_at, line.body_size, t.at)) == nullptr;
+    const LineGrammar& typed = TypedGrammar(line);
+    const int typed_at = BodyAt(typed_text_at_.data(), static_cast<int>(typed_text_at_.size()) - 1, t.at);
+    const bool typed_runs = typed_text_at_.size() > 1 && typed.Reads(typed_at) && typed.StopNear(typed_at) == nullptr;
+    if (!typed_runs) {
+      // lintora's file reads a name here: making it a keyword would stop the line.
       std::string prefix = name.substr(0, std::min<std::size_t>(2, name.size()));
       if (name.back() == '$' && prefix.back() != '$') prefix += '$';
       std::vector<MachineToken> in_prefix;
@@ -378,6 +379,17 @@ void Checker::CheckMachineTokens(const Line& line) {
                  (in_prefix.empty() ? " " + prefix + ", the same variable to the machine"
                                     : " (its first two characters, " + prefix.substr(0, 2) +
                                           ", are a keyword themselves: a name of its own)"));
+      continue;
+    }
+    if (stored_runs && !typed_meant) {
+      // Both readings run, and mean different things: the writer must say which.
+      const std::string before = UpperCased(line.orig + from, t.at - from);
+      const std::string after = UpperCased(line.orig + t.at + t.length, to - t.at - t.length);
+      Report(Kind::kGlued, line, t.at,
+             "typed in, the machine reads " + name + " as " + (before.empty() ? "" : before + " ") + keyword +
+                 (after.empty() ? "" : " " + after) + "; lintora's file reads " + name +
+                 " as a name; both run and mean different things, so it is not fixed: write the blanks, or rename "
+                 "the name");
       continue;
     }
     // One fix a word at a time: what is left of the word is looked at again once it is made.

@@ -15,6 +15,7 @@ namespace lintora {
 enum class Kind {
   kElse, kApostrophe, kQuestion, kData, kDataSign, kExponent, kGlued, kLowercase, kGenieWord, kLaserWord, kBlanked,
   kUndefinedLine, kVariables, kMemory, kLineLength, kOrder, kPercent, kBackslash, kBytes,
+  kSyntax, kType, kValue, kFlow,
 };
 
 /// One kind: its name and what it finds.
@@ -23,6 +24,7 @@ struct KindRow {
   std::string_view name;
   std::string_view summary;
   std::string_view mode = "";  ///< the mode it belongs to, when only one: "--as-typed"
+  bool error = false;          ///< the machine surely stops where it is found: an error, not a warning
 };
 
 inline constexpr KindRow kKindRows[] = {
@@ -45,6 +47,10 @@ inline constexpr KindRow kKindRows[] = {
     {Kind::kPercent, "percent", "% and the character after it, one escape in lintora's text"},
     {Kind::kBackslash, "backslash", "a backslash in a string that lintora takes for an escape"},
     {Kind::kBytes, "bytes", "a NUL, a lone CR or a byte above 0x7F, which no typing gives"},
+    {Kind::kSyntax, "syntax", "a statement the machine stops on with a syntax error", "", true},
+    {Kind::kType, "type", "a string where the machine wants a number, or a number for a string", "", true},
+    {Kind::kValue, "value", "a value written in a statement that the machine refuses there"},
+    {Kind::kFlow, "flow", "NEXT without its FOR, RETURN without GOSUB, DATA that READ cannot read"},
 };
 inline constexpr std::size_t kKinds = std::size(kKindRows);
 
@@ -56,11 +62,14 @@ constexpr bool RowsInOrder() {
   return true;
 }
 }  // namespace detail
-static_assert(detail::RowsInOrder() && kKinds == static_cast<std::size_t>(Kind::kBytes) + 1,
+static_assert(detail::RowsInOrder() && kKinds == static_cast<std::size_t>(Kind::kFlow) + 1,
               "a row for each kind, in the order of the enumeration");
 
 /// The name of a kind.
 constexpr std::string_view KindName(Kind kind) { return kKindRows[static_cast<std::size_t>(kind)].name; }
+
+/// True for a kind whose findings are errors: the machine surely stops there.
+constexpr bool IsError(Kind kind) { return kKindRows[static_cast<std::size_t>(kind)].error; }
 
 /// The kind of a name; false when no kind has it.
 constexpr bool KindOf(std::string_view name, Kind& kind) {

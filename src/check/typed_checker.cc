@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "base/chars.h"
+#include "check/grammar_findings.h"
+#include "grammar/grammar.h"
 #include "source/labels.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/line_references.h"
@@ -54,13 +56,18 @@ std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machin
 }  // namespace
 
 void TypedChecker::Report(Kind kind, const LineInHand& line, int at, std::string message) {
-  if (!kinds_[static_cast<std::size_t>(kind)]) return;
   const SourcePosition p = line.At(at);
+  if (!kinds_[static_cast<std::size_t>(kind)]) {
+    // Not looked for, and not to be told again as a syntax error.
+    if (SaysTheMachineStops(kind)) findings_silenced_.push_back({kind, p.input_line, p.column, "", false});
+    return;
+  }
   findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
 }
 
 void TypedChecker::Before(const LineInHand& line) {
   first_finding_ = findings_.size();
+  findings_silenced_.clear();
   const char* written = line.Text();
   // In labels mode each reference becomes a number before the line is typed:
   // typing never sees its name, which is read here as bytes nothing is made of.
@@ -79,11 +86,24 @@ void TypedChecker::Before(const LineInHand& line) {
   const std::vector<Zone> zones = ZonesInText(stored_, text_at, length);
   const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
   const std::vector<MachineToken> tokens = KeywordsInText(stored_, text_at, reinterpret_cast<const unsigned char*>(text));
+  // The same keywords' body bytes, in the same order.
+  std::vector<int> body_at;
+  for (const Token& t : stored_.tokens) {
+    if (t.kind == TokenKind::kKeyword) body_at.push_back(t.at);
+  }
+  const LineGrammar grammar = ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), stored_, machine_);
 
-  // Names the machine's tokenizer reads as keywords.
+  // Names the machine's tokenizer reads as keywords, where its reading of the
+  // statement fails: where it runs, that is what the line means.
   int previous_end = -1;  // where the token before ended
   int previous_code = 0;
-  for (const MachineToken& t : tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const MachineToken& t = tokens[k];
+    if (grammar.Reads(body_at[k]) && grammar.StopNear(body_at[k]) == nullptr) {
+      previous_end = t.at + t.length;
+      previous_code = t.sequence;
+      continue;
+    }
     if (!code(t.at) || !IsLetter(static_cast<unsigned char>(text[t.at]))) {
       previous_end = t.at + t.length;
       previous_code = t.sequence;
@@ -170,6 +190,24 @@ void TypedChecker::Before(const LineInHand& line) {
     i = j;
   }
 
+  // Where the machine stops on the line as typed, said once for each place.
+  const std::size_t line_findings = findings_.size();
+  for (const Stop& stop : grammar.stops) {
+    if (!DecidedByLine(stop)) continue;
+    const int at = std::min(text_at[static_cast<std::size_t>(stop.at)], std::max(length - 1, 0));
+    const SourcePosition p = line.At(at);
+    const auto same = [&](const Finding& f) {
+      return f.input_line == p.input_line && f.column == p.column && SaysTheMachineStops(f.kind);
+    };
+    const bool told = std::any_of(findings_.begin() + static_cast<long>(first_finding_),
+                                  findings_.begin() + static_cast<long>(line_findings), same) ||
+                      std::any_of(findings_silenced_.begin(), findings_silenced_.end(), same);
+    if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
+  }
+  grammar_.Line(grammar, [&](int at) {
+    return line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0)));
+  });
+
   // The Laser's line editor takes 64 characters: the line as typed, its number first.
   if (machine_ == Machine::kLaser) {
     const int typed = numbered_ ? line.TypedLength() : static_cast<int>(std::to_string(line.Number()).size()) + 1 + length;
@@ -221,7 +259,7 @@ void TypedChecker::Finish(const ProgramDone& done) {
       std::vector<ComputedReference> computed;
       const auto& body = found->second;
       for (const LineReference& r : LineReferences(body.data(), body.size() - 1, machine_, computed)) {
-        if (done.typed_program->count(r.target) != 0) continue;
+        if (done.typed_program->count(r.target) != 0 || r.target > kLargestMachineLine) continue;  // past the last line: a syntax error
         findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
                              "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
                                  ": the program has no line " + std::to_string(r.target) +
@@ -230,6 +268,7 @@ void TypedChecker::Finish(const ProgramDone& done) {
       }
     }
   }
+  grammar_.Finish(kinds_, findings_);
   Finding memory;
   if (kinds_[static_cast<std::size_t>(Kind::kMemory)] &&
       memory_.Finding(done.end_address + 2 - 1, memory)) {

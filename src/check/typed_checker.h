@@ -11,6 +11,7 @@
 #include "base/limits.h"
 #include "base/machine.h"
 #include "check/checker.h"
+#include "check/grammar_findings.h"
 #include "convert/conversion.h"
 #include "tokenizer/reading.h"
 #include "tokenizer/statement.h"
@@ -50,8 +51,10 @@ class TypedChecker : public ProgramChecker {
   KindSet kinds_;
   std::size_t first_finding_ = 0;  ///< the first of the line in hand
   std::vector<Finding> findings_;
+  std::vector<Finding> findings_silenced_;  ///< of the line in hand, of kinds not looked for
   std::vector<TypedLine> lines_;        ///< where each line of the program was typed
   MemoryWatch memory_{machine_};
+  GrammarWatch grammar_{machine_};
   std::unique_ptr<StatementBuffers> typed_;  ///< the line in hand as typing stores it, with its text positions
   StoredReading stored_;                     ///< that line as the machine reads it
 };

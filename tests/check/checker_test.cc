@@ -270,31 +270,35 @@ TEST(LintoraCheck, FindsEachKindOnBothMachinesAndFixesWhatItCan) {
 }
 
 // The machine splits these names at a keyword when they are typed in; in
-// lintora's file they are names, and the lines run: a fix would stop them.
+// lintora's file they are names, and the lines run. Where the machine's
+// reading of the letters fails, a fix would stop the line; where it runs too
+// and means something else, only the writer knows which is meant.
 TEST(LintoraCheck, LeavesANameThatTypingWouldSplitAtAKeywordAndSaysSo) {
+  const std::string cannot = ", so the line cannot be typed in as it stands; lintora's file reads ";
+  const std::string both = "; both run and mean different things, so it is not fixed";
   const struct {
     const char* source;
     const char* fixed;  // what --fix writes: the name left as it stands
-    const char* name;   // the word the finding names
+    std::string says;   // what the finding says of the word
     const char* advice;
   } kNames[] = {
-      {"10 TOP=1\n", "10 TOP=1\n", "TO in TOP", "(its first two characters, TO, are a keyword themselves"},
-      {"10 SCORE=1\n", "10 SCORE=1\n", "OR in SCORE", "rename it SC, the same variable"},
-      {"10 LENGTH=5:ENDX=3\n", "10 LENGTH=5:ENDX=3\n", "LEN in LENGTH", "rename it LE,"},
-      {"10 NOTE=1:ORANGE$=\"A\"\n", "10 NOTE=1:ORANGE$=\"A\"\n", "OR in ORANGE$", "(its first two characters, OR,"},
-      {"10 A=1:PRINT SCORE\n", "10 A=1:PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
-      {"10 IF SCORE>1 THEN 10\n", "10 IF SCORE>1 THEN 10\n", "OR in SCORE", "rename it SC,"},
-      {"10 PRINTSCORE\n", "10 PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
-      {"10 A=1:SCORE=A*2:PRINTSCORE\n", "10 A=1:SCORE=A*2:PRINT SCORE\n", "OR in SCORE", "rename it SC,"},
+      {"10 TOP=1\n", "10 TOP=1\n", "finds TO in TOP" + cannot, "(its first two characters, TO, are a keyword themselves"},
+      {"10 SCORE=1\n", "10 SCORE=1\n", "finds OR in SCORE" + cannot, "rename it SC, the same variable"},
+      {"10 LENGTH=5:ENDX=3\n", "10 LENGTH=5:ENDX=3\n", "finds LEN in LENGTH" + cannot, "rename it LE,"},
+      // Typed, the line stops at NOT E=1: ORANGE$ is never reached, and so never known to run.
+      {"10 NOTE=1:ORANGE$=\"A\"\n", "10 NOTE=1:ORANGE$=\"A\"\n", "finds OR in ORANGE$" + cannot,
+       "(its first two characters, OR,"},
+      {"10 A=1:PRINT SCORE\n", "10 A=1:PRINT SCORE\n", "reads SCORE as SC OR E; lintora's file reads SCORE as a name" + both,
+       "write the blanks, or rename the name"},
+      {"10 IF SCORE>1 THEN 10\n", "10 IF SCORE>1 THEN 10\n", "reads SCORE as SC OR E" + std::string("; lintora's file") , both.c_str()},
+      {"10 PRINTSCORE\n", "10 PRINT SCORE\n", "reads SCORE as SC OR E", both.c_str()},
+      {"10 A=1:SCORE=A*2:PRINTSCORE\n", "10 A=1:SCORE=A*2:PRINT SCORE\n", "finds OR in SCORE" + cannot, "rename it SC,"},
   };
   for (const auto& c : kNames) {
     SCOPED_TRACE(c.source);
     const Checked found = Check(c.source, {});
     EXPECT_EQ(found.status, 1);
-    EXPECT_NE(found.err.find(std::string("typed in, the machine finds ") + c.name +
-                             ", so the line cannot be typed in as it stands; lintora's file reads "),
-              std::string::npos)
-        << found.err;
+    EXPECT_NE(found.err.find("typed in, the machine " + c.says), std::string::npos) << found.err;
     EXPECT_NE(found.err.find(c.advice), std::string::npos) << found.err;
     const Checked fixed = Check(c.source, {"--fix"});
     EXPECT_EQ(fixed.out, c.fixed);
@@ -513,8 +517,12 @@ TEST(LintoraCheck, TellsWhenTheProgramOutgrowsTheColourGeniesMemory) {
 
 TEST(LintoraCheck, FixesInLabelsModeAStatementThatBeginsWithAReference) {
   const Checked fixed = Check("@x:@x ?1\n", {"-l", "--fix"});
-  EXPECT_EQ(fixed.status, 0);
   EXPECT_EQ(fixed.out, "@x:@x PRINT1\n");
+  // The reference is the line's number there: the machine reads a statement that begins with digits.
+  EXPECT_EQ(fixed.status, 1);
+  EXPECT_NE(fixed.err.find("p.bas:1:4: error: ?SYNTAX ERROR: 10 stands where the machine wants a statement [syntax]"),
+            std::string::npos)
+      << fixed.err;
 }
 
 // The manual page describes every kind, in the order -h lists them.

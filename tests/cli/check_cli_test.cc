@@ -243,7 +243,7 @@ TEST(CheckCli, FixChangesNothingButWhatItMustByteForByte) {
   EXPECT_EQ(r.err,
             "p.bas:7:11: warning: DATA item -2: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, "
             "quoted or not; read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n"
-            "p.bas: 3 fixed; 1 warning (data-sign 1) left\n");
+            "p.bas: 4 fixed; 1 warning (data-sign 1) left\n");
   WriteFile(dir.File("fixed.bas"), r.out);
   r = RunCheck(dir, {"--fix", "fixed.bas"});
   EXPECT_EQ(r.out, expected) << "a second --fix changes nothing";
@@ -280,9 +280,9 @@ TEST(CheckCli, TellsEachNulAndCtrlZThatEndsTheTextReadOnceInEitherMode) {
        "p.bas:2:7: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
       {"after a byte-order mark", {}, std::string("\xEF\xBB\xBF" "10 A=1\0\n", 11),
        "p.bas:1:7: warning: " + nul + "p.bas: 1 warning (bytes 1)\n"},
-      {"text after a Ctrl-Z", {}, "10 END\n20 A\x1A=1\n30 END\n", "p.bas:2:5: warning: " + ctrl_z + "p.bas: 1 warning (bytes 1)\n"},
+      {"text after a Ctrl-Z", {}, "10 END\n20 A=1\x1A:B\n30 END\n", "p.bas:2:7: warning: " + ctrl_z + "p.bas: 1 warning (bytes 1)\n"},
       {"a Ctrl-Z that ends the file", {}, "10 END\n\x1A", "p.bas: no warnings\n"},
-      {"not looked for", {"-W", "no-bytes"}, std::string("10 A\0\n\x1A\n", 8), "p.bas: no warnings\n"},
+      {"not looked for", {"-W", "no-bytes"}, std::string("10 A=1\0\n\x1A\n", 10), "p.bas: no warnings\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -452,7 +452,8 @@ TEST(CheckCli, AsTypedReadsEachLineAsTheProgramHoldsIt) {
        "10 PRINT \"SCORE\":DATA SCORE:REM SCORE\n20 SC\\ORE=1:' TOP=1\n30 A=1:TOP=2\n",
        "p.bas:3:8: warning: typed in, the machine reads TOP as TO P, which begins no statement: ?SYNTAX ERROR; a name "
        "that holds no keyword keeps it a name [glued]\n"
-       "p.bas: 1 warning (glued 1)\n"},
+       "p.bas:3:8: error: ?SYNTAX ERROR: TO stands where the machine wants a statement [syntax]\n"
+       "p.bas: 1 error and 1 warning (glued 1, syntax 1)\n"},
       {"letters after a reference are read", {"-l"}, "@a: PRINT 1\nGOTO @a:SCORE=1\n",
        "p.bas:2:9: warning: typed in, the machine finds OR in SCORE, which it reads as SC OR E; a name that holds "
        "no keyword keeps it a name [glued]\n"
@@ -460,9 +461,10 @@ TEST(CheckCli, AsTypedReadsEachLineAsTheProgramHoldsIt) {
       {"the Colour Genie's words at the Laser's codes", {"-t", "1"}, "10 TRON:X=1:EDIT 10\n",
        "p.bas:1:4: warning: TRON is a Colour Genie keyword: the Laser has COPY at its code, and typed on the Laser it "
        "is letters: as a statement it stops with ?SYNTAX ERROR [genie-word]\n"
+       "p.bas:1:8: error: ?SYNTAX ERROR: ':' stands where the machine wants '=' [syntax]\n"
        "p.bas:1:13: warning: EDIT is a Colour Genie keyword: the Laser has MODE at its code, and typed on the Laser "
        "it is letters: as a statement it stops with ?SYNTAX ERROR [genie-word]\n"
-       "p.bas: 2 warnings (genie-word 2)\n"},
+       "p.bas: 1 error and 2 warnings (genie-word 2, syntax 1)\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
