@@ -357,7 +357,7 @@ async function list(vz, name) {
 
 // ---------------------------------------------------------------- findings
 
-let findings = [];  // of the last check: { kind, line, column, message, fixable, number }
+let findings = [];  // of the last check: { kind, line, column, severity, message, fixable, number }
 let hiddenKinds = new Set();  // the kinds the filters leave out
 
 // Where a finding stands in the editor: its word (a name, a keyword, a
@@ -385,7 +385,7 @@ function showFindings() {
   const shownFindings = findings.filter((f) => !hiddenKinds.has(f.kind));
   const diagnostics = shownFindings.map((f) => {
     const { from, to } = positionOf(f);
-    const diagnostic = { from, to, severity: "warning", message: `${f.message} [${f.kind}]` };
+    const diagnostic = { from, to, severity: f.severity, message: `${f.message} [${f.kind}]` };
     if (f.fixable) diagnostic.actions = [{ name: "Fix", apply: () => fixOne(f.line) }];
     return diagnostic;
   });

@@ -31,13 +31,13 @@ Checker::Checker(Machine machine, bool numbered, KindSet kinds)
 
 Checker::~Checker() = default;
 
-void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<TextEdit> edits) {
+void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<TextEdit> edits, int through) {
   if (!kinds_[static_cast<std::size_t>(kind)]) {
     // Not looked for, and not to be told again as a syntax error.
     if (SaysTheMachineStops(kind)) silenced_.push_back(at);
     return;
   }
-  spots_.push_back({kind, at, std::move(message), std::move(edits)});
+  spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
 void Checker::Before(const LineInHand& line) { std::strcpy(original_.data(), line.Text()); }
@@ -181,15 +181,6 @@ void Checker::After(const LineInHand& hand) {
     refused = FixLine(hand, first, fixed_size);
     if (refused.empty() && !SourceEdits(source_edits)) {
       refused = "the fix would join the physical lines of the continued line";
-    }
-    // A fix must not make the machine stop where the line as written runs.
-    const auto stops = [](const Line& l) {
-      return std::count_if(l.grammar.stops.begin(), l.grammar.stops.end(), [](const Stop& stop) {
-        return DecidedByLine(stop) && (StopKind(stop) == Kind::kSyntax || StopKind(stop) == Kind::kType);
-      });
-    };
-    if (refused.empty() && stops(*fixed_line_) > stops(*line_)) {
-      refused = "the fixed line would stop the machine with " + MachineErrorText(MachineError::kSyntax, machine_);
     }
   }
   if (!fixes || !refused.empty()) {

@@ -120,8 +120,10 @@ class Checker : public ProgramChecker {
     int at;
     std::string message;
     std::vector<TextEdit> edits;
+    int through = -1;  ///< where the text ends that a finding saying the machine stops there covers; -1 for none
   };
-  void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {});
+  void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {},
+              int through = -1);
   void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
                const int* text_at, int size);
   void Analyze(Line& line, int size);

@@ -97,6 +97,7 @@ void Checker::ReportUndefinedLines(const ProgramDone& program) {
   for (const Reference& r : references_) {
     if (r.number <= kMaxLineNumber && lines_[static_cast<std::size_t>(r.number)]) continue;
     if (r.number > kLargestMachineLine && r.label < 0) continue;  // past the machine's last line: a syntax error
+    if (r.code == CodeOf("restore")) continue;  // RESTORE takes no line on either machine: a syntax error
     const std::string number = std::to_string(r.number);
     const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,

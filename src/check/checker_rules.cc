@@ -289,9 +289,15 @@ void Checker::CheckGrammar(const Line& line) {
   for (const Stop& stop : line.grammar.stops) {
     if (!DecidedByLine(stop)) continue;
     const int at = line.TextOf(stop.at);
+    // The text the stop's bytes came from, an escape's whole text with them.
+    const int to = std::max(at + 1, line.TextOf(std::min(stop.at + std::max(stop.length, 1), line.body_size)));
+    const auto within = [&](int p) { return p >= at && p < to; };
     const bool told = std::any_of(spots_.begin(), spots_.begin() + static_cast<long>(before),
-                                  [&](const Spot& s) { return s.at == at && SaysTheMachineStops(s.kind); }) ||
-                      std::find(silenced_.begin(), silenced_.end(), at) != silenced_.end();
+                                  [&](const Spot& s) {
+                                    if (s.through > s.at) return s.at < to && at < s.through;
+                                    return within(s.at) && SaysTheMachineStops(s.kind);
+                                  }) ||
+                      std::any_of(silenced_.begin(), silenced_.end(), within);
     if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
   }
 }
@@ -334,7 +340,7 @@ void Checker::CheckMachineTokens(const Line& line) {
       }
       Report(Kind::kGlued, line, t.at,
              word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX ERROR",
-             std::move(edits));
+             std::move(edits), t.at + t.length);
       continue;
     }
     if (t.at >= statement_to) {

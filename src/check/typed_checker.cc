@@ -259,7 +259,11 @@ void TypedChecker::Finish(const ProgramDone& done) {
       std::vector<ComputedReference> computed;
       const auto& body = found->second;
       for (const LineReference& r : LineReferences(body.data(), body.size() - 1, machine_, computed)) {
-        if (done.typed_program->count(r.target) != 0 || r.target > kLargestMachineLine) continue;  // past the last line: a syntax error
+        // Past the machine's last line, or after RESTORE, which takes none: a syntax error.
+        std::size_t keyword = r.at;
+        while (keyword > 0 && body[keyword - 1] == ' ') --keyword;
+        const bool restore = keyword > 0 && body[keyword - 1] == CodeOf("restore");
+        if (done.typed_program->count(r.target) != 0 || r.target > kLargestMachineLine || restore) continue;
         findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
                              "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
                                  ": the program has no line " + std::to_string(r.target) +

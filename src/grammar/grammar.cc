@@ -440,8 +440,7 @@ class GrammarReader {
   void Within(const Value& v, double low, double high, const char* what, MachineError error = MachineError::kFunctionCode) {
     if (!v.constant || (v.number >= low && v.number <= high)) return;
     FailValue(error, v,
-              std::string(what) + " " + Described(v) + ": the machine takes " + Whole(low) + " to " + Whole(high) +
-                  " there");
+              std::string(what) + " " + Described(v) + " is out of the range " + Whole(low) + " to " + Whole(high));
   }
   static std::string Whole(double x) { return std::to_string(static_cast<long long>(x)); }
   // A memory address as PEEK and POKE take it.
@@ -750,10 +749,10 @@ class GrammarReader {
     if (code == CodeOf("left$") || code == CodeOf("right$")) Within(arguments[1], 0, 255, "a length of");
     if (code == CodeOf("mid$")) Within(arguments[1], 1, 255, "MID$ from");
     if (code == CodeOf("log") && arguments[0].constant && arguments[0].number <= 0) {
-      FailValue(MachineError::kFunctionCode, arguments[0], "LOG of " + Described(arguments[0]) + ": the machine takes only a number above 0");
+      FailValue(MachineError::kFunctionCode, arguments[0], "LOG of " + Described(arguments[0]) + " is out of its range, the numbers above 0");
     }
     if (code == CodeOf("sqr") && arguments[0].constant && arguments[0].number < 0) {
-      FailValue(MachineError::kFunctionCode, arguments[0], "SQR of " + Described(arguments[0]) + ": the machine takes no number below 0");
+      FailValue(MachineError::kFunctionCode, arguments[0], "SQR of " + Described(arguments[0]) + " is out of its range, the numbers from 0 up");
     }
     if (code == kCheckCode && laser_) Within(arguments[0], 0, 127, "POINT at");
     return Spanned(result, from);

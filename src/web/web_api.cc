@@ -130,6 +130,7 @@ void AddCheck(Json& json, const CheckResult& check) {
   json.Key("findings").Open('[');
   for (const Finding& f : check.findings) {
     json.Open('{').Key("kind").Value(KindName(f.kind)).Key("line").Value(f.input_line).Key("column").Value(f.column);
+    json.Key("severity").Value(IsError(f.kind) ? "error" : "warning");
     json.Key("message").Value(f.message).Key("fixable").Value(f.fixable).Close('}');
   }
   json.Close(']').Key("edits").Open('[');

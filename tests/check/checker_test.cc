@@ -60,7 +60,7 @@ std::string FindingsOf(const std::string& err) {
   std::size_t start = 0;
   for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = err.substr(start, end - start + 1);
-    if (line.find(": warning: ") != std::string::npos) findings += line;
+    if (line.find(": warning: ") != std::string::npos || line.find(": error: ") != std::string::npos) findings += line;
   }
   return findings;
 }
@@ -156,6 +156,7 @@ const struct KindCase {
     {"glued keywords", "1", "10 FORI=1TO3:PRINTI:NEXTI\n",
      "1:4: warning: typed in, the machine finds FOR in FORI; lintora keeps the letters, which the machine reads as a "
      "name [glued]\n"
+     "p.bas:1:10: error: ?SYNTAX ERROR: TO stands where the machine wants ':' or the end of the line [syntax]\n"
      "p.bas:1:14: warning: typed in, the machine finds PRINT in PRINTI; lintora keeps the letters, which the machine "
      "reads as a name [glued]\n"
      "p.bas:1:21: warning: typed in, the machine finds NEXT in NEXTI; lintora keeps the letters, which the machine "
@@ -166,12 +167,14 @@ const struct KindCase {
      "name [glued]\n"
      "p.bas:1:9: warning: typed in, the machine finds THEN in 1THENB; lintora keeps the letters, which the machine "
      "reads as a name [glued]\n"
+     "p.bas:1:9: error: ?SYNTAX ERROR: THENB stands where the machine wants ':' or the end of the line [syntax]\n"
      "p.bas:1:16: warning: typed in, the machine finds ELSE in 1ELSEB; lintora keeps the letters, which the machine "
      "reads as a name [glued]\n",
      "10 IF A=1THEN B=1:ELSE B=2\n"},
     {"glued names, one variable only as written", "1", "10 PRINTA:PRINTTAB(5)\n",
      "1:4: warning: typed in, the machine finds PRINT in PRINTA; lintora keeps the letters, which the machine reads "
      "as a name [glued]\n"
+     "p.bas:1:10: error: ?SYNTAX ERROR: ':' stands where the machine wants '=' [syntax]\n"
      "p.bas:1:11: warning: typed in, the machine finds PRINT in PRINTTAB; lintora keeps the letters, which the "
      "machine reads as a name [glued]\n"
      "p.bas:1:11: warning: PRINTTAB is the same variable as PRINTA (in line 10, input line 1) to the machine: only "
@@ -187,7 +190,8 @@ const struct KindCase {
      "1:11: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
      "for lintora's keyword marking: what follows is stored as neither reading gives it, keywords as letters and "
      "text as codes; typed in, the backslash is a character and the quote ends the string (CHR$(34) gives a quote "
-     "in a string) [backslash]\n",
+     "in a string) [backslash]\n"
+     "p.bas:1:21: error: ?SYNTAX ERROR: \"?\" stands where the machine wants '=' [syntax]\n",
      nullptr},
     {"an escaped quote before ELSE", "2", "10 IF A THEN PRINT \"A\\\"B\" ELSE 20\n20 END\n",
      "1:22: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
@@ -212,10 +216,13 @@ const struct KindCase {
     {"a Colour Genie word on the Laser", "1", "10 TRON\n",
      "1:4: warning: TRON is a Colour Genie word: the Laser runs its code as COPY [genie-word]\n", nullptr},
     {"a Colour Genie keyword on the Laser", "1", "10 COLOUR 3\n",
-     "1:4: warning: COLOUR is a Colour Genie keyword: on the Laser it stays letters, read as a name [genie-word]\n",
+     "1:4: warning: COLOUR is a Colour Genie keyword: on the Laser it stays letters, read as a name [genie-word]\n"
+     "p.bas:1:11: error: ?SYNTAX ERROR: the line ends where the machine wants '=' [syntax]\n",
      nullptr},
     {"a Laser word on the Colour Genie", "2", "10 COLOR 2\n",
-     "1:4: warning: COLOR is a Laser word: the Colour Genie runs its code as TROFF [laser-word]\n", nullptr},
+     "1:4: warning: COLOR is a Laser word: the Colour Genie runs its code as TROFF [laser-word]\n"
+     "p.bas:1:10: error: ?SN Error: 2 stands where the machine wants ':' or the end of the line [syntax]\n",
+     nullptr},
     {"blanked, runs", "1", "10 ON A GOTO 10\n",
      "1:4: warning: ON is a code the Laser's own keyword table leaves blank: in lintora's file it runs, but the "
      "Laser's LIST cuts the line here; typed in, ON stays letters and the line stops with ?SYNTAX ERROR "
@@ -236,8 +243,7 @@ const struct KindCase {
      "[undefined-line]\n",
      nullptr},
     {"undefined line, Colour Genie", "2", "10 RESTORE 5:LIST 10-30\n",
-     "1:4: warning: RESTORE 5: the program has no line 5; the machine stops with an undefined-line error "
-     "[undefined-line]\n"
+     "1:12: error: ?SN Error: 5 stands where the machine wants ':' or the end of the line [syntax]\n"
      "p.bas:1:14: warning: LIST 30: the program has no line 30; the machine stops with an undefined-line error "
      "[undefined-line]\n",
      nullptr},
@@ -328,7 +334,8 @@ TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
       {"CR line ends", "1", "10 PRINT 1\r20 PRINT 2\r",
        "p.bas:1:11: warning: a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte "
        "0x0D, and what follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF "
-       "line ends) [bytes]\n"},
+       "line ends) [bytes]\n"
+       "p.bas:1:11: error: ?SYNTAX ERROR: '\\x0D' stands where the machine wants a value [syntax]\n"},
       {"UTF-8 in a Laser string", "1", "10 PRINT \"\xC3\xA9\"\n",
        "p.bas:1:11: warning: byte 0xC3 in a string is stored as it stands: the Laser shows it as an inverse "
        "character, not as the character a UTF-8 editor shows [bytes]\n"},
@@ -340,7 +347,8 @@ TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
        "or user-defined character, not as the character a UTF-8 editor shows [bytes]\n"},
       {"UTF-8 outside a string", "1", "10 A=1\xC3\xA9\n",
        "p.bas:1:7: warning: byte 0xC3 is stored as it stands, and the machine reads it as the keyword code of ERR "
-       "[bytes]\n"},
+       "[bytes]\n"
+       "p.bas:1:7: error: ?SYNTAX ERROR: ERR stands where the machine wants ':' or the end of the line [syntax]\n"},
   };
   for (const auto& c : kBytes) {
     SCOPED_TRACE(c.name);
@@ -470,7 +478,8 @@ TEST(LintoraCheck, ReadsANameWholeWhereverItStandsInALongLine) {
             "p.bas:1:72: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only "
             "the first two characters of a name count [variables]\n"
             "p.bas:1:131: warning: COLOUR is a Colour Genie keyword: on the Laser it stays letters, read as a name "
-            "[genie-word]\n");
+            "[genie-word]\n"
+            "p.bas:1:139: error: ?SYNTAX ERROR: ':' stands where the machine wants '=' [syntax]\n");
 }
 
 TEST(LintoraCheck, SaysNothingOfTextThatBehavesAsTypedIn) {

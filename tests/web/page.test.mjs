@@ -54,7 +54,7 @@ const warningsOf = (err) =>
 
 // lintora-check's findings: line, column, message and kind each.
 const findingsOf = (err) =>
-  [...err.toString().matchAll(/^[^\n]*?:(\d+):(\d+): warning: (.*) \[([a-z-]+)\]$/gm)]
+  [...err.toString().matchAll(/^[^\n]*?:(\d+):(\d+): (?:warning|error): (.*) \[([a-z-]+)\]$/gm)]
     .map(([, line, column, message, kind]) => ({ line: Number(line), column: Number(column), message, kind }));
 
 // The findings the page lists: line, column, message and kind each.
@@ -796,8 +796,11 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   await setSource(source);
   await press("#check");
   // Each finding is marked at its place in the editor.
-  const findings = expected.split("\n").filter((l) => l.includes(": warning: "));
-  assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length);
+  const findings = expected.split("\n").filter((l) => l.includes(": warning: ") || l.includes(": error: "));
+  const errors = findings.filter((l) => l.includes(": error: "));
+  assert.ok(errors.length > 0, "FORI=1TO3 stops the machine where lintora stores it");
+  assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length - errors.length);
+  assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), errors.length);
   // The kinds as filters, with the count of each.
   const counts = {};
   for (const f of findings) counts[f.match(/\[([a-z-]+)\]$/)[1]] = (counts[f.match(/\[([a-z-]+)\]$/)[1]] || 0) + 1;

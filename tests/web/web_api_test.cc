@@ -156,7 +156,7 @@ TEST(RunWebTool, GivesTheResultAsData) {
        R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}],)"
        R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a finding and its fix", WebTool::kCheck, {}, "10 ?1\n",
-       R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"message":"? is stored as a character, )"
+       R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"severity":"warning","message":"? is stored as a character, )"
        R"(not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR here","fixable":true}],)"
        R"("edits":[{"offset":3,"erase":1,"insert":[80,82,73,78,84]}],"fixes_dropped":false,"numbers":[[1,10]]})"},
   };
