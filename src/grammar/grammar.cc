@@ -23,7 +23,6 @@ constexpr int kForCode = CodeOf("for");
 constexpr int kResetCode = CodeOf("reset");
 constexpr int kSetCode = CodeOf("set");
 constexpr int kClsCode = CodeOf("cls");
-constexpr int kCmdCode = CodeOf("cmd");
 constexpr int kRandomCode = CodeOf("random");
 constexpr int kNextCode = CodeOf("next");
 constexpr int kDataCode = CodeOf("data");
@@ -50,7 +49,6 @@ constexpr int kErrorCode = CodeOf("error");  // the Laser's SOUND
 constexpr int kOutCode = CodeOf("out");
 constexpr int kOnCode = CodeOf("on");
 constexpr int kLprintCode = CodeOf("lprint");
-constexpr int kDefCode = CodeOf("def");
 constexpr int kPokeCode = CodeOf("poke");
 constexpr int kPrintCode = CodeOf("print");
 constexpr int kClearCode = CodeOf("clear");
@@ -820,7 +818,7 @@ class GrammarReader {
         case kEditCode:  // MODE
           Next();
           Expect('(', "where the Laser wants '(' after MODE");
-          Within(Numeric(), 0, 1, "MODE");
+          Within(Numeric(), 0, 32767, "MODE");
           Expect(')', "where the machine wants ')'");
           return Flow::kOn;
         case kErrorCode: {  // SOUND
@@ -945,7 +943,7 @@ class GrammarReader {
         const Value port = Numeric();
         Expect(',', "where the machine wants ','");
         const Value value = Numeric();
-        Within(port, 0, 255, "OUT to port");
+        (void)port;
         Within(value, 0, 255, "OUT of");
         return Flow::kOn;
       }
@@ -1174,7 +1172,10 @@ class GrammarReader {
     if (IsChar('#')) GiveUp();
     if (Peek().kind == Lex::kString) {
       Next();
-      if (!IsChar(';')) Fail(MachineError::kSyntax, Peek(), "where the machine wants ';' after INPUT's prompt");
+      // A prompt that ends the statement stops the machine; what else may
+      // follow it but ';' is not known.
+      if (AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ';' after INPUT's prompt");
+      if (!IsChar(';')) GiveUp();
       Next();
     }
     for (;;) {
@@ -1247,6 +1248,14 @@ class GrammarReader {
       while (p < text.size() && IsDigit(static_cast<unsigned char>(text[p]))) ++p;
     }
     item.number = digits && p == text.size();
+    // What READ makes of a sign or a point alone, or of a stray exponent, is
+    // not known: only a character no number holds, or a second point, makes
+    // an item surely no number.
+    if (!item.number) {
+      const bool other = text.find_first_not_of("0123456789+-.ED%!#") != std::string::npos;
+      const bool second_point = std::count(text.begin(), text.end(), '.') > 1;
+      if (!other && !second_point) item.unknown = true;
+    }
     return item;
   }
 
