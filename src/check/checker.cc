@@ -142,7 +142,7 @@ void Checker::Analyze(Line& line, int size) {
                            ", which typing cannot give (a line number alone deletes its line)");
   }
   ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
-  line.grammar = ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_);
+  ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_, line.grammar);
   typed_made_ = false;
   silenced_.clear();
   CheckBytes(line);
@@ -191,7 +191,7 @@ void Checker::After(const LineInHand& hand) {
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
-    CollectReferences(*line_, hand.body, hand.text_at, size);
+    CollectReferences(*line_);
   } else {
     // What is left after the fixes is what checking the fixed line finds;
     // a finding of the line as written that is not left is fixed.
@@ -212,7 +212,7 @@ void Checker::After(const LineInHand& hand) {
     }
     CollectNames(*line_, kAsWritten);
     CollectNames(*fixed_line_, kAsFixed);
-    CollectReferences(*fixed_line_, scratch_->body_bytes.data(), scratch_->text_at.data(), fixed_size);
+    CollectReferences(*fixed_line_);
   }
   spots_.clear();
   // What the whole program decides of the line, from what lintora stores of it.

@@ -140,9 +140,8 @@ class Checker : public ProgramChecker {
   const LineGrammar& TypedGrammar(const Line& line);
   void CheckExtendedNamesOnLaser(const Line& line);
   void CollectNames(const Line& line, unsigned reading);
-  // The references of the line, from its body as `converted` holds it (`size`
-  // bytes with the 0x00), read as the machine reads it.
-  void CollectReferences(const Line& line, const unsigned char* body, const int* text_at, int size);
+  // The references of the line, from its body as the machine reads it.
+  void CollectReferences(const Line& line);
   // The program-wide findings of Finish, and the fixes it drops when together they do not fit.
   void ReportUndefinedLines(const ProgramDone& program);
   void ReportSharedVariables();
@@ -182,7 +181,6 @@ class Checker : public ProgramChecker {
   std::vector<Spot> spots_;                ///< of the reading in hand
   std::vector<Spot> first_spots_;          ///< of the line as written, while its fixed readings are looked at
   std::vector<MachineToken> tokens_;
-  StoredReading stored_;  ///< of the body in hand
   std::bitset<kMaxLineNumber + 1> lines_;  ///< the program's line numbers
   std::vector<Reference> references_;
   /// What the machine sees of a name: its first letter, the letter or digit

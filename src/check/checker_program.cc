@@ -58,7 +58,7 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
   });
 }
 
-void Checker::CollectReferences(const Line& line, const unsigned char* body, const int* text_at, int size) {
+void Checker::CollectReferences(const Line& line) {
   if (!numbered_) {
     // A label reference names the line its label marks.
     const LabelTable& labels = *line.hand->Labels();
@@ -73,11 +73,10 @@ void Checker::CollectReferences(const Line& line, const unsigned char* body, con
     return;
   }
   // The line numbers of the body as the machine reads it, each at its keyword.
-  ReadStored(body, static_cast<std::size_t>(size - 1), machine_, stored_);
-  for (const Token& t : stored_.tokens) {
+  for (const Token& t : line.stored.tokens) {
     if (t.kind != TokenKind::kLineNumber) continue;
-    const SourcePosition p = line.At(text_at[t.keyword]);
-    references_.push_back({t.value, p.input_line, p.column, body[t.keyword], -1});
+    const SourcePosition p = line.At(line.text_at[t.keyword]);
+    references_.push_back({t.value, p.input_line, p.column, line.body[t.keyword], -1});
   }
 }
 

@@ -280,7 +280,7 @@ const LineGrammar& Checker::TypedGrammar(const Line& line) {
   }
   typed_text_at_.assign(typed_->text_at.begin(), typed_->text_at.begin() + size);
   ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, typed_stored_);
-  typed_grammar_ = ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), typed_stored_, machine_);
+  ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), typed_stored_, machine_, typed_grammar_);
   return typed_grammar_;
 }
 

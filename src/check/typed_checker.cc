@@ -91,7 +91,8 @@ void TypedChecker::Before(const LineInHand& line) {
   for (const Token& t : stored_.tokens) {
     if (t.kind == TokenKind::kKeyword) body_at.push_back(t.at);
   }
-  const LineGrammar grammar = ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), stored_, machine_);
+  ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), stored_, machine_, grammar_reading_);
+  const LineGrammar& grammar = grammar_reading_;
 
   // Names the machine's tokenizer reads as keywords, where its reading of the
   // statement fails: where it runs, that is what the line means.

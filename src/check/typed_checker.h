@@ -57,6 +57,7 @@ class TypedChecker : public ProgramChecker {
   GrammarWatch grammar_{machine_};
   std::unique_ptr<StatementBuffers> typed_;  ///< the line in hand as typing stores it, with its text positions
   StoredReading stored_;                     ///< that line as the machine reads it
+  LineGrammar grammar_reading_;              ///< and its statements as the machine runs them
 };
 
 }  // namespace lintora

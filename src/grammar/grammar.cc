@@ -130,6 +130,7 @@ class GrammarReader {
   GrammarReader(const unsigned char* body, std::size_t size, const StoredReading& reading, Machine machine,
                 LineGrammar& out)
       : body_(body), size_(static_cast<int>(size)), machine_(machine), laser_(machine != Machine::kGenie), out_(out) {
+    lexemes_.clear();
     Lexemes(reading);
     PairElses();
     // READ reaches DATA wherever it stands, whatever the way through the line.
@@ -1314,8 +1315,9 @@ class GrammarReader {
   Machine machine_;
   bool laser_;
   LineGrammar& out_;
-  std::vector<Lexeme> lexemes_;
-  std::vector<std::size_t> else_of_;
+  // Kept from one line to the next: one line is read at a time.
+  static inline thread_local std::vector<Lexeme> lexemes_;
+  static inline thread_local std::vector<std::size_t> else_of_;
   std::size_t k_ = 0;
   std::size_t limit_ = 0;
   Branch branch_ = Branch::kAlways;
@@ -1376,10 +1378,29 @@ int LineGrammar::StatementOf(int at) const {
 
 LineGrammar ReadGrammar(const unsigned char* body, std::size_t size, const StoredReading& reading, Machine machine) {
   LineGrammar grammar;
+  ReadGrammar(body, size, reading, machine, grammar);
+  return grammar;
+}
+
+void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReading& reading, Machine machine,
+                 LineGrammar& grammar) {
+  grammar.stops.clear();
+  grammar.statement_ends.clear();
+  grammar.statements_read.clear();
+  LineFacts& facts = grammar.facts;
+  facts.for_variables.clear();
+  facts.next_variables.clear();
+  facts.bare_nexts.clear();
+  facts.returns.clear();
+  facts.read_variables.clear();
+  facts.data_items.clear();
+  facts.gosub = false;
+  facts.defstr = false;
   GrammarReader reader(body, size, reading, machine, grammar);
   reader.ReadLine();
-  std::stable_sort(grammar.stops.begin(), grammar.stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
-  return grammar;
+  if (!std::is_sorted(grammar.stops.begin(), grammar.stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; })) {
+    std::stable_sort(grammar.stops.begin(), grammar.stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
+  }
 }
 
 }  // namespace lintora

@@ -114,4 +114,8 @@ struct LineGrammar {
 /// Reads the `size` bytes of a body (`reading` its reading) as `machine` runs them.
 LineGrammar ReadGrammar(const unsigned char* body, std::size_t size, const StoredReading& reading, Machine machine);
 
+/// The same into `grammar`, whose room is kept from one line to the next.
+void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReading& reading, Machine machine,
+                 LineGrammar& grammar);
+
 }  // namespace lintora
