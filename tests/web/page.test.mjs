@@ -788,7 +788,7 @@ test("the findings are one list by line, each with its BASIC line number and its
   });
 
 test("findings in the editor: marked, listed by kind, fixed one at a time or all, and undone", kTestLimit, async () => {
-  const source = "10 ?\"A\":FORI=1TO3:NEXTI\n20 DATA HELLO WORLD\n30 TOP=1\n";
+  const source = "10 ?\"A\":FORI=1TO3:NEXTI\n20 DATA HELLO WORLD\n30 TOP=1\n40 PRINT 2**3\n";
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, "program.bas"), source);
   const expected = cli("lintora-check", ["program.bas"], dir).err.toString();
@@ -798,7 +798,7 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   // Each finding is marked at its place in the editor.
   const findings = expected.split("\n").filter((l) => l.includes(": warning: ") || l.includes(": error: "));
   const errors = findings.filter((l) => l.includes(": error: "));
-  assert.ok(errors.length > 0, "FORI=1TO3 stops the machine where lintora stores it");
+  assert.ok(errors.length > 0, "PRINT 2**3 stops the machine");
   assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length - errors.length);
   assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), errors.length);
   // The kinds as filters, with the count of each.
