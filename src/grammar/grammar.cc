@@ -1261,6 +1261,7 @@ class GrammarReader {
   }
 
   void Print() {
+    if (IsChar('#')) GiveUp();  // to tape or a device: its forms are not measured
     for (;;) {
       if (AtStatementEnd() || IsKeyword(kElseCode)) return;
       if (IsChar(',') || IsChar(';')) {

@@ -171,6 +171,7 @@ TEST(Grammar, StopsWhereTheMachinesReadingFailsAndSaysWhatStandsThere) {
        "p.bas:1:9: error: ?SYNTAX ERROR: 65530 stands where the machine wants a line number: its lines go up to 65529 "
        "[syntax]\n"},
       {"after GOTO nothing runs", "1", "10 GOTO 10:PRINT 2**3\n", ""},
+      {"PRINT# and INPUT# to tape are not read", "2", "10 PRINT#-1,A:INPUT#-1,A\n", ""},
       {"the first stop of a line only", "1", "10 PRINT 2**3:PRINT \"A\" PRINT\n",
        "p.bas:1:12: error: ?SYNTAX ERROR: * stands where the machine wants a value [syntax]\n"},
   };
