@@ -1298,6 +1298,8 @@ class GrammarReader {
     const Value condition = Expression();
     if (IsChar(',')) Next();
     if (IsKeyword(kThenCode)) Next();
+    // A line to go to, whichever part runs.
+    if (Peek().kind == Lex::kNumber && DigitsOnlyLexeme(Peek())) out_.facts.plain_jumps.emplace_back(Peek().at, Peek().length);
     const std::size_t else_at = else_of_[if_index];
     const std::size_t then_end = else_at != kNone ? else_at : limit_;
     const bool known = condition.constant;
@@ -1395,6 +1397,7 @@ void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReadin
   facts.returns.clear();
   facts.read_variables.clear();
   facts.data_items.clear();
+  facts.plain_jumps.clear();
   facts.gosub = false;
   facts.defstr = false;
   GrammarReader reader(body, size, reading, machine, grammar);

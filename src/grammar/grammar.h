@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/machine.h"
@@ -92,6 +93,10 @@ struct LineFacts {
   bool defstr = false;
   std::vector<NamedVariable> read_variables;  ///< in the order READ takes them
   std::vector<DataItem> data_items;
+  /// Line numbers the machine goes to that the reading holds as plain
+  /// numbers: after the comma that stands for THEN (IF A,30). Each as its
+  /// first body byte and its bytes.
+  std::vector<std::pair<int, int>> plain_jumps;
 };
 
 /// A line as the machine reads it.

@@ -1,0 +1,185 @@
+#include "renumber/program_lines.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "base/chars.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "convert/conversion.h"
+#include "grammar/grammar.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+#include "tokenizer/reading.h"
+
+namespace lintora {
+namespace {
+
+constexpr int kThenCode = CodeOf("then");
+
+SourceSpan SpanAt(const SourcePosition& p, std::size_t length) { return {p.offset, length, p.input_line, p.column}; }
+
+// The digits at `offset` of the source.
+std::size_t DigitsAt(const std::string& source, std::uint64_t offset) {
+  std::size_t n = 0;
+  while (offset + n < source.size() && IsDigit(static_cast<unsigned char>(source[offset + n]))) ++n;
+  return n;
+}
+
+// Gathers, line by line, the numbers and the names of lines.
+class LineGatherer : public LineObserver {
+ public:
+  LineGatherer(const std::string& source, Machine machine, ProgramLines& program)
+      : source_(source), machine_(machine), program_(program) {}
+
+  void Before(const LineInHand&) override {}
+
+  void After(const LineInHand& line) override {
+    // The number: the first digits of the logical line.
+    SourcePosition start = line.At(-line.BytesBefore());
+    std::uint64_t at = start.offset;
+    while (at < source_.size() && (source_[at] == ' ' || source_[at] == '\t')) ++at;
+    const SourcePosition number_at{start.input_line, start.column + static_cast<int>(at - start.offset), at};
+    const SourcePosition text_at = line.At(0);
+    std::size_t text_length = 0;
+    while (text_at.offset + text_length < source_.size() && source_[text_at.offset + text_length] != '\n' &&
+           source_[text_at.offset + text_length] != '\r') {
+      ++text_length;
+    }
+    program_.lines.push_back({line.Number(), SpanAt(number_at, DigitsAt(source_, at)), SpanAt(text_at, text_length),
+                              line.record_address, line.size + 4});
+
+    // The names of lines, as the machine reads the body.
+    const std::vector<int> text_positions(line.text_at, line.text_at + line.size);
+    ReadStored(line.body, static_cast<std::size_t>(line.size - 1), machine_, reading_);
+    ReadGrammar(line.body, static_cast<std::size_t>(line.size - 1), reading_, machine_, grammar_);
+    const auto text = reinterpret_cast<const unsigned char*>(line.Text());
+    auto name = [&](const Token& t, int keyword) {
+      const TextSpan span = SpanInText(t, text_positions, text);
+      const SourcePosition p = line.At(span.from);
+      program_.names.push_back({t.value, SpanAt(p, DigitsAt(source_, p.offset)), keyword, line.Number()});
+    };
+    for (const Token& t : reading_.tokens) {
+      if (t.kind == TokenKind::kLineNumber) name(t, line.body[t.keyword]);
+    }
+    for (const auto& [from, length] : grammar_.facts.plain_jumps) {
+      int value = 0;
+      for (int i = from; i < from + length; ++i) {
+        if (IsDigit(line.body[i])) value = std::min(value * 10 + (line.body[i] - '0'), kLargestLineToken);
+      }
+      name(Token{TokenKind::kNumber, from, length, value}, kThenCode);
+    }
+    for (const int keyword : reading_.computed) {
+      const SourcePosition p = line.At(line.text_at[keyword]);
+      std::size_t length = 0;
+      while (p.offset + length < source_.size() && source_[p.offset + length] != ':' && source_[p.offset + length] != '\n' &&
+             source_[p.offset + length] != '\r') {
+        ++length;
+      }
+      std::string written = source_.substr(p.offset, length);
+      while (!written.empty() && written.back() == ' ') written.pop_back();
+      program_.computed.push_back({SpanAt(p, written.size()), written, line.Number()});
+    }
+  }
+
+ private:
+  const std::string& source_;
+  Machine machine_;
+  ProgramLines& program_;
+  StoredReading reading_;
+  LineGrammar grammar_;
+};
+
+// "9,999".
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+  return (n < 0 ? "-" : "") + digits;
+}
+
+}  // namespace
+
+ProgramLines ReadProgramLines(const std::string& source, Machine machine) {
+  ProgramLines program;
+  std::unique_ptr<Conversion> conversion(new Conversion);
+  conversion->rules.machine = machine;
+  conversion->warnings = Warnings(nullptr);
+  LineGatherer gatherer(source, machine, program);
+  conversion->observer = &gatherer;
+  conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+  RunPasses(*conversion);
+  return program;
+}
+
+Renumbering NumberFrom(const ProgramLines& program, int first, int step) {
+  Renumbering renumbering;
+  long long next = first;
+  for (const ProgramLine& line : program.lines) {
+    if (next > kMaxLineNumber) {
+      throw FatalError("numbering from " + Grouped(first) + " by " + Grouped(step) + " would number line " +
+                       Grouped(line.number) + " " + Grouped(next) + ", past lintora's last line, 9,999");
+    }
+    renumbering.emplace(line.number, static_cast<int>(next));  // lintora takes each number once, rising
+    next += step;
+  }
+  return renumbering;
+}
+
+std::string Renumbered(const std::string& source, Machine machine, const ProgramLines& program,
+                       const Renumbering& renumbering, bool leave_computed) {
+  if (!leave_computed && !program.computed.empty()) {
+    const ComputedName& c = program.computed.front();
+    throw FatalError("line " + std::to_string(c.line) + " (input line " + std::to_string(c.at.input_line) + "): " +
+                     c.text + " goes to a line it computes, which renumbering cannot follow (-c leaves it as it is)");
+  }
+  struct Change {
+    std::uint64_t offset;
+    std::size_t length;
+    std::string digits;
+  };
+  std::vector<Change> changes;
+  for (const ProgramLine& line : program.lines) {
+    changes.push_back({line.at.offset, line.at.length, std::to_string(renumbering.at(line.number))});
+  }
+  for (const LineName& name : program.names) {
+    const auto found = renumbering.find(name.number);
+    if (found == renumbering.end()) {
+      throw FatalError("line " + std::to_string(name.line) + " (input line " + std::to_string(name.at.input_line) +
+                       ") names line " + std::to_string(name.number) + ", which the program does not have");
+    }
+    changes.push_back({name.at.offset, name.at.length, std::to_string(found->second)});
+  }
+  std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.offset < b.offset; });
+  std::string result;
+  result.reserve(source.size() + changes.size() * 2);
+  std::uint64_t at = 0;
+  for (const Change& c : changes) {
+    if (c.offset < at) continue;  // one place named twice
+    result.append(source, at, c.offset - at);
+    result += c.digits;
+    at = c.offset + c.length;
+  }
+  result.append(source, at, std::string::npos);
+
+  // The renumbered program converts, and names what the old one named.
+  ProgramLines again;
+  try {
+    again = ReadProgramLines(result, machine);
+  } catch (const FatalError& error) {
+    std::string why = error.what();
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    throw FatalError("the renumbered program would not convert (" + why + ")");
+  }
+  bool same = again.lines.size() == program.lines.size() && again.names.size() == program.names.size();
+  for (std::size_t i = 0; same && i < again.lines.size(); ++i) {
+    same = again.lines[i].number == renumbering.at(program.lines[i].number);
+  }
+  for (std::size_t i = 0; same && i < again.names.size(); ++i) {
+    same = again.names[i].number == renumbering.at(program.names[i].number);
+  }
+  if (!same) throw FatalError("the renumbered program would not name the lines the program names");
+  return result;
+}
+
+}  // namespace lintora

@@ -1,0 +1,147 @@
+#include "renumber/renumber_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/chars.h"
+#include "base/escape.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "base/platform.h"
+#include "cli/arguments.h"
+#include "cli/runner.h"
+#include "files/output_file.h"
+#include "renumber/program_lines.h"
+
+namespace lintora {
+namespace {
+
+constexpr const char* kProgram = "lintora-renumber";
+constexpr int kBadInput = 2;
+
+constexpr const char* kUsage =
+    "usage: lintora-renumber [-s first] [-i step] [-t type] [-c] [-o output] FILE\n"
+    "  Numbers the lines of a BASIC source anew (FILE - for standard input), and\n"
+    "  every line number its statements name with them (GOTO, GOSUB, THEN, ELSE,\n"
+    "  ON ... GOTO, RESTORE, RUN, RESUME, LIST ranges); every other byte stays.\n"
+    "  -s  the first line number (default 10); -i  the step (default 10)\n"
+    "  -t  machine: 1 Laser 100/200 (default), 2 Colour Genie\n"
+    "  -c  leave a line a statement computes (GOTO A*10) as it is, where it is\n"
+    "      refused otherwise\n"
+    "  -o  where the renumbered source goes (default standard output; the\n"
+    "      input file itself renumbers it in place)\n"
+    "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
+    "  Exit status: 0 renumbered, 2 a bad input or command line, or a failure\n"
+    "  to read or write.\n";
+
+[[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
+
+int NumberIn(const std::string& word, int low, int high, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    Bad(std::string(what) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high) +
+        ", not '" + Printable(word) + "'");
+  }
+  return static_cast<int>(value);
+}
+
+// The whole input, from standard input for "-".
+std::string ReadSource(const std::string& path, const std::string& shown, FileStore& files) {
+  std::string bytes;
+  char block[65536];
+  if (path == "-") {
+    for (long long n; (n = platform::Read(platform::kStandardInput, block, sizeof block)) != 0;) {
+      if (n < 0) Bad(shown + ": " + std::strerror(errno));
+      bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  OpenedInput input = files.OpenInput(path);
+  if (input.error != 0) Bad(shown + ": " + std::strerror(input.error));
+  if (input.bytes != nullptr) {
+    bytes = *input.bytes;
+  } else {
+    for (long long n; (n = platform::ReadAt(input.fd, block, sizeof block, bytes.size())) != 0;) {
+      if (n < 0) {
+        const int error = errno;
+        files.CloseInput(input);
+        Bad(shown + ": " + std::strerror(error));
+      }
+      bytes.append(block, static_cast<std::size_t>(n));
+    }
+  }
+  files.CloseInput(input);
+  return bytes;
+}
+
+int RenumberCommand(int argc, const char* const* argv, std::FILE* out, FileStore& files) {
+  const Arguments args = ScanArguments(kProgram, argc, argv,
+                                       {{'s', nullptr, true}, {'i', nullptr, true}, {'t', nullptr, true}, {'c'},
+                                        {'o', nullptr, true}, {'h', "help"}},
+                                       kBadInput);
+  bool help = false, leave_computed = false;
+  int first = 10, step = 10;
+  Machine machine = Machine::kLaser;
+  std::string output = "-";
+  for (const FoundOption& option : args.options) {
+    switch (option.letter) {
+      case 'h': help = true; break;
+      case 's': first = NumberIn(option.value, 1, kMaxLineNumber, "-s"); break;
+      case 'i': step = NumberIn(option.value, 1, kMaxLineNumber, "-i"); break;
+      case 't': machine = MachineOption(kProgram, option.value, kBadInput); break;
+      case 'c': leave_computed = true; break;
+      default: output = option.value; break;
+    }
+  }
+  if (AnswerHelpOrVersion(help, args.version, kUsage, kProgram, out)) return 0;
+  if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
+  const std::string path = args.operands[0].empty() ? "-" : args.operands[0];
+  const std::string shown = path == "-" ? "standard input" : Printable(path);
+  const std::string source = ReadSource(path, shown, files);
+  std::string renumbered;
+  try {
+    const ProgramLines program = ReadProgramLines(source, machine);
+    renumbered = Renumbered(source, machine, program, NumberFrom(program, first, step), leave_computed);
+  } catch (const FatalError& error) {
+    std::string why = error.what();
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    Bad(shown + ": " + why);
+  }
+  if (output == "-") {
+    if (!renumbered.empty() && std::fwrite(renumbered.data(), 1, renumbered.size(), out) != renumbered.size()) {
+      CheckOutput(kProgram, out);
+    }
+    std::fflush(out);
+    CheckOutput(kProgram, out);
+    return 0;
+  }
+  OutputFile file(kProgram);
+  files.OpenOutput(file, output);
+  file.Write(renumbered.data(), renumbered.size());
+  file.Commit();
+  return 0;
+}
+
+}  // namespace
+
+int RunLintoraRenumber(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files) {
+  (void)err;
+  try {
+    return RenumberCommand(argc, argv, out, files);
+  } catch (const FatalError& error) {
+    if (error.status() == 1) throw FatalError(error.what(), kBadInput, error.problem());
+    throw;
+  }
+}
+
+int RunLintoraRenumber(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  DiskFiles files;
+  return RunLintoraRenumber(argc, argv, out, err, files);
+}
+
+}  // namespace lintora
