@@ -1,0 +1,136 @@
+#include "lsp/program_index.h"
+
+#include <memory>
+
+#include "base/fatal.h"
+#include "convert/conversion.h"
+#include "source/labels.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/reading.h"
+
+namespace lintora {
+namespace {
+
+// Labels mode: the lines, and where each label is named.
+class LabelGatherer : public LineObserver {
+ public:
+  LabelGatherer(ProgramIndex& index, Machine machine) : index_(index), machine_(machine) {}
+
+  void Before(const LineInHand& line) override { written_ = line.Text(); }
+
+  void After(const LineInHand& line) override {
+    const SourcePosition at = line.At(0);
+    index_.records.push_back({line.Number(), {at.offset, 0, at.input_line, at.column}, {at.offset, 0, at.input_line, at.column},
+                              line.record_address, line.size + 4});
+    const LabelTable& labels = *line.Labels();
+    if (named_.size() < static_cast<std::size_t>(labels.defined)) named_.resize(static_cast<std::size_t>(labels.defined));
+    // Names before the comment keyword are references, as the conversion resolves them.
+    const auto marked = reinterpret_cast<const unsigned char*>(line.Text());
+    std::size_t comment = 0;
+    while (comment < written_.size() && marked[comment] != 0 && marked[comment] != kRemCode &&
+           marked[comment] != kApostropheCode) {
+      ++comment;
+    }
+    for (std::size_t i = 0; i < comment; ++i) {
+      if (written_[i] != '@' || (i > 0 && written_[i - 1] == '\\')) continue;
+      const int slot = FindReference(labels, written_.c_str() + i + 1);
+      if (slot < 0) continue;
+      const auto k = static_cast<std::size_t>(slot);
+      const SourcePosition p = line.At(static_cast<int>(i) + 1);
+      named_[k].push_back({p.offset, labels.label_lengths[k], p.input_line, p.column});
+      i += labels.label_lengths[k];
+    }
+    // The keywords as lintora stores them: the statement without its labels.
+    std::string text = " " + written_;
+    const auto buffers = std::make_unique<StatementBuffers>();
+    buffers->map_text = true;
+    Refusal refusal;
+    const int size = ConvertStatement(text.data() + 1, machine_, nullptr, 0, *buffers, Warnings(), false, &refusal);
+    if (refusal.refused()) return;
+    const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
+    for (const MachineToken& t : KeywordsInText(ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_),
+                                                text_at, reinterpret_cast<const unsigned char*>(written_.data()))) {
+      index_.keywords.push_back({line.At(t.at).offset, static_cast<std::size_t>(t.length), t.sequence});
+    }
+  }
+
+  std::vector<std::vector<SourceSpan>> named_;
+
+ private:
+  ProgramIndex& index_;
+  Machine machine_;
+  std::string written_;
+};
+
+// Numbered mode: the keywords of each line where their text stands.
+class KeywordGatherer : public LineObserver {
+ public:
+  KeywordGatherer(ProgramIndex& index, Machine machine) : index_(index), machine_(machine) {}
+  void Before(const LineInHand& line) override { written_ = line.Text(); }
+  void After(const LineInHand& line) override {
+    const std::vector<int> text_at(line.text_at, line.text_at + line.size);
+    ReadStored(line.body, static_cast<std::size_t>(line.size - 1), machine_, reading_);
+    for (const MachineToken& t : KeywordsInText(reading_, text_at, reinterpret_cast<const unsigned char*>(written_.c_str()))) {
+      index_.keywords.push_back({line.At(t.at).offset, static_cast<std::size_t>(t.length), t.sequence});
+    }
+  }
+
+ private:
+  ProgramIndex& index_;
+  Machine machine_;
+  StoredReading reading_;
+  std::string written_;
+};
+
+}  // namespace
+
+ProgramIndex IndexProgram(const std::string& text, const DocumentSettings& settings) {
+  ProgramIndex index;
+  try {
+    if (!settings.labels) {
+      index.lines = ReadProgramLines(text, settings.machine);
+      index.records = index.lines.lines;
+    }
+    std::unique_ptr<Conversion> conversion(new Conversion);
+    conversion->rules.machine = settings.machine;
+    conversion->rules.labels = settings.labels;
+    conversion->rules.first_line = settings.first_line;
+    conversion->rules.step = settings.step;
+    conversion->rules.as_typed = settings.as_typed && !settings.labels;
+    conversion->warnings = nullptr;
+    LabelGatherer labels(index, settings.machine);
+    KeywordGatherer keywords(index, settings.machine);
+    if (settings.labels) {
+      conversion->observer = &labels;
+    } else {
+      conversion->observer = &keywords;
+    }
+    conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    RunPasses(*conversion);
+    if (settings.labels) {
+      const LabelTable& table = conversion->labels;
+      for (int k = 0; k < table.defined; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        LabelUse use{std::string(table.labels[slot].data(), table.label_lengths[slot]), table.label_lines[slot], {}, {}};
+        // The definition: `@name:` on the physical line it was read from.
+        std::size_t start = 0;
+        for (LineCount line = 1; line < table.label_input_lines[slot] && start < text.size(); ++line) {
+          start = text.find('\n', start);
+          start = start == std::string::npos ? text.size() : start + 1;
+        }
+        const std::size_t found = text.find("@" + use.name, start);
+        if (found != std::string::npos) {
+          use.defined = {found + 1, use.name.size(), table.label_input_lines[slot], static_cast<int>(found - start) + 2};
+        }
+        if (slot < labels.named_.size()) use.named = labels.named_[slot];
+        index.labels.push_back(std::move(use));
+      }
+    }
+    index.read = true;
+  } catch (const FatalError&) {
+    index.read = false;
+  }
+  return index;
+}
+
+}  // namespace lintora

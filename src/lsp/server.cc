@@ -1,0 +1,683 @@
+#include "lsp/server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "base/chars.h"
+#include "base/fatal.h"
+#include "base/limits.h"
+#include "cli/arguments.h"
+#include "lsp/framing.h"
+#include "lsp/program_index.h"
+#include "renumber/program_lines.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
+#include "web/web_api.h"
+
+namespace lintora {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kRenumberCommand = "lintora.renumber";
+
+// The token types of semantic tokens, in the legend's order.
+constexpr const char* kTokenTypes[] = {"keyword", "operator", "function"};
+
+// What one keyword does, for hover: the common ones.
+struct KeywordHelp {
+  const char* word;
+  const char* does;
+};
+constexpr KeywordHelp kKeywordHelp[] = {
+    {"print", "writes values to the screen; @ a place, TAB( a column, ; and , between items"},
+    {"goto", "goes on at the line named"},
+    {"gosub", "goes to the line named, and back after it with RETURN"},
+    {"return", "goes back to the statement after the last GOSUB"},
+    {"if", "runs the rest of the line when the condition holds (THEN, a comma or nothing before it), ELSE when not"},
+    {"for", "counts a name from a value TO another, by STEP, for the statements up to its NEXT"},
+    {"next", "ends the loop of FOR: counts on, or goes on after it"},
+    {"input", "asks for values from the keyboard: a prompt, then ; and names"},
+    {"data", "holds values that READ takes, in order"},
+    {"read", "takes the next values of DATA into names"},
+    {"restore", "makes READ start again at the first DATA"},
+    {"dim", "makes room for arrays"},
+    {"let", "gives a name a value (LET may be left out)"},
+    {"rem", "a comment: the rest of the line"},
+    {"end", "ends the program"},
+    {"stop", "stops the program with BREAK"},
+    {"cls", "clears the screen"},
+    {"poke", "writes a byte to memory: address, value"},
+    {"peek", "the byte at a memory address"},
+    {"on", "goes to the n-th line of the list after GOTO or GOSUB"},
+    {"run", "runs the program, from the line named"},
+    {"then", "what runs when IF's condition holds"},
+    {"else", "what runs when IF's condition does not hold"},
+};
+
+std::string Lower(std::string word) {
+  for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+  return word;
+}
+
+// A document and what was last made of it.
+struct Document {
+  DocumentText text;
+  int version = 0;
+  DocumentSettings settings;
+  Json check;  // lintora-check's data
+  bool indexed = false;
+  ProgramIndex index;
+};
+
+}  // namespace
+
+struct LanguageServer::Impl {
+  DocumentSettings editor;  // from the editor's settings
+  std::map<std::string, Document> documents;
+  std::vector<std::string> out;
+  int next_request = 1;
+
+  void Send(const Json& message) { out.push_back(message.dump()); }
+  void Answer(const Json& id, Json result) { Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
+  void AnswerError(const Json& id, int code, const std::string& message) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+  }
+  void Notify(const std::string& method, Json params) {
+    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+
+  void TakeSettings(const Json& settings) {
+    if (!settings.is_object()) return;
+    const Json& s = settings.contains("lintora") ? settings["lintora"] : settings;
+    if (!s.is_object()) return;
+    if (s.contains("machine")) {
+      const Json& m = s["machine"];
+      editor.machine = (m.is_number() && m.get<int>() == 2) || (m.is_string() && (m == "2" || m == "genie"))
+                           ? Machine::kGenie
+                           : Machine::kLaser;
+    }
+    if (s.contains("labels") && s["labels"].is_boolean()) editor.labels = s["labels"].get<bool>();
+    if (s.contains("asTyped") && s["asTyped"].is_boolean()) editor.as_typed = s["asTyped"].get<bool>();
+    if (s.contains("inlayHints") && s["inlayHints"].is_boolean()) editor.inlay_hints = s["inlayHints"].get<bool>();
+    if (s.contains("firstLine") && s["firstLine"].is_number_integer()) editor.first_line = s["firstLine"].get<int>();
+    if (s.contains("step") && s["step"].is_number_integer()) editor.step = s["step"].get<int>();
+  }
+
+  std::vector<std::string> Options(const DocumentSettings& s) const {
+    std::vector<std::string> options = {"-t", s.machine == Machine::kGenie ? "2" : "1"};
+    if (s.labels) {
+      options.insert(options.end(), {"-l", "-s", std::to_string(s.first_line), "-i", std::to_string(s.step)});
+    }
+    if (s.as_typed) options.push_back("--as-typed");
+    return options;
+  }
+
+  Json Range(const DocumentText& text, std::size_t from, std::size_t to) const {
+    const TextPosition a = text.Position(from), b = text.Position(to);
+    return {{"start", {{"line", a.line}, {"character", a.character}}}, {"end", {{"line", b.line}, {"character", b.character}}}};
+  }
+  static TextPosition PositionOf(const Json& p) { return {p.value("line", 0), p.value("character", 0)}; }
+
+  // Checks the document again and publishes what it finds.
+  void Publish(const std::string& uri) {
+    Document& d = documents[uri];
+    d.settings = SettingsOf(d.text.Bytes(), editor);
+    d.indexed = false;
+    const WebResult result = RunWebTool(WebTool::kCheck, Options(d.settings), d.text.Bytes(), "program.bas");
+    d.check = Json::parse(result.data, nullptr, false);
+    Json diagnostics = Json::array();
+    if (d.check.is_object() && d.check.contains("findings")) {
+      for (const Json& f : d.check["findings"]) {
+        const int line = f.value("line", 1) - 1;
+        const std::string text = d.text.Line(line);
+        std::size_t from = static_cast<std::size_t>(std::max(0, f.value("column", 1) - 1));
+        from = std::min(from, text.size());
+        // The finding's word: its letters and digits, or its one character.
+        std::size_t to = from;
+        while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
+                                    text[to] == '$')) {
+          ++to;
+        }
+        if (to == from && to < text.size()) ++to;
+        const std::size_t start = d.text.LineStart(line);
+        diagnostics.push_back({{"range", Range(d.text, start + from, start + to)},
+                               {"severity", f.value("severity", "warning") == "error" ? 1 : 2},
+                               {"code", f.value("kind", "")},
+                               {"source", "lintora"},
+                               {"message", f.value("message", "")}});
+      }
+    }
+    if (d.check.is_object() && d.check.contains("problem") && d.check["problem"].is_object()) {
+      const Json& p = d.check["problem"];
+      std::string message = p.value("message", "");
+      const std::size_t error = message.find(": error: ");
+      if (error != std::string::npos) message = message.substr(error + 9);
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      const int line = std::max(0, static_cast<int>(p.value("line", 1LL)) - 1);
+      const std::size_t start = d.text.LineStart(line);
+      diagnostics.push_back({{"range", Range(d.text, start, start + d.text.Line(line).size())},
+                             {"severity", 1},
+                             {"code", "lintora"},
+                             {"source", "lintora"},
+                             {"message", message}});
+    }
+    Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnostics}});
+  }
+
+  Document* Find(const Json& params) {
+    const std::string uri = params.contains("textDocument") ? params["textDocument"].value("uri", "") : "";
+    const auto found = documents.find(uri);
+    return found == documents.end() ? nullptr : &found->second;
+  }
+  ProgramIndex& Index(Document& d) {
+    if (!d.indexed) {
+      d.index = IndexProgram(d.text.Bytes(), d.settings);
+      d.indexed = true;
+    }
+    return d.index;
+  }
+
+  // The edits of lintora-check's fixes within bytes [from, to) of the text.
+  Json Edits(const Document& d, std::size_t from, std::size_t to) const {
+    Json edits = Json::array();
+    if (!d.check.is_object() || !d.check.contains("edits")) return edits;
+    for (const Json& e : d.check["edits"]) {
+      const auto offset = e.value("offset", std::size_t{0});
+      if (offset < from || offset >= to) continue;
+      std::string insert;
+      for (const Json& b : e["insert"]) insert += static_cast<char>(b.get<int>());
+      edits.push_back({{"range", Range(d.text, offset, offset + e.value("erase", std::size_t{0}))}, {"newText", insert}});
+    }
+    return edits;
+  }
+
+  Json CodeActions(const std::string& uri, Document& d, const Json& params) {
+    Json actions = Json::array();
+    const int first = params["range"]["start"].value("line", 0);
+    const int last = params["range"]["end"].value("line", first);
+    std::set<int> lines;
+    if (d.check.is_object() && d.check.contains("findings")) {
+      for (const Json& f : d.check["findings"]) {
+        const int line = f.value("line", 1) - 1;
+        if (line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
+        lines.insert(line);
+        const Json edits = Edits(d, d.text.LineStart(line), d.text.LineStart(line + 1));
+        if (edits.empty()) continue;
+        actions.push_back({{"title", "Fix line " + std::to_string(line + 1) + " as lintora-check --fix does: " +
+                                         f.value("message", "")},
+                           {"kind", "quickfix"},
+                           {"isPreferred", true},
+                           {"edit", {{"changes", {{uri, edits}}}}}});
+      }
+    }
+    const Json all = Edits(d, 0, d.text.Bytes().size() + 1);
+    if (!all.empty()) {
+      actions.push_back({{"title", "Fix all as lintora-check --fix does"},
+                         {"kind", "source.fixAll"},
+                         {"edit", {{"changes", {{uri, all}}}}}});
+    }
+    return actions;
+  }
+
+  // What stands at `offset`: a line's number or a name of one, a label or a name of one.
+  struct Spot {
+    int number = -1;         // the line number it is or names
+    const LabelUse* label = nullptr;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+  };
+  static bool Within(const SourceSpan& s, std::size_t offset) { return offset >= s.offset && offset <= s.offset + s.length && s.length > 0; }
+  Spot SpotAt(ProgramIndex& index, std::size_t offset) const {
+    Spot spot;
+    for (const ProgramLine& l : index.lines.lines) {
+      if (Within(l.at, offset)) return {l.number, nullptr, l.at.offset, l.at.length};
+    }
+    for (const LineName& n : index.lines.names) {
+      if (Within(n.at, offset)) return {n.number, nullptr, n.at.offset, n.at.length};
+    }
+    for (const LabelUse& use : index.labels) {
+      if (Within(use.defined, offset)) return {-1, &use, use.defined.offset, use.defined.length};
+      for (const SourceSpan& s : use.named) {
+        if (Within(s, offset)) return {-1, &use, s.offset, s.length};
+      }
+    }
+    return spot;
+  }
+  Json Location(const std::string& uri, const Document& d, const SourceSpan& s) const {
+    return {{"uri", uri}, {"range", Range(d.text, s.offset, s.offset + s.length)}};
+  }
+
+  Json Definition(const std::string& uri, Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
+    if (spot.label != nullptr) return Location(uri, d, spot.label->defined);
+    for (const ProgramLine& l : index.lines.lines) {
+      if (l.number == spot.number) return Location(uri, d, l.at);
+    }
+    return nullptr;
+  }
+
+  Json References(const std::string& uri, Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
+    const bool declaration = params.contains("context") && params["context"].value("includeDeclaration", false);
+    Json locations = Json::array();
+    if (spot.label != nullptr) {
+      if (declaration) locations.push_back(Location(uri, d, spot.label->defined));
+      for (const SourceSpan& s : spot.label->named) locations.push_back(Location(uri, d, s));
+      return locations;
+    }
+    if (spot.number < 0) return locations;
+    if (declaration) {
+      for (const ProgramLine& l : index.lines.lines) {
+        if (l.number == spot.number) locations.push_back(Location(uri, d, l.at));
+      }
+    }
+    for (const LineName& n : index.lines.names) {
+      if (n.number == spot.number) locations.push_back(Location(uri, d, n.at));
+    }
+    return locations;
+  }
+
+  Json Symbols(Document& d) {
+    ProgramIndex& index = Index(d);
+    Json symbols = Json::array();
+    Json* section = nullptr;
+    auto symbol = [&](const std::string& name, int kind, const SourceSpan& at, std::size_t end) {
+      return Json{{"name", name}, {"kind", kind}, {"range", Range(d.text, at.offset, end)},
+                  {"selectionRange", Range(d.text, at.offset, at.offset + at.length)}, {"children", Json::array()}};
+    };
+    for (const ProgramLine& l : index.lines.lines) {
+      const std::string statement = d.text.Bytes().substr(l.statement.offset, l.statement.length);
+      const std::string upper = Lower(statement.substr(0, 3));
+      Json line = symbol(std::to_string(l.number) + " " + statement.substr(0, 40), 16, l.at, l.statement.offset + l.statement.length);
+      if (upper == "rem" || (!statement.empty() && statement[0] == '\'')) {
+        // A comment line opens a section of the lines after it.
+        line["kind"] = 3;
+        symbols.push_back(line);
+        section = &symbols.back();
+        continue;
+      }
+      if (section != nullptr) {
+        (*section)["children"].push_back(line);
+      } else {
+        symbols.push_back(line);
+      }
+    }
+    for (const LabelUse& use : index.labels) {
+      symbols.push_back(symbol("@" + use.name + " (line " + std::to_string(use.line) + ")", 12, use.defined,
+                               use.defined.offset + use.defined.length));
+    }
+    return symbols;
+  }
+
+  // A rename's edits, or an error's message in `refused`.
+  Json Rename(const std::string& uri, Document& d, const Json& params, std::string& refused) {
+    ProgramIndex& index = Index(d);
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
+    const std::string name = params.value("newName", "");
+    Json edits = Json::array();
+    if (spot.label != nullptr) {
+      bool good = !name.empty() && IsLetter(static_cast<unsigned char>(name[0]));
+      for (const char c : name) good = good && (IsLetter(static_cast<unsigned char>(c)) || IsDigit(static_cast<unsigned char>(c)) || c == '_');
+      if (!good) {
+        refused = "a label's name is a letter, then letters, digits and _";
+        return nullptr;
+      }
+      for (const LabelUse& other : index.labels) {
+        if (&other != spot.label && Lower(other.name) == Lower(name)) {
+          refused = "@" + name + " is a label of the program already";
+          return nullptr;
+        }
+      }
+      edits.push_back({{"range", Range(d.text, spot.label->defined.offset, spot.label->defined.offset + spot.label->defined.length)},
+                       {"newText", name}});
+      for (const SourceSpan& s : spot.label->named) {
+        edits.push_back({{"range", Range(d.text, s.offset, s.offset + s.length)}, {"newText", name}});
+      }
+      return {{"changes", {{uri, edits}}}};
+    }
+    if (spot.number < 0) {
+      refused = "no line number or label stands here";
+      return nullptr;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(name.c_str(), &end, 10);
+    if (name.empty() || *end != '\0' || value < 1 || value > kMaxLineNumber) {
+      refused = "a line number is a number from 1 to 9,999";
+      return nullptr;
+    }
+    const auto& lines = index.lines.lines;
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const ProgramLine& l) { return l.number == spot.number; });
+    if (at == lines.end()) {
+      refused = "the program has no line " + std::to_string(spot.number);
+      return nullptr;
+    }
+    Renumbering renumbering;
+    for (const ProgramLine& l : lines) {
+      if (l.number == value && l.number != spot.number) {
+        refused = "line " + std::to_string(value) + " is in use";
+        return nullptr;
+      }
+      renumbering[l.number] = l.number == spot.number ? static_cast<int>(value) : l.number;
+    }
+    const int before = at == lines.begin() ? 0 : (at - 1)->number;
+    const int after = at + 1 == lines.end() ? kMaxLineNumber + 1 : (at + 1)->number;
+    if (value <= before || value >= after) {
+      refused = "line " + std::to_string(value) + " would stand out of order, between lines " + std::to_string(before) +
+                " and " + (after > kMaxLineNumber ? std::string("the end") : std::to_string(after));
+      return nullptr;
+    }
+    try {
+      Renumbered(d.text.Bytes(), d.settings.machine, index.lines, renumbering, true);
+    } catch (const FatalError& error) {
+      refused = error.what();
+      return nullptr;
+    }
+    edits.push_back({{"range", Range(d.text, at->at.offset, at->at.offset + at->at.length)}, {"newText", std::to_string(value)}});
+    for (const LineName& n : index.lines.names) {
+      if (n.number == spot.number) {
+        edits.push_back({{"range", Range(d.text, n.at.offset, n.at.offset + n.at.length)}, {"newText", std::to_string(value)}});
+      }
+    }
+    return {{"changes", {{uri, edits}}}};
+  }
+
+  // Renumbers the whole document; an error's message in `refused`.
+  Json RenumberEdit(const std::string& uri, Document& d, int first, int step, std::string& refused) {
+    if (d.settings.labels) {
+      refused = "a labels program has no line numbers: lintora numbers it (First line, Step)";
+      return nullptr;
+    }
+    try {
+      const ProgramLines lines = ReadProgramLines(d.text.Bytes(), d.settings.machine);
+      const std::string renumbered = Renumbered(d.text.Bytes(), d.settings.machine, lines, NumberFrom(lines, first, step), false);
+      return {{"changes", {{uri, Json::array({{{"range", Range(d.text, 0, d.text.Bytes().size())}, {"newText", renumbered}}})}}}};
+    } catch (const FatalError& error) {
+      refused = error.what();
+      while (!refused.empty() && refused.back() == '\n') refused.pop_back();
+      return nullptr;
+    }
+  }
+
+  const KeywordSpan* KeywordAt(ProgramIndex& index, std::size_t offset) const {
+    for (const KeywordSpan& k : index.keywords) {
+      if (offset >= k.offset && offset < k.offset + k.length) return &k;
+    }
+    return nullptr;
+  }
+
+  Json Hover(Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const std::size_t offset = d.text.Offset(PositionOf(params["position"]));
+    std::string text;
+    std::size_t from = offset, to = offset;
+    if (const KeywordSpan* k = KeywordAt(index, offset)) {
+      const bool extended = k->code >= kFirstExtended;
+      char bytes[16];
+      if (extended) {
+        std::snprintf(bytes, sizeof bytes, "FF %02X", ExtendedSecond(k->code));
+      } else {
+        std::snprintf(bytes, sizeof bytes, "%02X", k->code);
+      }
+      text = "**" + Spelling(k->code, d.settings.machine) + "**: code " + bytes + " on the " +
+             (d.settings.machine == Machine::kGenie ? "Colour Genie" : "Laser") + "; its LIST shows " +
+             Spelling(k->code, d.settings.machine);
+      for (const KeywordHelp& help : kKeywordHelp) {
+        if (MainSpelling(k->code) == std::string(help.word)) text += ".\n\n" + std::string(help.does);
+      }
+      from = k->offset;
+      to = k->offset + k->length;
+    } else {
+      const Spot spot = SpotAt(index, offset);
+      for (const ProgramLine& l : index.records) {
+        if (spot.number < 0 || l.number != spot.number) continue;
+        const bool own = spot.offset == l.at.offset;
+        char place[64];
+        std::snprintf(place, sizeof place, "0x%04X, %d bytes", l.address, l.size);
+        text = own ? "line " + std::to_string(l.number) + ": its record at " + place
+                   : std::to_string(l.number) + " " + d.text.Bytes().substr(l.statement.offset, l.statement.length);
+        from = spot.offset;
+        to = spot.offset + spot.length;
+      }
+    }
+    if (text.empty()) return nullptr;
+    return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", Range(d.text, from, to)}};
+  }
+
+  Json SemanticTokens(Document& d) {
+    ProgramIndex& index = Index(d);
+    Json data = Json::array();
+    TextPosition last;
+    for (const KeywordSpan& k : index.keywords) {
+      const TextPosition p = d.text.Position(k.offset);
+      const TextPosition e = d.text.Position(k.offset + k.length);
+      if (e.line != p.line) continue;
+      const char* word = MainSpelling(k.code);
+      // Functions from SGN on; the operators are no words.
+      const int type = !IsLetter(static_cast<unsigned char>(word[0])) ? 1 : k.code >= CodeOf("sgn") && k.code <= kLastCode ? 2 : 0;
+      data.push_back(p.line - last.line);
+      data.push_back(p.line == last.line ? p.character - last.character : p.character);
+      data.push_back(e.character - p.character);
+      data.push_back(type);
+      data.push_back(0);
+      last = p;
+    }
+    return {{"data", data}};
+  }
+
+  Json Completion(Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const TextPosition p = PositionOf(params["position"]);
+    const std::string line = d.text.Line(p.line);
+    const std::size_t at = std::min(d.text.Offset(p) - d.text.LineStart(p.line), line.size());
+    std::size_t word = at;
+    while (word > 0 && (IsLetter(static_cast<unsigned char>(line[word - 1])) || line[word - 1] == '_' ||
+                        IsDigit(static_cast<unsigned char>(line[word - 1])))) {
+      --word;
+    }
+    Json items = Json::array();
+    if (word > 0 && line[word - 1] == '@') {
+      for (const LabelUse& use : index.labels) items.push_back({{"label", use.name}, {"kind", 18}});
+      return items;
+    }
+    std::size_t before = word;
+    while (before > 0 && line[before - 1] == ' ') --before;
+    std::size_t start = before;
+    while (start > 0 && IsLetter(static_cast<unsigned char>(line[start - 1]))) --start;
+    const std::string previous = Lower(line.substr(start, before - start));
+    if (previous == "goto" || previous == "gosub" || previous == "then" || previous == "else") {
+      for (const ProgramLine& l : index.lines.lines) {
+        items.push_back({{"label", std::to_string(l.number)},
+                         {"kind", 18},
+                         {"detail", d.text.Bytes().substr(l.statement.offset, std::min<std::size_t>(l.statement.length, 60))}});
+      }
+      return items;
+    }
+    const Machine machine = d.settings.machine;
+    for (int code = kFirstCode; code < kFirstCode + kKeywordRowCount; ++code) {
+      if (code > kLastCode && code < kFirstExtended) continue;
+      if (machine != Machine::kGenie && (code >= kFirstExtended || LaserBlanked(code) != nullptr)) continue;
+      const std::string spelling = Spelling(code, machine);
+      if (spelling.empty() || !IsLetter(static_cast<unsigned char>(spelling[0]))) continue;
+      items.push_back({{"label", spelling}, {"kind", 14}});
+    }
+    return items;
+  }
+
+  Json InlayHints(Document& d) {
+    Json hints = Json::array();
+    if (!d.settings.inlay_hints) return hints;
+    ProgramIndex& index = Index(d);
+    for (const ProgramLine& l : index.records) {
+      const int line = static_cast<int>(l.at.input_line) - 1;
+      char text[64];
+      std::snprintf(text, sizeof text, " 0x%04X, %d bytes", l.address, l.size);
+      const TextPosition end = d.text.Position(d.text.LineStart(line) + d.text.Line(line).size());
+      hints.push_back({{"position", {{"line", end.line}, {"character", end.character}}}, {"label", text}, {"paddingLeft", true}});
+    }
+    return hints;
+  }
+
+  void Handle(const Json& message, bool& shut_down, bool& exited) {
+    const std::string method = message.value("method", "");
+    const bool request = message.contains("id") && !method.empty();
+    const Json id = request ? message["id"] : Json();
+    const Json params = message.contains("params") ? message["params"] : Json::object();
+    if (method.empty()) return;  // an answer to a request of ours
+    if (method == "initialize") {
+      if (params.contains("initializationOptions")) TakeSettings(params["initializationOptions"]);
+      Json legend_types = Json::array();
+      for (const char* type : kTokenTypes) legend_types.push_back(type);
+      Answer(id, {{"capabilities",
+                   {{"positionEncoding", "utf-16"},
+                    {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+                    {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
+                    {"definitionProvider", true},
+                    {"referencesProvider", true},
+                    {"documentSymbolProvider", true},
+                    {"renameProvider", true},
+                    {"hoverProvider", true},
+                    {"completionProvider", {{"triggerCharacters", {"@", " "}}}},
+                    {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", Json::array()}}}, {"full", true}}},
+                    {"inlayHintProvider", true},
+                    {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
+                  {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}});
+      return;
+    }
+    if (method == "shutdown") {
+      shut_down = true;
+      Answer(id, nullptr);
+      return;
+    }
+    if (method == "exit") {
+      exited = true;
+      return;
+    }
+    if (method == "initialized") return;
+    if (method == "workspace/didChangeConfiguration") {
+      TakeSettings(params.value("settings", Json::object()));
+      for (auto& [uri, document] : documents) Publish(uri);
+      return;
+    }
+    if (method == "textDocument/didOpen") {
+      const Json& item = params["textDocument"];
+      const std::string uri = item.value("uri", "");
+      Document& d = documents[uri];
+      d.text = DocumentText(item.value("text", ""));
+      d.version = item.value("version", 0);
+      Publish(uri);
+      return;
+    }
+    if (method == "textDocument/didChange") {
+      const std::string uri = params["textDocument"].value("uri", "");
+      const auto found = documents.find(uri);
+      if (found == documents.end()) return;
+      Document& d = found->second;
+      d.version = params["textDocument"].value("version", d.version);
+      for (const Json& change : params["contentChanges"]) {
+        if (change.contains("range")) {
+          d.text.Replace(PositionOf(change["range"]["start"]), PositionOf(change["range"]["end"]), change.value("text", ""));
+        } else {
+          d.text = DocumentText(change.value("text", ""));
+        }
+      }
+      Publish(uri);
+      return;
+    }
+    if (method == "textDocument/didClose") {
+      const std::string uri = params["textDocument"].value("uri", "");
+      documents.erase(uri);
+      Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
+      return;
+    }
+    if (method == "workspace/executeCommand") {
+      if (params.value("command", "") != kRenumberCommand) return AnswerError(id, -32602, "no such command");
+      const Json arguments = params.value("arguments", Json::array());
+      const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
+      const auto found = documents.find(uri);
+      if (found == documents.end()) return AnswerError(id, -32602, "renumber: the document is not open");
+      const int first = arguments.size() > 1 && arguments[1].is_number_integer() ? arguments[1].get<int>() : 10;
+      const int step = arguments.size() > 2 && arguments[2].is_number_integer() ? arguments[2].get<int>() : 10;
+      if (first < 1 || first > kMaxLineNumber || step < 1 || step > kMaxLineNumber) {
+        return AnswerError(id, -32602, "renumber: the first line and the step are numbers from 1 to 9,999");
+      }
+      std::string refused;
+      const Json edit = RenumberEdit(uri, found->second, first, step, refused);
+      if (edit.is_null()) return AnswerError(id, -32603, "renumber: " + refused);
+      Send({{"jsonrpc", "2.0"}, {"id", "lintora-" + std::to_string(next_request++)}, {"method", "workspace/applyEdit"},
+            {"params", {{"label", "renumber"}, {"edit", edit}}}});
+      return Answer(id, nullptr);
+    }
+    Document* d = Find(params);
+    if (d == nullptr) {
+      if (request) AnswerError(id, -32601, "no such method, or the document is not open: " + method);
+      return;
+    }
+    const std::string uri = params["textDocument"].value("uri", "");
+    if (method == "textDocument/codeAction") return Answer(id, CodeActions(uri, *d, params));
+    if (method == "textDocument/definition") return Answer(id, Definition(uri, *d, params));
+    if (method == "textDocument/references") return Answer(id, References(uri, *d, params));
+    if (method == "textDocument/documentSymbol") return Answer(id, Symbols(*d));
+    if (method == "textDocument/hover") return Answer(id, Hover(*d, params));
+    if (method == "textDocument/semanticTokens/full") return Answer(id, SemanticTokens(*d));
+    if (method == "textDocument/completion") return Answer(id, Completion(*d, params));
+    if (method == "textDocument/inlayHint") return Answer(id, InlayHints(*d));
+    if (method == "textDocument/rename") {
+      std::string refused;
+      const Json edit = Rename(uri, *d, params, refused);
+      if (edit.is_null()) return AnswerError(id, -32603, "rename: " + refused);
+      return Answer(id, edit);
+    }
+    if (request) AnswerError(id, -32601, "no such method: " + method);
+  }
+};
+
+LanguageServer::LanguageServer() : impl_(std::make_unique<Impl>()) {}
+LanguageServer::~LanguageServer() = default;
+
+std::vector<std::string> LanguageServer::Handle(const std::string& message) {
+  impl_->out.clear();
+  const Json parsed = Json::parse(message, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    impl_->Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "not a JSON object"}}}});
+    return impl_->out;
+  }
+  try {
+    impl_->Handle(parsed, shut_down_, exited_);
+  } catch (const Json::exception& error) {
+    if (parsed.contains("id")) impl_->AnswerError(parsed["id"], -32602, std::string("bad parameters: ") + error.what());
+  }
+  return impl_->out;
+}
+
+int RunLintoraLsp(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  (void)err;
+  constexpr const char* kProgram = "lintora-lsp";
+  const Arguments args = ScanArguments(kProgram, argc, argv, {{'h', "help"}, {'s', "stdio", false, true}}, 2);
+  bool help = false;
+  for (const FoundOption& option : args.options) help = help || option.letter == 'h';
+  if (AnswerHelpOrVersion(help, args.version,
+                          "usage: lintora-lsp [--stdio]\n"
+                          "  A language server (LSP 3.17) on standard input and output: lintora-check's\n"
+                          "  findings and fixes, line numbers and labels to go to, find and rename,\n"
+                          "  renumbering (the command lintora.renumber: uri, first line, step), hover,\n"
+                          "  semantic tokens, completion and inlay hints. The machine and mode come from\n"
+                          "  a header comment (# lintora -t 2 -l --as-typed), else from the editor's\n"
+                          "  settings (machine, labels, asTyped, firstLine, step, inlayHints).\n"
+                          "  -h, --help  show this help; --version  show the version\n",
+                          kProgram, out)) {
+    return 0;
+  }
+  LanguageServer server;
+  std::string body;
+  while (!server.Exited() && ReadMessage(stdin, body)) {
+    for (const std::string& message : server.Handle(body)) WriteMessage(out, message);
+  }
+  return server.Exited() ? server.ExitStatus() : 1;
+}
+
+}  // namespace lintora

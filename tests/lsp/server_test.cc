@@ -1,0 +1,292 @@
+// The language server, message by message, in process: what it says of a
+// document is what lintora-check and lintora-renumber say of the same text.
+#include "lsp/server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "check/check_command.h"
+#include "files/file_store.h"
+#include "lsp/framing.h"
+#include "lsp/text.h"
+#include "renumber/program_lines.h"
+#include "support/support.h"
+
+namespace lintora {
+namespace {
+
+using Json = nlohmann::json;
+constexpr const char* kUri = "file:///p.bas";
+
+// A server with one document open, and what it sent last.
+struct Session {
+  LanguageServer server;
+  std::vector<Json> sent;
+  int next_id = 1;
+
+  explicit Session(const std::string& text, Json options = Json::object()) {
+    Request("initialize", {{"capabilities", Json::object()}, {"initializationOptions", options}});
+    Notify("textDocument/didOpen", {{"textDocument", {{"uri", kUri}, {"languageId", "basic"}, {"version", 1}, {"text", text}}}});
+  }
+  void Take(const std::string& message) {
+    sent.clear();
+    for (const std::string& m : server.Handle(message)) sent.push_back(Json::parse(m));
+  }
+  void Notify(const std::string& method, Json params) {
+    Take(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump());
+  }
+  Json Request(const std::string& method, Json params) {
+    const int id = next_id++;
+    Take(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}.dump());
+    for (const Json& m : sent) {
+      if (m.contains("id") && m["id"] == id) return m;
+    }
+    return nullptr;
+  }
+  Json At(const std::string& method, int line, int character, Json more = Json::object()) {
+    more["textDocument"] = {{"uri", kUri}};
+    more["position"] = {{"line", line}, {"character", character}};
+    return Request(method, more);
+  }
+  // The diagnostics it published last.
+  Json Diagnostics() const {
+    for (const Json& m : sent) {
+      if (m.value("method", "") == "textDocument/publishDiagnostics") return m["params"]["diagnostics"];
+    }
+    return nullptr;
+  }
+};
+
+// `text` with an LSP WorkspaceEdit's edits of the document made.
+std::string Applied(const std::string& text, const Json& edit) {
+  DocumentText document(text);
+  std::vector<Json> edits(edit["changes"][kUri].begin(), edit["changes"][kUri].end());
+  // From the last to the first, so that each range still holds.
+  std::stable_sort(edits.begin(), edits.end(), [](const Json& a, const Json& b) {
+    const Json &x = a["range"]["start"], &y = b["range"]["start"];
+    return x["line"] != y["line"] ? x["line"] > y["line"] : x["character"] > y["character"];
+  });
+  for (const Json& e : edits) {
+    document.Replace({e["range"]["start"]["line"], e["range"]["start"]["character"]},
+                     {e["range"]["end"]["line"], e["range"]["end"]["character"]}, e["newText"].get<std::string>());
+  }
+  return document.Bytes();
+}
+
+// The lines of `text`.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// lintora-check on `text` in process: its result, and with --fix its output.
+CheckResult Checked(const std::string& text, std::vector<std::string> options, std::string* fixed = nullptr) {
+  HeldFiles files;
+  files.files["p.bas"] = text;
+  std::vector<std::string> words = {"lintora-check"};
+  words.insert(words.end(), options.begin(), options.end());
+  if (fixed != nullptr) words.push_back("--fix");
+  words.push_back("p.bas");
+  std::vector<const char*> argv;
+  for (const auto& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  std::FILE* out = testing::TempStream();
+  std::FILE* err = testing::TempStream();
+  CheckResult result;
+  try {
+    RunLintoraCheck(static_cast<int>(words.size()), argv.data(), out, err, files, &result);
+  } catch (const FatalError&) {
+  }
+  if (fixed != nullptr) *fixed = testing::Drain(out);
+  std::fclose(err);
+  return result;
+}
+
+const char* const kProgram =
+    "10 FORI=1TO3:PRINT I\n"
+    "20 IF A THEN 10 ELSE 30\n"
+    "30 ON A GOSUB 10,20:?\"X\"\n"
+    "40 IF A,20\n"
+    "50 PRINT 2**3\n";
+
+TEST(LanguageServer, PublishesWhatLintoraCheckFindsAndUpdatesOnEachChange) {
+  Session s(kProgram);
+  const CheckResult check = Checked(kProgram, {"-t", "1"});
+  const Json diagnostics = s.Diagnostics();
+  ASSERT_EQ(diagnostics.size(), check.findings.size());
+  for (std::size_t i = 0; i < check.findings.size(); ++i) {
+    const Finding& f = check.findings[i];
+    SCOPED_TRACE(f.message);
+    EXPECT_EQ(diagnostics[i]["code"], std::string(KindName(f.kind)));
+    EXPECT_EQ(diagnostics[i]["message"], f.message);
+    EXPECT_EQ(diagnostics[i]["severity"], IsError(f.kind) ? 1 : 2);
+    EXPECT_EQ(diagnostics[i]["range"]["start"]["line"], f.input_line - 1);
+    EXPECT_EQ(diagnostics[i]["range"]["start"]["character"], f.column - 1);
+  }
+  // The word, not one character: FORI.
+  EXPECT_EQ(diagnostics[0]["range"]["end"]["character"], 7);
+  // An edit of one line: the findings of the text as it is now.
+  s.Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+            {"contentChanges", Json::array({{{"range", {{"start", {{"line", 4}, {"character", 9}}}, {"end", {{"line", 4}, {"character", 13}}}}},
+                                              {"text", "2*3"}}})}});
+  EXPECT_EQ(s.Diagnostics().size(), check.findings.size() - 1);
+  // What lintora refuses is an error at its line.
+  s.Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 3}}}, {"contentChanges", Json::array({{{"text", "10 END\nPRINT\n"}}})}});
+  ASSERT_EQ(s.Diagnostics().size(), 1u);
+  EXPECT_EQ(s.Diagnostics()[0]["severity"], 1);
+  EXPECT_EQ(s.Diagnostics()[0]["range"]["start"]["line"], 1);
+}
+
+TEST(LanguageServer, TakesTheMachineFromTheHeaderCommentOrTheEditor) {
+  const std::string genie_only = "10 COLOUR 3\n";
+  EXPECT_NE(Session(genie_only).Diagnostics().size(), 0u) << "a Colour Genie word on the Laser";
+  EXPECT_EQ(Session("# lintora -t 2 -o g.vz g.bas\n" + genie_only).Diagnostics().size(), 0u);
+  EXPECT_EQ(Session(genie_only, {{"machine", 2}}).Diagnostics().size(), 0u);
+  Session s(genie_only);
+  s.Notify("workspace/didChangeConfiguration", {{"settings", {{"lintora", {{"machine", 2}}}}}});
+  EXPECT_EQ(s.Diagnostics().size(), 0u);
+}
+
+TEST(LanguageServer, FixesAsLintoraCheckFixDoes) {
+  Session s(kProgram);
+  std::string fixed;
+  Checked(kProgram, {"-t", "1"}, &fixed);
+  const Json actions = s.Request("textDocument/codeAction",
+                                 {{"textDocument", {{"uri", kUri}}},
+                                  {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                                  {"context", {{"diagnostics", Json::array()}}}})["result"];
+  const Json* all = nullptr;
+  for (const Json& a : actions) {
+    if (a["kind"] == "source.fixAll") all = &a;
+  }
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(Applied(kProgram, (*all)["edit"]), fixed);
+  // A line's quick fix fixes that line as --fix does, and no other.
+  ASSERT_EQ(actions[0]["kind"], "quickfix");
+  const std::vector<std::string> before = Lines(kProgram), after = Lines(Applied(kProgram, actions[0]["edit"]));
+  EXPECT_EQ(after[0], Lines(fixed)[0]);
+  EXPECT_EQ(after[2], before[2]);
+}
+
+TEST(LanguageServer, GoesToLinesAndLabelsAndFindsWhereTheyAreNamed) {
+  Session s(kProgram);
+  // THEN 10, ELSE 30, GOSUB's list, IF's comma: each goes to its line.
+  const struct {
+    int line, character, target;
+  } kNames[] = {{1, 13, 0}, {1, 21, 2}, {2, 14, 0}, {2, 17, 1}, {3, 8, 1}};
+  for (const auto& c : kNames) {
+    SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.character));
+    const Json location = s.At("textDocument/definition", c.line, c.character)["result"];
+    EXPECT_EQ(location["range"]["start"]["line"], c.target);
+    EXPECT_EQ(location["range"]["start"]["character"], 0);
+  }
+  const Json references = s.At("textDocument/references", 1, 0, {{"context", {{"includeDeclaration", true}}}})["result"];
+  EXPECT_EQ(references.size(), 3u) << "line 20, GOSUB's 20 and IF's 20";
+
+  const std::string labels = "@top: PRINT 1\nGOTO @top:GOSUB @sub\n@sub: RETURN\n";
+  Session l(labels, {{"labels", true}});
+  const Json definition = l.At("textDocument/definition", 1, 7)["result"];
+  EXPECT_EQ(definition["range"]["start"]["line"], 0);
+  EXPECT_EQ(definition["range"]["start"]["character"], 1);
+  EXPECT_EQ(l.At("textDocument/references", 0, 2, {{"context", {{"includeDeclaration", true}}}})["result"].size(), 2u);
+  const Json renamed = l.At("textDocument/rename", 0, 2, {{"newName", "start"}})["result"];
+  EXPECT_EQ(Applied(labels, renamed), "@start: PRINT 1\nGOTO @start:GOSUB @sub\n@sub: RETURN\n");
+  EXPECT_EQ(l.At("textDocument/rename", 0, 2, {{"newName", "sub"}})["error"]["message"],
+            "rename: @sub is a label of the program already");
+}
+
+TEST(LanguageServer, RenamesALineNumberWithEveryNameOfItOrSaysWhyNot) {
+  Session s(kProgram);
+  const Json renamed = s.At("textDocument/rename", 1, 0, {{"newName", "25"}})["result"];
+  EXPECT_EQ(Applied(kProgram, renamed),
+            "10 FORI=1TO3:PRINT I\n25 IF A THEN 10 ELSE 30\n30 ON A GOSUB 10,25:?\"X\"\n40 IF A,25\n50 PRINT 2**3\n");
+  EXPECT_EQ(s.At("textDocument/rename", 1, 0, {{"newName", "30"}})["error"]["message"], "rename: line 30 is in use");
+  EXPECT_EQ(s.At("textDocument/rename", 1, 0, {{"newName", "35"}})["error"]["message"],
+            "rename: line 35 would stand out of order, between lines 10 and 30");
+}
+
+TEST(LanguageServer, RenumbersAsLintoraRenumberDoes) {
+  Session s(kProgram);
+  const Json answer = s.Request("workspace/executeCommand", {{"command", "lintora.renumber"}, {"arguments", {kUri, 100, 5}}});
+  EXPECT_TRUE(answer["result"].is_null());
+  const Json& apply = s.sent[0];
+  ASSERT_EQ(apply["method"], "workspace/applyEdit");
+  const ProgramLines lines = ReadProgramLines(kProgram, Machine::kLaser);
+  EXPECT_EQ(Applied(kProgram, apply["params"]["edit"]),
+            Renumbered(kProgram, Machine::kLaser, lines, NumberFrom(lines, 100, 5), false));
+  Session computed("10 GOTO A*10\n");
+  EXPECT_EQ(computed.Request("workspace/executeCommand", {{"command", "lintora.renumber"}, {"arguments", {kUri, 10, 10}}})["error"]["message"],
+            "renumber: line 10 (input line 1): GOTO A*10 goes to a line it computes, which renumbering cannot follow (-c "
+            "leaves it as it is)");
+}
+
+TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
+  Session s(kProgram);
+  EXPECT_EQ(s.At("textDocument/hover", 1, 3)["result"]["contents"]["value"],
+            "**IF**: code 8F on the Laser; its LIST shows IF.\n\nruns the rest of the line when the condition holds (THEN, a "
+            "comma or nothing before it), ELSE when not");
+  EXPECT_EQ(s.At("textDocument/hover", 1, 13)["result"]["contents"]["value"], "10 FORI=1TO3:PRINT I");
+  EXPECT_EQ(s.At("textDocument/hover", 0, 0)["result"]["contents"]["value"], "line 10: its record at 0x7AE9, 16 bytes");
+  EXPECT_EQ(s.At("textDocument/hover", 1, 0)["result"]["contents"]["value"], "line 20: its record at 0x7AF9, 13 bytes")
+      << "the next record where the first ends";
+  // Keywords as the mode stores them: FORI is letters in lintora's own mode.
+  const Json tokens = s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
+  ASSERT_GE(tokens.size(), 5u);
+  EXPECT_EQ(tokens[0], 0);
+  EXPECT_EQ(tokens[1], 7) << "the first word lintora codes in line 10 is its =, then TO";
+  EXPECT_EQ(tokens[3], 1) << "an operator";
+  EXPECT_EQ(tokens[6], 2) << "TO, two characters on";
+  Session typed("# lintora --as-typed\n10 FORI=1TO3\n");
+  const Json typed_tokens = typed.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
+  ASSERT_GE(typed_tokens.size(), 5u);
+  EXPECT_EQ(typed_tokens[0], 1);
+  EXPECT_EQ(typed_tokens[1], 3) << "as typed, FOR";
+  EXPECT_EQ(typed_tokens[3], 0) << "a keyword";
+  // After GOTO the program's lines; elsewhere the machine's own words.
+  Session c("10 PRINT\n20 GOTO \n");
+  const Json lines = c.At("textDocument/completion", 1, 8)["result"];
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["label"], "10");
+  auto words = [](const Json& items) {
+    std::vector<std::string> out;
+    for (const Json& i : items) out.push_back(i["label"]);
+    return out;
+  };
+  const std::vector<std::string> laser = words(c.At("textDocument/completion", 0, 3)["result"]);
+  EXPECT_NE(std::find(laser.begin(), laser.end(), "COLOR"), laser.end());
+  EXPECT_EQ(std::find(laser.begin(), laser.end(), "COLOUR"), laser.end());
+  EXPECT_EQ(std::find(laser.begin(), laser.end(), "ON"), laser.end()) << "blank in the Laser's table";
+}
+
+TEST(LanguageServer, FramesMessagesByTheirLength) {
+  std::FILE* stream = testing::TempStream();
+  WriteMessage(stream, "{\"a\":1}");
+  WriteMessage(stream, "{}");
+  std::rewind(stream);
+  std::string body;
+  ASSERT_TRUE(ReadMessage(stream, body));
+  EXPECT_EQ(body, "{\"a\":1}");
+  ASSERT_TRUE(ReadMessage(stream, body));
+  EXPECT_EQ(body, "{}");
+  EXPECT_FALSE(ReadMessage(stream, body));
+  std::fclose(stream);
+  Session s("10 END\n");
+  EXPECT_EQ(s.Request("shutdown", Json::object())["result"], nullptr);
+  s.Notify("exit", Json::object());
+  EXPECT_TRUE(s.server.Exited());
+  EXPECT_EQ(s.server.ExitStatus(), 0);
+}
+
+}  // namespace
+}  // namespace lintora
