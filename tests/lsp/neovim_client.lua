@@ -1,0 +1,95 @@
+-- Neovim, headless, as an editor drives lintora-lsp: it opens a program, gets
+-- its diagnostics, applies the fix-all action and renumbers through the
+-- server's command; the buffer is then compared with what lintora-check
+-- --fix and lintora-renumber write for the same text. Exits 0 when all agree.
+local server = os.getenv("LINTORA_LSP")
+local check = os.getenv("LINTORA_CHECK")
+local renumber = os.getenv("LINTORA_RENUMBER")
+local program = os.getenv("PROGRAM")
+
+local function fail(message)
+  io.stderr:write("neovim client: " .. message .. "\n")
+  vim.cmd("cquit 1")
+end
+
+-- What a program writes on standard output (`out`) or on standard error.
+local function run(words, out)
+  local quoted = {}
+  for _, word in ipairs(words) do table.insert(quoted, vim.fn.shellescape(word)) end
+  return vim.fn.system(table.concat(quoted, " ") .. (out and " 2>/dev/null" or " 2>&1 >/dev/null"))
+end
+
+local function buffer_text(bufnr)
+  return table.concat(vim.api.nvim_buf_get_lines(bufnr, 0, -1, false), "\n") .. "\n"
+end
+
+vim.cmd("edit " .. vim.fn.fnameescape(program))
+local bufnr = vim.api.nvim_get_current_buf()
+local client_id = vim.lsp.start_client({
+  cmd = { server },
+  name = "lintora",
+  root_dir = vim.fn.fnamemodify(program, ":h"),
+  flags = { debounce_text_changes = 0 },
+})
+if not client_id then fail("the server did not start") end
+vim.lsp.buf_attach_client(bufnr, client_id)
+local client = vim.lsp.get_client_by_id(client_id)
+
+-- Diagnostics, as many as lintora-check's findings.
+local expected_findings = 0
+for line in run({ check, program }, false):gmatch("[^\n]+") do
+  if line:find(": warning: ") or line:find(": error: ") then expected_findings = expected_findings + 1 end
+end
+if not vim.wait(10000, function() return #vim.diagnostic.get(bufnr) > 0 end, 20) then fail("no diagnostics") end
+if #vim.diagnostic.get(bufnr) ~= expected_findings then
+  fail(("%d diagnostics, lintora-check finds %d"):format(#vim.diagnostic.get(bufnr), expected_findings))
+end
+
+-- Fix all, as lintora-check --fix writes it.
+local fixed = run({ check, "--fix", program }, true)
+local answer = client.request_sync("textDocument/codeAction", {
+  textDocument = { uri = vim.uri_from_bufnr(bufnr) },
+  range = { start = { line = 0, character = 0 }, ["end"] = { line = 0, character = 0 } },
+  context = { diagnostics = {}, only = { "source.fixAll" } },
+}, 10000, bufnr)
+if not answer or answer.err then fail("no code actions") end
+local applied = false
+for _, action in ipairs(answer.result or {}) do
+  if action.kind == "source.fixAll" then
+    vim.lsp.util.apply_workspace_edit(action.edit, "utf-16")
+    applied = true
+  end
+end
+if not applied then fail("no fix-all action") end
+if buffer_text(bufnr) ~= fixed then fail("after fix all:\n" .. buffer_text(bufnr) .. "\nlintora-check --fix:\n" .. fixed) end
+
+-- Renumber through the server's command, as lintora-renumber does the fixed text.
+local fixed_file = program .. ".fixed"
+local f = io.open(fixed_file, "w")
+f:write(fixed)
+f:close()
+local renumbered = run({ renumber, "-s", "100", "-i", "10", fixed_file }, true)
+vim.wait(200)
+answer = client.request_sync("workspace/executeCommand", {
+  command = "lintora.renumber",
+  arguments = { vim.uri_from_bufnr(bufnr), 100, 10 },
+}, 10000, bufnr)
+if not answer or answer.err then fail("renumber: " .. vim.inspect(answer and answer.err)) end
+if not vim.wait(5000, function() return buffer_text(bufnr) == renumbered end, 20) then
+  fail("after renumbering:\n" .. buffer_text(bufnr) .. "\nlintora-renumber:\n" .. renumbered)
+end
+
+-- Rename the first line's number: it and every name of it move.
+local first = renumbered:match("^(%d+)")
+answer = client.request_sync("textDocument/rename", {
+  textDocument = { uri = vim.uri_from_bufnr(bufnr) },
+  position = { line = 0, character = 0 },
+  newName = "5",
+}, 10000, bufnr)
+if not answer or answer.err then fail("rename: " .. vim.inspect(answer and answer.err)) end
+vim.lsp.util.apply_workspace_edit(answer.result, "utf-16")
+local expected = renumbered:gsub("%f[%d]" .. first .. "%f[%D]", "5")
+if buffer_text(bufnr) ~= expected then fail("after the rename:\n" .. buffer_text(bufnr) .. "\nwanted:\n" .. expected) end
+
+client.stop()
+vim.cmd("qall!")
