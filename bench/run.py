@@ -4,6 +4,7 @@ each case's time as a ratio to a yardstick command run on the same file
 (median of many repetitions, taken in turn with the yardstick's), and the peak
 memory of every run. Every program's output goes to /dev/null; what replacing
 an existing .vz file adds is printed on a line of its own."""
+import json
 import os
 import statistics
 import subprocess
@@ -161,6 +162,73 @@ def page_times(dense, big, lintora_seconds, check_seconds, reps):
     return ok
 
 
+def lsp_times(dense, check_seconds, reps):
+    """lintora-lsp (built beside the others, where nlohmann-json is installed):
+    the time from a change of the dense input, the largest program lintora
+    takes, to its diagnostics, against lintora-check on the same text and
+    against one frame at 60 Hz. True when both meet their targets, or when
+    there is no server to measure."""
+    server = os.path.join(BUILD, "lintora-lsp")
+    if not os.path.exists(server):
+        print("lsp: not measured (lintora-lsp is built where nlohmann-json is installed)")
+        return True
+    process = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def send(message):
+        body = json.dumps(message).encode()
+        process.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        process.stdin.flush()
+
+    def receive():
+        length = 0
+        while True:
+            line = process.stdout.readline()
+            if line in (b"\r\n", b"\n", b""):
+                break
+            if line.lower().startswith(b"content-length:"):
+                length = int(line.split(b":")[1])
+        return json.loads(process.stdout.read(length))
+
+    def diagnostics(version):
+        while True:
+            message = receive()
+            if message.get("method") == "textDocument/publishDiagnostics" and message["params"].get("version") == version:
+                return message
+
+    text = open(dense).read()
+    uri = "file:///dense.bas"
+    send({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
+    receive()
+    send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+          "params": {"textDocument": {"uri": uri, "languageId": "basic", "version": 1, "text": text}}})
+    diagnostics(1)
+    times = []
+    for version in range(2, reps + 2):
+        # One character typed at the end of the first line, and taken back.
+        change = {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
+                  "text": "" if version % 2 else " "}
+        if version % 2:
+            change["range"]["end"]["character"] = 1
+        start = time.perf_counter()
+        send({"jsonrpc": "2.0", "method": "textDocument/didChange",
+              "params": {"textDocument": {"uri": uri, "version": version}, "contentChanges": [change]}})
+        diagnostics(version)
+        times.append(time.perf_counter() - start)
+    send({"jsonrpc": "2.0", "id": 2, "method": "shutdown"})
+    receive()
+    send({"jsonrpc": "2.0", "method": "exit"})
+    process.wait()
+    seconds = statistics.median(times)
+    ok = True
+    for name, yardstick, target in (("8 lsp: change to diagnostics", check_seconds, 2.0),
+                                    ("8 lsp: the same, in a frame", 1 / 60, 1.0)):
+        ratio = seconds / yardstick
+        ok &= ratio <= target
+        print(f"{name:32} {seconds * 1000:9.2f}ms {yardstick * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
+              + ("" if ratio <= target else "  MISSED"))
+    return ok
+
+
 def main():
     reps = int(os.environ.get("BENCH_REPS", "61"))
     lintora, check, tape = build()
@@ -230,6 +298,7 @@ def main():
 
         failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps),
                                  measure([check, files["dense.bas"]], reps), reps)
+        failed |= not lsp_times(files["dense.bas"], measure([check, files["dense.bas"]], reps), reps)
 
         small_peak = peak_kib(conv(files["small.bas"]))
         check_small_peak = peak_kib([check, files["small.bas"]])
