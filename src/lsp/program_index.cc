@@ -11,6 +11,40 @@
 namespace lintora {
 namespace {
 
+// The keywords, names, numbers, strings and the comment of a line's body
+// (`reading`, `text_at` its bytes' places in `written`), where their text stands.
+void AddPieces(const LineInHand& line, const StoredReading& reading, const std::vector<int>& text_at,
+               const std::string& written, ProgramIndex& index) {
+  const auto text = reinterpret_cast<const unsigned char*>(written.c_str());
+  for (const Token& t : reading.tokens) {
+    const TextSpan span = SpanInText(t, text_at, text);
+    const std::uint64_t offset = line.At(span.from).offset;
+    const auto length = static_cast<std::size_t>(span.to - span.from);
+    switch (t.kind) {
+      case TokenKind::kKeyword:
+        index.keywords.push_back({offset, length, t.value});
+        if (t.value == kRemCode || t.value == kApostropheCode) {
+          // The comment: the rest of the statement text.
+          const std::size_t rest = written.size() > static_cast<std::size_t>(span.to) ? written.size() - static_cast<std::size_t>(span.to) : 0;
+          if (rest > 0) index.pieces.push_back({line.At(span.to).offset, rest, TextKind::kComment});
+        }
+        break;
+      case TokenKind::kName:
+        index.pieces.push_back({offset, length, TextKind::kName});
+        break;
+      case TokenKind::kNumber:
+      case TokenKind::kLineNumber:
+        index.pieces.push_back({offset, length, TextKind::kNumber});
+        break;
+      case TokenKind::kString:
+        index.pieces.push_back({offset, length, TextKind::kString});
+        break;
+      case TokenKind::kOther:
+        break;
+    }
+  }
+}
+
 // Labels mode: the lines, and where each label is named.
 class LabelGatherer : public LineObserver {
  public:
@@ -38,6 +72,7 @@ class LabelGatherer : public LineObserver {
       const auto k = static_cast<std::size_t>(slot);
       const SourcePosition p = line.At(static_cast<int>(i) + 1);
       named_[k].push_back({p.offset, labels.label_lengths[k], p.input_line, p.column});
+      index_.pieces.push_back({line.At(static_cast<int>(i)).offset, 1u + labels.label_lengths[k], TextKind::kLabel});
       i += labels.label_lengths[k];
     }
     // The keywords as lintora stores them: the statement without its labels.
@@ -48,10 +83,8 @@ class LabelGatherer : public LineObserver {
     const int size = ConvertStatement(text.data() + 1, machine_, nullptr, 0, *buffers, Warnings(), false, &refusal);
     if (refusal.refused()) return;
     const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
-    for (const MachineToken& t : KeywordsInText(ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_),
-                                                text_at, reinterpret_cast<const unsigned char*>(written_.data()))) {
-      index_.keywords.push_back({line.At(t.at).offset, static_cast<std::size_t>(t.length), t.sequence});
-    }
+    AddPieces(line, ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_), text_at, written_,
+              index_);
   }
 
   std::vector<std::vector<SourceSpan>> named_;
@@ -70,9 +103,7 @@ class KeywordGatherer : public LineObserver {
   void After(const LineInHand& line) override {
     const std::vector<int> text_at(line.text_at, line.text_at + line.size);
     ReadStored(line.body, static_cast<std::size_t>(line.size - 1), machine_, reading_);
-    for (const MachineToken& t : KeywordsInText(reading_, text_at, reinterpret_cast<const unsigned char*>(written_.c_str()))) {
-      index_.keywords.push_back({line.At(t.at).offset, static_cast<std::size_t>(t.length), t.sequence});
-    }
+    AddPieces(line, reading_, text_at, written_, index_);
   }
 
  private:

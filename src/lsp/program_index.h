@@ -26,6 +26,16 @@ struct KeywordSpan {
   int code;  ///< its code, or 0x100 + n for an extended name
 };
 
+/// What a piece of the text is to the machine, besides keywords.
+enum class TextKind { kName, kNumber, kString, kComment, kLabel };
+
+/// A piece of the text and what it is.
+struct TextPiece {
+  std::uint64_t offset;
+  std::size_t length;
+  TextKind kind;
+};
+
 /// A program's lines for an editor.
 struct ProgramIndex {
   bool read = false;               ///< the conversion took the text
@@ -33,6 +43,7 @@ struct ProgramIndex {
   std::vector<LabelUse> labels;    ///< labels mode
   std::vector<ProgramLine> records;  ///< each line's record, labels mode too
   std::vector<KeywordSpan> keywords;
+  std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names
 };
 
 /// Reads `text` by `settings`; a text lintora refuses gives an index not read.

@@ -10,6 +10,7 @@
 #include "base/limits.h"
 #include "cli/arguments.h"
 #include "lsp/framing.h"
+#include "lsp/keyword_help.h"
 #include "lsp/program_index.h"
 #include "renumber/program_lines.h"
 #include "tokenizer/keywords.h"
@@ -24,38 +25,7 @@ using Json = nlohmann::json;
 constexpr const char* kRenumberCommand = "lintora.renumber";
 
 // The token types of semantic tokens, in the legend's order.
-constexpr const char* kTokenTypes[] = {"keyword", "operator", "function"};
-
-// What one keyword does, for hover: the common ones.
-struct KeywordHelp {
-  const char* word;
-  const char* does;
-};
-constexpr KeywordHelp kKeywordHelp[] = {
-    {"print", "writes values to the screen; @ a place, TAB( a column, ; and , between items"},
-    {"goto", "goes on at the line named"},
-    {"gosub", "goes to the line named, and back after it with RETURN"},
-    {"return", "goes back to the statement after the last GOSUB"},
-    {"if", "runs the rest of the line when the condition holds (THEN, a comma or nothing before it), ELSE when not"},
-    {"for", "counts a name from a value TO another, by STEP, for the statements up to its NEXT"},
-    {"next", "ends the loop of FOR: counts on, or goes on after it"},
-    {"input", "asks for values from the keyboard: a prompt, then ; and names"},
-    {"data", "holds values that READ takes, in order"},
-    {"read", "takes the next values of DATA into names"},
-    {"restore", "makes READ start again at the first DATA"},
-    {"dim", "makes room for arrays"},
-    {"let", "gives a name a value (LET may be left out)"},
-    {"rem", "a comment: the rest of the line"},
-    {"end", "ends the program"},
-    {"stop", "stops the program with BREAK"},
-    {"cls", "clears the screen"},
-    {"poke", "writes a byte to memory: address, value"},
-    {"peek", "the byte at a memory address"},
-    {"on", "goes to the n-th line of the list after GOTO or GOSUB"},
-    {"run", "runs the program, from the line named"},
-    {"then", "what runs when IF's condition holds"},
-    {"else", "what runs when IF's condition does not hold"},
-};
+constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label"};
 
 std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
@@ -426,8 +396,9 @@ struct LanguageServer::Impl {
       text = "**" + Spelling(k->code, d.settings.machine) + "**: code " + bytes + " on the " +
              (d.settings.machine == Machine::kGenie ? "Colour Genie" : "Laser") + "; its LIST shows " +
              Spelling(k->code, d.settings.machine);
+      const std::string word = Lower(Spelling(k->code, d.settings.machine));
       for (const KeywordHelp& help : kKeywordHelp) {
-        if (MainSpelling(k->code) == std::string(help.word)) text += ".\n\n" + std::string(help.does);
+        if (help.word == word) text += ".\n\n" + std::string(help.does);
       }
       from = k->offset;
       to = k->offset + k->length;
@@ -450,21 +421,35 @@ struct LanguageServer::Impl {
 
   Json SemanticTokens(Document& d) {
     ProgramIndex& index = Index(d);
-    Json data = Json::array();
-    TextPosition last;
+    struct Piece {
+      std::uint64_t offset;
+      std::size_t length;
+      int type;
+    };
+    std::vector<Piece> pieces;
     for (const KeywordSpan& k : index.keywords) {
-      const TextPosition p = d.text.Position(k.offset);
-      const TextPosition e = d.text.Position(k.offset + k.length);
-      if (e.line != p.line) continue;
       const char* word = MainSpelling(k.code);
       // Functions from SGN on; the operators are no words.
       const int type = !IsLetter(static_cast<unsigned char>(word[0])) ? 1 : k.code >= CodeOf("sgn") && k.code <= kLastCode ? 2 : 0;
+      pieces.push_back({k.offset, k.length, type});
+    }
+    for (const TextPiece& p : index.pieces) pieces.push_back({p.offset, p.length, 3 + static_cast<int>(p.kind)});
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    Json data = Json::array();
+    TextPosition last;
+    std::uint64_t covered = 0;
+    for (const Piece& piece : pieces) {
+      if (piece.offset < covered) continue;  // a label's name holds no more
+      const TextPosition p = d.text.Position(piece.offset);
+      const TextPosition e = d.text.Position(piece.offset + piece.length);
+      if (e.line != p.line || e.character <= p.character) continue;
       data.push_back(p.line - last.line);
       data.push_back(p.line == last.line ? p.character - last.character : p.character);
       data.push_back(e.character - p.character);
-      data.push_back(type);
+      data.push_back(piece.type);
       data.push_back(0);
       last = p;
+      covered = piece.offset + piece.length;
     }
     return {{"data", data}};
   }
@@ -518,6 +503,19 @@ struct LanguageServer::Impl {
       std::snprintf(text, sizeof text, " 0x%04X, %d bytes", l.address, l.size);
       const TextPosition end = d.text.Position(d.text.LineStart(line) + d.text.Line(line).size());
       hints.push_back({{"position", {{"line", end.line}, {"character", end.character}}}, {"label", text}, {"paddingLeft", true}});
+    }
+    if (!index.records.empty()) {
+      // After the last line: the room left on each memory of the machine.
+      const ProgramLine& last = index.records.back();
+      const int last_byte = last.address + last.size + 2 - 1;
+      std::string left;
+      for (const MemorySize& memory : kMemorySizes) {
+        if (memory.machine != d.settings.machine) continue;
+        left += std::string(left.empty() ? " " : ", ") + memory.model + ": " + std::to_string(memory.top - last_byte) +
+                " bytes left";
+      }
+      Json& hint = hints.back();
+      hint["label"] = hint["label"].get<std::string>() + ";" + left;
     }
     return hints;
   }

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "check/check_command.h"
 #include "files/file_store.h"
 #include "lsp/framing.h"
+#include "lsp/keyword_help.h"
 #include "lsp/text.h"
 #include "renumber/program_lines.h"
+#include "tokenizer/keywords.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -241,18 +245,29 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
   EXPECT_EQ(s.At("textDocument/hover", 1, 0)["result"]["contents"]["value"], "line 20: its record at 0x7AF9, 13 bytes")
       << "the next record where the first ends";
   // Keywords as the mode stores them: FORI is letters in lintora's own mode.
-  const Json tokens = s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
-  ASSERT_GE(tokens.size(), 5u);
-  EXPECT_EQ(tokens[0], 0);
-  EXPECT_EQ(tokens[1], 7) << "the first word lintora codes in line 10 is its =, then TO";
-  EXPECT_EQ(tokens[3], 1) << "an operator";
-  EXPECT_EQ(tokens[6], 2) << "TO, two characters on";
-  Session typed("# lintora --as-typed\n10 FORI=1TO3\n");
-  const Json typed_tokens = typed.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
-  ASSERT_GE(typed_tokens.size(), 5u);
-  EXPECT_EQ(typed_tokens[0], 1);
-  EXPECT_EQ(typed_tokens[1], 3) << "as typed, FOR";
-  EXPECT_EQ(typed_tokens[3], 0) << "a keyword";
+  auto decoded = [](const Json& data) {
+    std::vector<std::string> out;
+    int line = 0, character = 0;
+    for (std::size_t k = 0; k + 4 < data.size(); k += 5) {
+      line += data[k].get<int>();
+      character = data[k].get<int>() == 0 ? character + data[k + 1].get<int>() : data[k + 1].get<int>();
+      out.push_back(std::to_string(line) + ":" + std::to_string(character) + "+" + std::to_string(data[k + 2].get<int>()) +
+                    " " + std::to_string(data[k + 3].get<int>()));
+    }
+    return out;
+  };
+  const std::vector<std::string> tokens =
+      decoded(s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
+  ASSERT_GE(tokens.size(), 4u);
+  // FORI a name (3), = an operator (1), 1 a number (4), TO a keyword (0).
+  EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + 4),
+            (std::vector<std::string>{"0:3+4 3", "0:7+1 1", "0:8+1 4", "0:9+2 0"}));
+  Session typed("# lintora --as-typed\n10 FORI=1TO3:REM END\n");
+  const std::vector<std::string> typed_tokens =
+      decoded(typed.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
+  EXPECT_EQ(typed_tokens, (std::vector<std::string>{"1:3+3 0", "1:6+1 3", "1:7+1 1", "1:8+1 4", "1:9+2 0", "1:11+1 4",
+                                                     "1:13+3 0", "1:16+4 6"}))
+      << "as typed, FOR and TO; the comment after REM";
   // After GOTO the program's lines; elsewhere the machine's own words.
   Session c("10 PRINT\n20 GOTO \n");
   const Json lines = c.At("textDocument/completion", 1, 8)["result"];
@@ -267,6 +282,33 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
   EXPECT_NE(std::find(laser.begin(), laser.end(), "COLOR"), laser.end());
   EXPECT_EQ(std::find(laser.begin(), laser.end(), "COLOUR"), laser.end());
   EXPECT_EQ(std::find(laser.begin(), laser.end(), "ON"), laser.end()) << "blank in the Laser's table";
+}
+
+// Hover has a line for every word of both machines' tables.
+TEST(LanguageServer, SaysWhatEveryKeywordDoes) {
+  for (const Machine machine : {Machine::kLaser, Machine::kGenie}) {
+    for (int code = kFirstCode; code < kFirstCode + kKeywordRowCount; ++code) {
+      if ((code > kLastCode && code < kFirstExtended) || MainSpelling(code)[0] == '\0') continue;
+      std::string word = Spelling(code, machine);
+      for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+      SCOPED_TRACE(word);
+      EXPECT_TRUE(std::any_of(std::begin(kKeywordHelp), std::end(kKeywordHelp),
+                              [&](const KeywordHelp& help) { return help.word == word; }));
+    }
+  }
+}
+
+TEST(LanguageServer, GivesEachLinesAddressAndTheRoomLeftAsInlayHintsWhenAsked) {
+  const std::string program = "10 PRINT\n20 END\n";
+  Json ask = {{"textDocument", {{"uri", kUri}}},
+              {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}}};
+  EXPECT_EQ(Session(program).Request("textDocument/inlayHint", ask)["result"].size(), 0u) << "off by default";
+  const Json hints = Session(program, {{"inlayHints", true}}).Request("textDocument/inlayHint", ask)["result"];
+  ASSERT_EQ(hints.size(), 2u);
+  EXPECT_EQ(hints[0]["label"], " 0x7AE9, 6 bytes");
+  // 0x7AEF + 6 and the end link's 2: the last byte 0x7AF6; the memories' tops 0x8FFF and 0xB7FF.
+  EXPECT_EQ(hints[1]["label"], " 0x7AEF, 6 bytes; Laser 200: " + std::to_string(0x8FFF - 0x7AF6) + " bytes left, Laser 310: " +
+                                   std::to_string(0xB7FF - 0x7AF6) + " bytes left");
 }
 
 TEST(LanguageServer, FramesMessagesByTheirLength) {
