@@ -171,3 +171,42 @@ inline constexpr KeywordHelp kKeywordHelp[] = {
 };
 
 }  // namespace lintora
+
+namespace lintora {
+
+/// The arguments of a function or statement, for signature help.
+struct KeywordSignature {
+  std::string_view word;  ///< as the machine lists it, lower case
+  std::string_view label;
+  std::string_view parameters[4];
+};
+
+inline constexpr KeywordSignature kKeywordSignatures[] = {
+    {"left$", "LEFT$(string, length)", {"string", "length"}},
+    {"right$", "RIGHT$(string, length)", {"string", "length"}},
+    {"mid$", "MID$(string, from, length)", {"string", "from", "length"}},
+    {"string$", "STRING$(count, character)", {"count", "character"}},
+    {"chr$", "CHR$(code)", {"code"}},
+    {"asc", "ASC(string)", {"string"}},
+    {"len", "LEN(string)", {"string"}},
+    {"val", "VAL(string)", {"string"}},
+    {"str$", "STR$(number)", {"number"}},
+    {"peek", "PEEK(address)", {"address"}},
+    {"inp", "INP(port)", {"port"}},
+    {"rnd", "RND(n)", {"n"}},
+    {"usr", "USR(value)", {"value"}},
+    {"point", "POINT(x, y)", {"x", "y"}},
+    {"cpoint", "CPOINT(x, y)", {"x", "y"}},
+    {"set", "SET(x, y)", {"x", "y"}},
+    {"reset", "RESET(x, y)", {"x", "y"}},
+    {"tab(", "TAB(column)", {"column"}},
+    {"poke", "POKE address, byte", {"address", "byte"}},
+    {"out", "OUT port, byte", {"port", "byte"}},
+    {"sound", "SOUND pitch, length", {"pitch", "length"}},
+    {"color", "COLOR colour, background", {"colour", "background"}},
+    {"play", "PLAY (channel, octave, note, length)", {"channel", "octave", "note", "length"}},
+    {"circle", "CIRCLE x, y, r", {"x", "y", "r"}},
+    {"paint", "PAINT x, y, colour, border", {"x", "y", "colour", "border"}},
+};
+
+}  // namespace lintora

@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "cli/arguments.h"
+#include "lsp/addresses.h"
 #include "lsp/framing.h"
 #include "lsp/keyword_help.h"
 #include "lsp/program_index.h"
@@ -380,6 +381,30 @@ struct LanguageServer::Impl {
     return nullptr;
   }
 
+  // What stands at the address written after PEEK( or POKE at `at`, where it is known.
+  std::string AddressNote(const Document& d, std::size_t at) const {
+    const std::string& text = d.text.Bytes();
+    while (at < text.size() && (text[at] == ' ' || text[at] == '(')) ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    long value = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && IsDigit(static_cast<unsigned char>(text[at])) && digits < 6) {
+      value = value * 10 + (text[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0) return "";
+    const long address = negative ? 65536 - value : value;
+    for (const AddressFact& fact : kAddressFacts) {
+      if (fact.machine == d.settings.machine && address >= fact.from && address <= fact.to) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04lX", address);
+        return "\n\n" + std::string(hex) + ": " + std::string(fact.what);
+      }
+    }
+    return "";
+  }
+
   Json Hover(Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
     const std::size_t offset = d.text.Offset(PositionOf(params["position"]));
@@ -402,6 +427,7 @@ struct LanguageServer::Impl {
       }
       from = k->offset;
       to = k->offset + k->length;
+      if (k->code == CodeOf("peek") || k->code == CodeOf("poke")) text += AddressNote(d, k->offset + k->length);
     } else {
       const Spot spot = SpotAt(index, offset);
       for (const ProgramLine& l : index.records) {
@@ -493,6 +519,49 @@ struct LanguageServer::Impl {
     return items;
   }
 
+  // The signature of the function or statement whose arguments the cursor stands in.
+  Json SignatureHelp(Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const std::size_t offset = d.text.Offset(PositionOf(params["position"]));
+    const std::size_t line_start = d.text.LineStart(PositionOf(params["position"]).line);
+    // The nearest keyword before the cursor with its arguments open after it.
+    const KeywordSpan* keyword = nullptr;
+    for (const KeywordSpan& k : index.keywords) {
+      if (k.offset >= line_start && k.offset + k.length <= offset) keyword = &k;
+    }
+    for (; keyword != nullptr; keyword = keyword == &index.keywords.front() ? nullptr : keyword - 1) {
+      if (keyword->offset < line_start) return nullptr;
+      const std::string word = Lower(Spelling(keyword->code, d.settings.machine));
+      const KeywordSignature* signature = nullptr;
+      for (const KeywordSignature& s : kKeywordSignatures) {
+        if (s.word == word) signature = &s;
+      }
+      if (signature == nullptr) continue;
+      // Commas at the keyword's own depth, up to the cursor; a closed parenthesis or ':' ends its arguments.
+      const std::string& text = d.text.Bytes();
+      int depth = word.back() == '(' ? 1 : 0, commas = 0;
+      bool open = true, quoted = false;
+      for (std::size_t i = keyword->offset + keyword->length; i < offset && open; ++i) {
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth <= 0 && (word.back() == '(' || signature->label.find('(') != std::string_view::npos)) open = false;
+        if (c == ':') open = false;
+        if (c == ',' && depth == (signature->label.find('(') != std::string_view::npos ? 1 : 0)) ++commas;
+      }
+      if (!open) continue;
+      Json parameters = Json::array();
+      for (const std::string_view p : signature->parameters) {
+        if (!p.empty()) parameters.push_back({{"label", std::string(p)}});
+      }
+      return {{"signatures", Json::array({{{"label", std::string(signature->label)}, {"parameters", parameters}}})},
+              {"activeSignature", 0},
+              {"activeParameter", commas}};
+    }
+    return nullptr;
+  }
+
   Json InlayHints(Document& d) {
     Json hints = Json::array();
     if (!d.settings.inlay_hints) return hints;
@@ -540,6 +609,7 @@ struct LanguageServer::Impl {
                     {"renameProvider", true},
                     {"hoverProvider", true},
                     {"completionProvider", {{"triggerCharacters", {"@", " "}}}},
+                    {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
                     {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", Json::array()}}}, {"full", true}}},
                     {"inlayHintProvider", true},
                     {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
@@ -624,6 +694,7 @@ struct LanguageServer::Impl {
     if (method == "textDocument/semanticTokens/full") return Answer(id, SemanticTokens(*d));
     if (method == "textDocument/completion") return Answer(id, Completion(*d, params));
     if (method == "textDocument/inlayHint") return Answer(id, InlayHints(*d));
+    if (method == "textDocument/signatureHelp") return Answer(id, SignatureHelp(*d, params));
     if (method == "textDocument/rename") {
       std::string refused;
       const Json edit = Rename(uri, *d, params, refused);

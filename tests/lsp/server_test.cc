@@ -241,6 +241,15 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
             "**IF**: code 8F on the Laser; its LIST shows IF.\n\nruns the rest of the line when the condition holds (THEN, a "
             "comma or nothing before it), ELSE when not");
   EXPECT_EQ(s.At("textDocument/hover", 1, 13)["result"]["contents"]["value"], "10 FORI=1TO3:PRINT I");
+  // PEEK and POKE of an address the machine's notes tell of.
+  Session peek("10 A=PEEK(30885)+256*PEEK(30886)\n20 POKE 16526,48\n");
+  EXPECT_EQ(peek.At("textDocument/hover", 0, 6)["result"]["contents"]["value"],
+            "**PEEK**: code E5 on the Laser; its LIST shows PEEK.\n\nthe byte at a memory address\n\n0x78A5: the pointer to "
+            "the start of BASIC (low byte first)");
+  Session genie("# lintora -t 2\n10 POKE 16526,48\n");
+  EXPECT_NE(genie.At("textDocument/hover", 1, 4)["result"]["contents"]["value"].get<std::string>().find(
+                "0x408E: the address USR calls"),
+            std::string::npos);
   EXPECT_EQ(s.At("textDocument/hover", 0, 0)["result"]["contents"]["value"], "line 10: its record at 0x7AE9, 16 bytes");
   EXPECT_EQ(s.At("textDocument/hover", 1, 0)["result"]["contents"]["value"], "line 20: its record at 0x7AF9, 13 bytes")
       << "the next record where the first ends";
@@ -296,6 +305,17 @@ TEST(LanguageServer, SaysWhatEveryKeywordDoes) {
                               [&](const KeywordHelp& help) { return help.word == word; }));
     }
   }
+}
+
+TEST(LanguageServer, TellsTheArgumentsOfAFunctionOrStatement) {
+  Session s("10 PRINT MID$(A$,2,\n20 POKE 30000,\n30 PRINT LEFT$(A$,1):X=1\n");
+  const Json mid = s.At("textDocument/signatureHelp", 0, 19)["result"];
+  EXPECT_EQ(mid["signatures"][0]["label"], "MID$(string, from, length)");
+  EXPECT_EQ(mid["activeParameter"], 2);
+  const Json poke = s.At("textDocument/signatureHelp", 1, 14)["result"];
+  EXPECT_EQ(poke["signatures"][0]["label"], "POKE address, byte");
+  EXPECT_EQ(poke["activeParameter"], 1);
+  EXPECT_TRUE(s.At("textDocument/signatureHelp", 2, 24)["result"].is_null()) << "past the closed parenthesis";
 }
 
 TEST(LanguageServer, GivesEachLinesAddressAndTheRoomLeftAsInlayHintsWhenAsked) {
