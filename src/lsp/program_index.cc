@@ -16,6 +16,14 @@ namespace {
 void AddPieces(const LineInHand& line, const StoredReading& reading, const std::vector<int>& text_at,
                const std::string& written, ProgramIndex& index) {
   const auto text = reinterpret_cast<const unsigned char*>(written.c_str());
+  // An escape: one body byte made of more text than one character (\{41}, \::, %a).
+  for (std::size_t b = 0; b + 1 < text_at.size(); ++b) {
+    const int from = text_at[b], to = text_at[b + 1];
+    if (to - from >= 2 && from < static_cast<int>(written.size()) && (written[static_cast<std::size_t>(from)] == '\\' ||
+                                                                       written[static_cast<std::size_t>(from)] == '%')) {
+      index.pieces.push_back({line.At(from).offset, static_cast<std::size_t>(to - from), TextKind::kEscape});
+    }
+  }
   for (const Token& t : reading.tokens) {
     const TextSpan span = SpanInText(t, text_at, text);
     const std::uint64_t offset = line.At(span.from).offset;

@@ -27,7 +27,7 @@ struct KeywordSpan {
 };
 
 /// What a piece of the text is to the machine, besides keywords.
-enum class TextKind { kName, kNumber, kString, kComment, kLabel };
+enum class TextKind { kName, kNumber, kString, kComment, kLabel, kEscape };
 
 /// A piece of the text and what it is.
 struct TextPiece {
@@ -43,7 +43,7 @@ struct ProgramIndex {
   std::vector<LabelUse> labels;    ///< labels mode
   std::vector<ProgramLine> records;  ///< each line's record, labels mode too
   std::vector<KeywordSpan> keywords;
-  std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names
+  std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names, escapes
 };
 
 /// Reads `text` by `settings`; a text lintora refuses gives an index not read.

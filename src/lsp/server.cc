@@ -26,7 +26,10 @@ using Json = nlohmann::json;
 constexpr const char* kRenumberCommand = "lintora.renumber";
 
 // The token types of semantic tokens, in the legend's order.
-constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label"};
+constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label",
+                                       "escape"};
+// Its one modifier: a Colour Genie extended word (two bytes, FF and its own).
+constexpr const char* kTokenModifiers[] = {"extended"};
 
 std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
@@ -167,13 +170,23 @@ struct LanguageServer::Impl {
 
   Json CodeActions(const std::string& uri, Document& d, const Json& params) {
     Json actions = Json::array();
+    // The kinds asked for: a kind is asked for by itself or by a kind it begins with.
+    const Json only = params.contains("context") ? params["context"].value("only", Json::array()) : Json::array();
+    auto asked = [&](const std::string& kind) {
+      if (only.empty()) return true;
+      for (const Json& o : only) {
+        const std::string prefix = o.get<std::string>();
+        if (kind == prefix || kind.rfind(prefix + ".", 0) == 0) return true;
+      }
+      return false;
+    };
     const int first = params["range"]["start"].value("line", 0);
     const int last = params["range"]["end"].value("line", first);
     std::set<int> lines;
     if (d.check.is_object() && d.check.contains("findings")) {
       for (const Json& f : d.check["findings"]) {
         const int line = f.value("line", 1) - 1;
-        if (line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
+        if (!asked("quickfix") || line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
         lines.insert(line);
         const Json edits = Edits(d, d.text.LineStart(line), d.text.LineStart(line + 1));
         if (edits.empty()) continue;
@@ -185,7 +198,7 @@ struct LanguageServer::Impl {
       }
     }
     const Json all = Edits(d, 0, d.text.Bytes().size() + 1);
-    if (!all.empty()) {
+    if (!all.empty() && asked("source.fixAll")) {
       actions.push_back({{"title", "Fix all as lintora-check --fix does"},
                          {"kind", "source.fixAll"},
                          {"edit", {{"changes", {{uri, all}}}}}});
@@ -451,16 +464,40 @@ struct LanguageServer::Impl {
       std::uint64_t offset;
       std::size_t length;
       int type;
+      int modifiers = 0;
     };
     std::vector<Piece> pieces;
     for (const KeywordSpan& k : index.keywords) {
       const char* word = MainSpelling(k.code);
       // Functions from SGN on; the operators are no words.
       const int type = !IsLetter(static_cast<unsigned char>(word[0])) ? 1 : k.code >= CodeOf("sgn") && k.code <= kLastCode ? 2 : 0;
-      pieces.push_back({k.offset, k.length, type});
+      pieces.push_back({k.offset, k.length, type, k.code >= kFirstExtended ? 1 : 0});
     }
     for (const TextPiece& p : index.pieces) pieces.push_back({p.offset, p.length, 3 + static_cast<int>(p.kind)});
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    // An escape in a string is told as one: the string is told around it.
+    std::vector<Piece> escapes;
+    for (const Piece& p : pieces) {
+      if (p.type == 8) escapes.push_back(p);
+    }
+    std::vector<Piece> cut;
+    for (const Piece& p : pieces) {
+      if (p.type == 8) continue;
+      std::uint64_t at = p.offset;
+      const std::uint64_t end = p.offset + p.length;
+      for (const Piece& e : escapes) {
+        if (e.offset < at || e.offset >= end) continue;
+        if (e.offset > at) cut.push_back({at, static_cast<std::size_t>(e.offset - at), p.type, p.modifiers});
+        cut.push_back(e);
+        at = e.offset + e.length;
+      }
+      if (at < end) cut.push_back({at, static_cast<std::size_t>(end - at), p.type, p.modifiers});
+    }
+    for (const Piece& e : escapes) {
+      if (std::none_of(cut.begin(), cut.end(), [&](const Piece& c) { return c.offset == e.offset && c.type == 8; })) cut.push_back(e);
+    }
+    std::stable_sort(cut.begin(), cut.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    pieces = std::move(cut);
     Json data = Json::array();
     TextPosition last;
     std::uint64_t covered = 0;
@@ -473,7 +510,7 @@ struct LanguageServer::Impl {
       data.push_back(p.line == last.line ? p.character - last.character : p.character);
       data.push_back(e.character - p.character);
       data.push_back(piece.type);
-      data.push_back(0);
+      data.push_back(piece.modifiers);
       last = p;
       covered = piece.offset + piece.length;
     }
@@ -597,8 +634,9 @@ struct LanguageServer::Impl {
     if (method.empty()) return;  // an answer to a request of ours
     if (method == "initialize") {
       if (params.contains("initializationOptions")) TakeSettings(params["initializationOptions"]);
-      Json legend_types = Json::array();
+      Json legend_types = Json::array(), legend_modifiers = Json::array();
       for (const char* type : kTokenTypes) legend_types.push_back(type);
+      for (const char* modifier : kTokenModifiers) legend_modifiers.push_back(modifier);
       Answer(id, {{"capabilities",
                    {{"positionEncoding", "utf-16"},
                     {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
@@ -610,7 +648,7 @@ struct LanguageServer::Impl {
                     {"hoverProvider", true},
                     {"completionProvider", {{"triggerCharacters", {"@", " "}}}},
                     {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
-                    {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", Json::array()}}}, {"full", true}}},
+                    {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}}, {"full", true}}},
                     {"inlayHintProvider", true},
                     {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
                   {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}});

@@ -45,9 +45,27 @@ if #vim.diagnostic.get(bufnr) ~= expected_findings then
   fail(("%d diagnostics, lintora-check finds %d"):format(#vim.diagnostic.get(bufnr), expected_findings))
 end
 
--- Fix all, as lintora-check --fix writes it.
+-- A line's quick fix: that line as lintora-check --fix writes it.
 local fixed = run({ check, "--fix", program }, true)
 local answer = client.request_sync("textDocument/codeAction", {
+  textDocument = { uri = vim.uri_from_bufnr(bufnr) },
+  range = { start = { line = 0, character = 0 }, ["end"] = { line = 0, character = 0 } },
+  context = { diagnostics = vim.diagnostic.get(bufnr), only = { "quickfix" } },
+}, 10000, bufnr)
+local quick = nil
+for _, action in ipairs((answer and answer.result) or {}) do
+  if action.kind == "quickfix" then quick = quick or action end
+end
+if not quick then fail("no quick fix for line 1") end
+vim.lsp.util.apply_workspace_edit(quick.edit, "utf-16")
+local first_fixed = fixed:match("^[^\n]*")
+if vim.api.nvim_buf_get_lines(bufnr, 0, 1, false)[1] ~= first_fixed then
+  fail("after the quick fix: " .. vim.api.nvim_buf_get_lines(bufnr, 0, 1, false)[1] .. ", wanted " .. first_fixed)
+end
+vim.wait(200)
+
+-- Fix all, as lintora-check --fix writes it.
+answer = client.request_sync("textDocument/codeAction", {
   textDocument = { uri = vim.uri_from_bufnr(bufnr) },
   range = { start = { line = 0, character = 0 }, ["end"] = { line = 0, character = 0 } },
   context = { diagnostics = {}, only = { "source.fixAll" } },

@@ -176,6 +176,13 @@ TEST(LanguageServer, FixesAsLintoraCheckFixDoes) {
   }
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(Applied(kProgram, (*all)["edit"]), fixed);
+  // Only the kinds asked for.
+  const Json only = s.Request("textDocument/codeAction",
+                              {{"textDocument", {{"uri", kUri}}},
+                               {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 2}, {"character", 0}}}}},
+                               {"context", {{"diagnostics", Json::array()}, {"only", {"source"}}}}})["result"];
+  ASSERT_EQ(only.size(), 1u);
+  EXPECT_EQ(only[0]["kind"], "source.fixAll");
   // A line's quick fix fixes that line as --fix does, and no other.
   ASSERT_EQ(actions[0]["kind"], "quickfix");
   const std::vector<std::string> before = Lines(kProgram), after = Lines(Applied(kProgram, actions[0]["edit"]));
@@ -277,6 +284,15 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
   EXPECT_EQ(typed_tokens, (std::vector<std::string>{"1:3+3 0", "1:6+1 3", "1:7+1 1", "1:8+1 4", "1:9+2 0", "1:11+1 4",
                                                      "1:13+3 0", "1:16+4 6"}))
       << "as typed, FOR and TO; the comment after REM";
+  // An escape, in a string too, and a Colour Genie extended word, marked so.
+  Session escapes("# lintora -t 2\n10 PRINT \"A\\{41}B\":COLOUR 2\n");
+  const std::vector<std::string> escaped =
+      decoded(escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
+  EXPECT_EQ(escaped, (std::vector<std::string>{"1:3+5 0", "1:9+2 5", "1:11+2 8", "1:13+5 5", "1:19+6 0", "1:26+1 4"}))
+      << "PRINT, the string around the block-graphics escape \\{, COLOUR, 2";
+  const Json raw = escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
+  EXPECT_EQ(raw[4 * 5 + 4], 1) << "COLOUR is an extended word";
+  EXPECT_EQ(raw[0 * 5 + 4], 0);
   // After GOTO the program's lines; elsewhere the machine's own words.
   Session c("10 PRINT\n20 GOTO \n");
   const Json lines = c.At("textDocument/completion", 1, 8)["result"];
