@@ -65,19 +65,19 @@ struct LanguageServer::Impl {
 
   void TakeSettings(const Json& settings) {
     if (!settings.is_object()) return;
-    const Json& s = settings.contains("lintora") ? settings["lintora"] : settings;
+    const Json& s = settings.contains("lintora") ? settings.at("lintora") : settings;
     if (!s.is_object()) return;
     if (s.contains("machine")) {
-      const Json& m = s["machine"];
+      const Json& m = s.at("machine");
       editor.machine = (m.is_number() && m.get<int>() == 2) || (m.is_string() && (m == "2" || m == "genie"))
                            ? Machine::kGenie
                            : Machine::kLaser;
     }
-    if (s.contains("labels") && s["labels"].is_boolean()) editor.labels = s["labels"].get<bool>();
-    if (s.contains("asTyped") && s["asTyped"].is_boolean()) editor.as_typed = s["asTyped"].get<bool>();
-    if (s.contains("inlayHints") && s["inlayHints"].is_boolean()) editor.inlay_hints = s["inlayHints"].get<bool>();
-    if (s.contains("firstLine") && s["firstLine"].is_number_integer()) editor.first_line = s["firstLine"].get<int>();
-    if (s.contains("step") && s["step"].is_number_integer()) editor.step = s["step"].get<int>();
+    if (s.contains("labels") && s.at("labels").is_boolean()) editor.labels = s.at("labels").get<bool>();
+    if (s.contains("asTyped") && s.at("asTyped").is_boolean()) editor.as_typed = s.at("asTyped").get<bool>();
+    if (s.contains("inlayHints") && s.at("inlayHints").is_boolean()) editor.inlay_hints = s.at("inlayHints").get<bool>();
+    if (s.contains("firstLine") && s.at("firstLine").is_number_integer()) editor.first_line = s.at("firstLine").get<int>();
+    if (s.contains("step") && s.at("step").is_number_integer()) editor.step = s.at("step").get<int>();
   }
 
   std::vector<std::string> Options(const DocumentSettings& s) const {
@@ -104,7 +104,7 @@ struct LanguageServer::Impl {
     d.check = Json::parse(result.data, nullptr, false);
     Json diagnostics = Json::array();
     if (d.check.is_object() && d.check.contains("findings")) {
-      for (const Json& f : d.check["findings"]) {
+      for (const Json& f : d.check.at("findings")) {
         const int line = f.value("line", 1) - 1;
         const std::string text = d.text.Line(line);
         std::size_t from = static_cast<std::size_t>(std::max(0, f.value("column", 1) - 1));
@@ -124,8 +124,8 @@ struct LanguageServer::Impl {
                                {"message", f.value("message", "")}});
       }
     }
-    if (d.check.is_object() && d.check.contains("problem") && d.check["problem"].is_object()) {
-      const Json& p = d.check["problem"];
+    if (d.check.is_object() && d.check.contains("problem") && d.check.at("problem").is_object()) {
+      const Json& p = d.check.at("problem");
       std::string message = p.value("message", "");
       const std::size_t error = message.find(": error: ");
       if (error != std::string::npos) message = message.substr(error + 9);
@@ -142,7 +142,7 @@ struct LanguageServer::Impl {
   }
 
   Document* Find(const Json& params) {
-    const std::string uri = params.contains("textDocument") ? params["textDocument"].value("uri", "") : "";
+    const std::string uri = params.contains("textDocument") ? params.at("textDocument").value("uri", "") : "";
     const auto found = documents.find(uri);
     return found == documents.end() ? nullptr : &found->second;
   }
@@ -158,11 +158,11 @@ struct LanguageServer::Impl {
   Json Edits(const Document& d, std::size_t from, std::size_t to) const {
     Json edits = Json::array();
     if (!d.check.is_object() || !d.check.contains("edits")) return edits;
-    for (const Json& e : d.check["edits"]) {
+    for (const Json& e : d.check.at("edits")) {
       const auto offset = e.value("offset", std::size_t{0});
       if (offset < from || offset >= to) continue;
       std::string insert;
-      for (const Json& b : e["insert"]) insert += static_cast<char>(b.get<int>());
+      for (const Json& b : e.at("insert")) insert += static_cast<char>(b.get<int>());
       edits.push_back({{"range", Range(d.text, offset, offset + e.value("erase", std::size_t{0}))}, {"newText", insert}});
     }
     return edits;
@@ -171,7 +171,7 @@ struct LanguageServer::Impl {
   Json CodeActions(const std::string& uri, Document& d, const Json& params) {
     Json actions = Json::array();
     // The kinds asked for: a kind is asked for by itself or by a kind it begins with.
-    const Json only = params.contains("context") ? params["context"].value("only", Json::array()) : Json::array();
+    const Json only = params.contains("context") ? params.at("context").value("only", Json::array()) : Json::array();
     auto asked = [&](const std::string& kind) {
       if (only.empty()) return true;
       for (const Json& o : only) {
@@ -180,11 +180,11 @@ struct LanguageServer::Impl {
       }
       return false;
     };
-    const int first = params["range"]["start"].value("line", 0);
-    const int last = params["range"]["end"].value("line", first);
+    const int first = params.at("range").at("start").value("line", 0);
+    const int last = params.at("range").at("end").value("line", first);
     std::set<int> lines;
     if (d.check.is_object() && d.check.contains("findings")) {
-      for (const Json& f : d.check["findings"]) {
+      for (const Json& f : d.check.at("findings")) {
         const int line = f.value("line", 1) - 1;
         if (!asked("quickfix") || line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
         lines.insert(line);
@@ -236,7 +236,7 @@ struct LanguageServer::Impl {
 
   Json Definition(const std::string& uri, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
     if (spot.label != nullptr) return Location(uri, d, spot.label->defined);
     for (const ProgramLine& l : index.lines.lines) {
       if (l.number == spot.number) return Location(uri, d, l.at);
@@ -246,8 +246,8 @@ struct LanguageServer::Impl {
 
   Json References(const std::string& uri, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
-    const bool declaration = params.contains("context") && params["context"].value("includeDeclaration", false);
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
+    const bool declaration = params.contains("context") && params.at("context").value("includeDeclaration", false);
     Json locations = Json::array();
     if (spot.label != nullptr) {
       if (declaration) locations.push_back(Location(uri, d, spot.label->defined));
@@ -280,13 +280,13 @@ struct LanguageServer::Impl {
       Json line = symbol(std::to_string(l.number) + " " + statement.substr(0, 40), 16, l.at, l.statement.offset + l.statement.length);
       if (upper == "rem" || (!statement.empty() && statement[0] == '\'')) {
         // A comment line opens a section of the lines after it.
-        line["kind"] = 3;
+        line.at("kind") = 3;
         symbols.push_back(line);
         section = &symbols.back();
         continue;
       }
       if (section != nullptr) {
-        (*section)["children"].push_back(line);
+        (*section).at("children").push_back(line);
       } else {
         symbols.push_back(line);
       }
@@ -301,7 +301,7 @@ struct LanguageServer::Impl {
   // A rename's edits, or an error's message in `refused`.
   Json Rename(const std::string& uri, Document& d, const Json& params, std::string& refused) {
     ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params["position"])));
+    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
     const std::string name = params.value("newName", "");
     Json edits = Json::array();
     if (spot.label != nullptr) {
@@ -420,7 +420,7 @@ struct LanguageServer::Impl {
 
   Json Hover(Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const std::size_t offset = d.text.Offset(PositionOf(params["position"]));
+    const std::size_t offset = d.text.Offset(PositionOf(params.at("position")));
     std::string text;
     std::size_t from = offset, to = offset;
     if (const KeywordSpan* k = KeywordAt(index, offset)) {
@@ -519,7 +519,7 @@ struct LanguageServer::Impl {
 
   Json Completion(Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const TextPosition p = PositionOf(params["position"]);
+    const TextPosition p = PositionOf(params.at("position"));
     const std::string line = d.text.Line(p.line);
     const std::size_t at = std::min(d.text.Offset(p) - d.text.LineStart(p.line), line.size());
     std::size_t word = at;
@@ -559,8 +559,8 @@ struct LanguageServer::Impl {
   // The signature of the function or statement whose arguments the cursor stands in.
   Json SignatureHelp(Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const std::size_t offset = d.text.Offset(PositionOf(params["position"]));
-    const std::size_t line_start = d.text.LineStart(PositionOf(params["position"]).line);
+    const std::size_t offset = d.text.Offset(PositionOf(params.at("position")));
+    const std::size_t line_start = d.text.LineStart(PositionOf(params.at("position")).line);
     // The nearest keyword before the cursor with its arguments open after it.
     const KeywordSpan* keyword = nullptr;
     for (const KeywordSpan& k : index.keywords) {
@@ -621,7 +621,7 @@ struct LanguageServer::Impl {
                 " bytes left";
       }
       Json& hint = hints.back();
-      hint["label"] = hint["label"].get<std::string>() + ";" + left;
+      hint.at("label") = hint.at("label").get<std::string>() + ";" + left;
     }
     return hints;
   }
@@ -629,11 +629,11 @@ struct LanguageServer::Impl {
   void Handle(const Json& message, bool& shut_down, bool& exited) {
     const std::string method = message.value("method", "");
     const bool request = message.contains("id") && !method.empty();
-    const Json id = request ? message["id"] : Json();
-    const Json params = message.contains("params") ? message["params"] : Json::object();
+    const Json id = request ? message.at("id") : Json();
+    const Json params = message.contains("params") ? message.at("params") : Json::object();
     if (method.empty()) return;  // an answer to a request of ours
     if (method == "initialize") {
-      if (params.contains("initializationOptions")) TakeSettings(params["initializationOptions"]);
+      if (params.contains("initializationOptions")) TakeSettings(params.at("initializationOptions"));
       Json legend_types = Json::array(), legend_modifiers = Json::array();
       for (const char* type : kTokenTypes) legend_types.push_back(type);
       for (const char* modifier : kTokenModifiers) legend_modifiers.push_back(modifier);
@@ -670,7 +670,7 @@ struct LanguageServer::Impl {
       return;
     }
     if (method == "textDocument/didOpen") {
-      const Json& item = params["textDocument"];
+      const Json& item = params.at("textDocument");
       const std::string uri = item.value("uri", "");
       Document& d = documents[uri];
       d.text = DocumentText(item.value("text", ""));
@@ -679,14 +679,14 @@ struct LanguageServer::Impl {
       return;
     }
     if (method == "textDocument/didChange") {
-      const std::string uri = params["textDocument"].value("uri", "");
+      const std::string uri = params.at("textDocument").value("uri", "");
       const auto found = documents.find(uri);
       if (found == documents.end()) return;
       Document& d = found->second;
-      d.version = params["textDocument"].value("version", d.version);
-      for (const Json& change : params["contentChanges"]) {
+      d.version = params.at("textDocument").value("version", d.version);
+      for (const Json& change : params.at("contentChanges")) {
         if (change.contains("range")) {
-          d.text.Replace(PositionOf(change["range"]["start"]), PositionOf(change["range"]["end"]), change.value("text", ""));
+          d.text.Replace(PositionOf(change.at("range").at("start")), PositionOf(change.at("range").at("end")), change.value("text", ""));
         } else {
           d.text = DocumentText(change.value("text", ""));
         }
@@ -695,7 +695,7 @@ struct LanguageServer::Impl {
       return;
     }
     if (method == "textDocument/didClose") {
-      const std::string uri = params["textDocument"].value("uri", "");
+      const std::string uri = params.at("textDocument").value("uri", "");
       documents.erase(uri);
       Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
       return;
@@ -723,7 +723,7 @@ struct LanguageServer::Impl {
       if (request) AnswerError(id, -32601, "no such method, or the document is not open: " + method);
       return;
     }
-    const std::string uri = params["textDocument"].value("uri", "");
+    const std::string uri = params.at("textDocument").value("uri", "");
     if (method == "textDocument/codeAction") return Answer(id, CodeActions(uri, *d, params));
     if (method == "textDocument/definition") return Answer(id, Definition(uri, *d, params));
     if (method == "textDocument/references") return Answer(id, References(uri, *d, params));
@@ -756,7 +756,7 @@ std::vector<std::string> LanguageServer::Handle(const std::string& message) {
   try {
     impl_->Handle(parsed, shut_down_, exited_);
   } catch (const Json::exception& error) {
-    if (parsed.contains("id")) impl_->AnswerError(parsed["id"], -32602, std::string("bad parameters: ") + error.what());
+    if (parsed.contains("id")) impl_->AnswerError(parsed.at("id"), -32602, std::string("bad parameters: ") + error.what());
   }
   return impl_->out;
 }

@@ -347,6 +347,17 @@ TEST(LanguageServer, GivesEachLinesAddressAndTheRoomLeftAsInlayHintsWhenAsked) {
                                    std::to_string(0xB7FF - 0x7AF6) + " bytes left");
 }
 
+// A message it cannot take gets an error for an answer, and the server goes on.
+TEST(LanguageServer, AnswersABadMessageWithAnError) {
+  Session s("10 END\n");
+  EXPECT_EQ(s.Request("textDocument/hover", {{"textDocument", {{"uri", kUri}}}})["error"]["code"], -32602) << "no position";
+  EXPECT_EQ(s.Request("textDocument/definition", {{"textDocument", {{"uri", "file:///other.bas"}}}, {"position", {{"line", 0}, {"character", 0}}}})["error"]["code"],
+            -32601);
+  s.Take("[1,2]");
+  EXPECT_EQ(s.sent[0]["error"]["code"], -32700);
+  EXPECT_EQ(s.At("textDocument/hover", 0, 3)["result"]["contents"]["value"], "**END**: code 80 on the Laser; its LIST shows END.\n\nends the program");
+}
+
 TEST(LanguageServer, FramesMessagesByTheirLength) {
   std::FILE* stream = testing::TempStream();
   WriteMessage(stream, "{\"a\":1}");
