@@ -36,10 +36,12 @@ class LineGatherer : public LineObserver {
   void Before(const LineInHand&) override {}
 
   void After(const LineInHand& line) override {
-    // The number: the first digits of the logical line.
-    SourcePosition start = line.At(-line.BytesBefore());
+    // The number: what stands before the statement text, its blanks at either end left out.
+    const SourcePosition start = line.At(-line.BytesBefore());
     std::uint64_t at = start.offset;
-    while (at < source_.size() && (source_[at] == ' ' || source_[at] == '\t')) ++at;
+    std::uint64_t end = line.At(0).offset;
+    while (at < end && (source_[at] == ' ' || source_[at] == '\t')) ++at;
+    while (end > at && !IsDigit(static_cast<unsigned char>(source_[end - 1]))) --end;
     const SourcePosition number_at{start.input_line, start.column + static_cast<int>(at - start.offset), at};
     const SourcePosition text_at = line.At(0);
     std::size_t text_length = 0;
@@ -47,7 +49,7 @@ class LineGatherer : public LineObserver {
            source_[text_at.offset + text_length] != '\r') {
       ++text_length;
     }
-    program_.lines.push_back({line.Number(), SpanAt(number_at, DigitsAt(source_, at)), SpanAt(text_at, text_length),
+    program_.lines.push_back({line.Number(), SpanAt(number_at, end > at ? end - at : DigitsAt(source_, at)), SpanAt(text_at, text_length),
                               line.record_address, line.size + 4});
 
     // The names of lines, as the machine reads the body.
@@ -56,9 +58,12 @@ class LineGatherer : public LineObserver {
     ReadGrammar(line.body, static_cast<std::size_t>(line.size - 1), reading_, machine_, grammar_);
     const auto text = reinterpret_cast<const unsigned char*>(line.Text());
     auto name = [&](const Token& t, int keyword) {
+      // Its text: the digits, and any blanks the conversion read past between them.
       const TextSpan span = SpanInText(t, text_positions, text);
       const SourcePosition p = line.At(span.from);
-      program_.names.push_back({t.value, SpanAt(p, DigitsAt(source_, p.offset)), keyword, line.Number()});
+      const std::uint64_t end = line.At(span.to - 1).offset + 1;
+      program_.names.push_back({t.value, SpanAt(p, end > p.offset ? end - p.offset : DigitsAt(source_, p.offset)), keyword,
+                                line.Number()});
     };
     for (const Token& t : reading_.tokens) {
       if (t.kind == TokenKind::kLineNumber) name(t, line.body[t.keyword]);

@@ -1,0 +1,2 @@
+@top: PRINT "A\\::"
+GOTO @top

@@ -1,0 +1,59 @@
+// Fuzz target: the language server on arbitrary input, taken as a message
+// and as a document's text that every request then reads: it answers, and
+// never stops.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lsp/server.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x80) {
+      out += "\\u00";
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  lintora::LanguageServer server;
+  server.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"inlayHints":true}}})");
+  server.Handle(input);
+  const std::string uri = R"("file:///p.bas")";
+  server.Handle(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":)" + uri +
+                R"(,"version":1,"text":)" + Quoted(input) + "}}}");
+  const char* const kRequests[] = {"textDocument/documentSymbol", "textDocument/semanticTokens/full", "textDocument/inlayHint"};
+  for (const char* method : kRequests) {
+    server.Handle(std::string(R"({"jsonrpc":"2.0","id":2,"method":")") + method + R"(","params":{"textDocument":{"uri":)" + uri + "}}}");
+  }
+  const char* const kAtPosition[] = {"textDocument/definition", "textDocument/hover", "textDocument/completion",
+                                     "textDocument/signatureHelp"};
+  for (int line = 0; line < 3; ++line) {
+    for (const char* method : kAtPosition) {
+      server.Handle(std::string(R"({"jsonrpc":"2.0","id":3,"method":")") + method + R"(","params":{"textDocument":{"uri":)" + uri +
+                    R"(},"position":{"line":)" + std::to_string(line) + R"(,"character":4}}})");
+    }
+  }
+  server.Handle(R"({"jsonrpc":"2.0","id":4,"method":"textDocument/rename","params":{"textDocument":{"uri":)" + uri +
+                R"(},"position":{"line":0,"character":0},"newName":"7"}})");
+  server.Handle(R"({"jsonrpc":"2.0","id":5,"method":"workspace/executeCommand","params":{"command":"lintora.renumber","arguments":[)" +
+                uri + ",100,10]}}");
+  server.Handle(R"({"jsonrpc":"2.0","id":6,"method":"textDocument/codeAction","params":{"textDocument":{"uri":)" + uri +
+                R"(},"range":{"start":{"line":0,"character":0},"end":{"line":9,"character":0}},"context":{"diagnostics":[]}}})");
+  return 0;
+}
