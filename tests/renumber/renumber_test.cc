@@ -181,6 +181,9 @@ TEST(Renumber, CommandLineWritesTheOutputOnlyWhenItIsRenumbered) {
   EXPECT_EQ(Renumber(files, {"-t", "3", "p.bas"}).err,
             "lintora-renumber: machine type must be 1 (Laser) or 2 (Colour Genie)\n");
   EXPECT_EQ(Renumber(files, {"-i", "0", "p.bas"}).err, "lintora-renumber: -i must be a number from 1 to 9999, not '0'\n");
+  // A number the conversion reads across a blank is renumbered whole.
+  files.files["b.bas"] = "10 END\n20 GOTO 1 0\n";
+  EXPECT_EQ(Renumber(files, {"-s", "100", "b.bas"}).out, "100 END\n110 GOTO 100\n");
   r = Renumber(files, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: lintora-renumber", 0), 0u);
