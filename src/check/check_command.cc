@@ -60,17 +60,6 @@ struct Choices {
   std::string output = "-";
 };
 
-// A number word in a range, as the option's argument.
-int NumberIn(const std::string& word, int low, int high, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(word.c_str(), &end, 10);
-  if (word.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    Bad(std::string(what) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high) +
-        ", not '" + Printable(word) + "'");
-  }
-  return static_cast<int>(value);
-}
 
 Choices ParseCheckArguments(int argc, const char* const* argv) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
@@ -88,8 +77,8 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
       case 'T': c.rules.as_typed = true; break;
       case 'l': c.rules.labels = true; break;
       case 't': c.rules.machine = MachineOption(kProgram, v, kBadInput); break;
-      case 's': c.rules.first_line = NumberIn(v, 0, kMaxLineNumber, "-s"); break;
-      case 'i': c.rules.step = NumberIn(v, 1, kMaxLineStep, "-i"); break;
+      case 's': c.rules.first_line = NumberOption(kProgram, v, 0, kMaxLineNumber, "-s", kBadInput); break;
+      case 'i': c.rules.step = NumberOption(kProgram, v, 1, kMaxLineStep, "-i", kBadInput); break;
       case 'o': c.output = v; break;
       default: {
         const bool off = v.rfind("no-", 0) == 0;

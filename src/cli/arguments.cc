@@ -1,5 +1,8 @@
 #include "cli/arguments.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "base/escape.h"
 #include "base/fatal.h"
 #include "base/platform.h"
@@ -40,6 +43,18 @@ Machine MachineOption(const char* program, const std::string& value, int status)
                      Problem("machine-type"));
   }
   return value == "1" ? Machine::kLaser : Machine::kGenie;
+}
+
+int NumberOption(const char* program, const std::string& value, int low, int high, const char* what, int status) {
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno != 0 || number < low || number > high) {
+    throw FatalError(std::string(program) + ": " + what + " must be a number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + Printable(value) + "'\n",
+                     status);
+  }
+  return static_cast<int>(number);
 }
 
 void PrintVersion(const char* program, std::FILE* out) { std::fprintf(out, "%s %s\n", program, kVersion); }

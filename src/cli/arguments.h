@@ -68,6 +68,11 @@ int ForEachFile(const std::vector<std::string>& files, std::FILE* err, RunOne on
 /// machine type must be 1 (Laser) or 2 (Colour Genie)".
 Machine MachineOption(const char* program, const std::string& value, int status = 1);
 
+/// The number an option's value gives, from `low` to `high`; any other
+/// value ends the run, with exit status `status`, with "program: WHAT must be
+/// a number from LOW to HIGH, not 'VALUE'".
+int NumberOption(const char* program, const std::string& value, int low, int high, const char* what, int status = 1);
+
 /// Takes the command line apart by `specs`; --version is every program's,
 /// and on Windows `/?` is -h and an operand with wildcards the files it
 /// names. Ends the run, with exit status

@@ -39,16 +39,6 @@ constexpr const char* kUsage =
 
 [[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
 
-int NumberIn(const std::string& word, int low, int high, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(word.c_str(), &end, 10);
-  if (word.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    Bad(std::string(what) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high) +
-        ", not '" + Printable(word) + "'");
-  }
-  return static_cast<int>(value);
-}
 
 // The whole input, from standard input for "-".
 std::string ReadSource(const std::string& path, const std::string& shown, FileStore& files) {
@@ -91,8 +81,8 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, FileStore
   for (const FoundOption& option : args.options) {
     switch (option.letter) {
       case 'h': help = true; break;
-      case 's': first = NumberIn(option.value, 1, kMaxLineNumber, "-s"); break;
-      case 'i': step = NumberIn(option.value, 1, kMaxLineNumber, "-i"); break;
+      case 's': first = NumberOption(kProgram, option.value, 1, kMaxLineNumber, "-s", kBadInput); break;
+      case 'i': step = NumberOption(kProgram, option.value, 1, kMaxLineNumber, "-i", kBadInput); break;
       case 't': machine = MachineOption(kProgram, option.value, kBadInput); break;
       case 'c': leave_computed = true; break;
       default: output = option.value; break;
