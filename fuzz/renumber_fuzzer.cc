@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renumbered = lintora::Renumbered(source, machine, program, renumbering, true);
   } catch (const lintora::FatalError& error) {
     const std::string why = error.what();
-    // A name of a line the program lacks is refused, as it must be.
-    if (why.find("which the program does not have") != std::string::npos) return 0;
+    // A name of a line the program lacks, and a number written over a
+    // continued line, are refused, as they must be.
+    if (why.find("which the program does not have") != std::string::npos || why.find("cannot follow") != std::string::npos) {
+      return 0;
+    }
     std::abort();
   }
   // Back to the old numbers: the same lines, naming the same lines.

@@ -36,12 +36,10 @@ class LineGatherer : public LineObserver {
   void Before(const LineInHand&) override {}
 
   void After(const LineInHand& line) override {
-    // The number: what stands before the statement text, its blanks at either end left out.
+    // The number: the first digits of the logical line.
     const SourcePosition start = line.At(-line.BytesBefore());
     std::uint64_t at = start.offset;
-    std::uint64_t end = line.At(0).offset;
-    while (at < end && (source_[at] == ' ' || source_[at] == '\t')) ++at;
-    while (end > at && !IsDigit(static_cast<unsigned char>(source_[end - 1]))) --end;
+    while (at < source_.size() && (source_[at] == ' ' || source_[at] == '\t')) ++at;
     const SourcePosition number_at{start.input_line, start.column + static_cast<int>(at - start.offset), at};
     const SourcePosition text_at = line.At(0);
     std::size_t text_length = 0;
@@ -49,8 +47,9 @@ class LineGatherer : public LineObserver {
            source_[text_at.offset + text_length] != '\r') {
       ++text_length;
     }
-    program_.lines.push_back({line.Number(), SpanAt(number_at, end > at ? end - at : DigitsAt(source_, at)), SpanAt(text_at, text_length),
+    program_.lines.push_back({line.Number(), SpanAt(number_at, DigitsAt(source_, at)), SpanAt(text_at, text_length),
                               line.record_address, line.size + 4});
+    if (ValueOf(at, program_.lines.back().at.length) != line.Number()) CannotFollow(line.Number(), number_at.input_line);
 
     // The names of lines, as the machine reads the body.
     const std::vector<int> text_positions(line.text_at, line.text_at + line.size);
@@ -62,8 +61,14 @@ class LineGatherer : public LineObserver {
       const TextSpan span = SpanInText(t, text_positions, text);
       const SourcePosition p = line.At(span.from);
       const std::uint64_t end = line.At(span.to - 1).offset + 1;
-      program_.names.push_back({t.value, SpanAt(p, end > p.offset ? end - p.offset : DigitsAt(source_, p.offset)), keyword,
-                                line.Number()});
+      std::size_t length = end > p.offset ? end - p.offset : 0;
+      for (std::size_t k = 0; k < length; ++k) {
+        const unsigned char c = static_cast<unsigned char>(source_[p.offset + k]);
+        if (!IsDigit(c) && c != ' ') length = 0;  // not one run of digits and blanks
+      }
+      if (length == 0) length = DigitsAt(source_, p.offset);
+      program_.names.push_back({t.value, SpanAt(p, length), keyword, line.Number()});
+      if (ValueOf(p.offset, length) != t.value) CannotFollow(line.Number(), p.input_line);
     };
     for (const Token& t : reading_.tokens) {
       if (t.kind == TokenKind::kLineNumber) name(t, line.body[t.keyword]);
@@ -89,6 +94,21 @@ class LineGatherer : public LineObserver {
   }
 
  private:
+  // The number the digits (and blanks) at `at` write; -1 past the largest line token.
+  int ValueOf(std::uint64_t at, std::size_t length) const {
+    long long value = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+      const unsigned char c = static_cast<unsigned char>(source_[at + k]);
+      if (IsDigit(c)) value = std::min<long long>(value * 10 + (c - '0'), kLargestLineToken);
+    }
+    return length == 0 ? -1 : static_cast<int>(value);
+  }
+  void CannotFollow(int number, LineCount input_line) {
+    if (!program_.cannot_follow.empty()) return;
+    program_.cannot_follow = "line " + std::to_string(number) + " (input line " + std::to_string(input_line) +
+                             "): a line number is written over a continued line, which renumbering cannot follow";
+  }
+
   const std::string& source_;
   Machine machine_;
   ProgramLines& program_;
@@ -133,6 +153,7 @@ Renumbering NumberFrom(const ProgramLines& program, int first, int step) {
 
 std::string Renumbered(const std::string& source, Machine machine, const ProgramLines& program,
                        const Renumbering& renumbering, bool leave_computed) {
+  if (!program.cannot_follow.empty()) throw FatalError(program.cannot_follow);
   if (!leave_computed && !program.computed.empty()) {
     const ComputedName& c = program.computed.front();
     throw FatalError("line " + std::to_string(c.line) + " (input line " + std::to_string(c.at.input_line) + "): " +

@@ -50,6 +50,9 @@ struct ProgramLines {
   std::vector<ProgramLine> lines;
   std::vector<LineName> names;
   std::vector<ComputedName> computed;
+  /// Why a number cannot be renumbered where it is written (its digits split
+  /// over a continued line), or "".
+  std::string cannot_follow;
 };
 
 /// Reads `source` as lintora converts it for `machine` (numbered, lintora's

@@ -115,6 +115,8 @@ TEST(Renumber, NamesWhatItCannotFollow) {
        "as it is)"},
       {"a line the program does not have", "10 GOSUB 99\n", 10, 10,
        "line 10 (input line 1) names line 99, which the program does not have"},
+      {"a number written over a continued line", "1\\\n20 END\n", 10, 10,
+       "line 120 (input line 1): a line number is written over a continued line, which renumbering cannot follow"},
       {"lintora's own refusal", "10 END\n10 GOTO 10\n", 10, 10, "line 2: line no. not greater than previous one\n"},
       {"past the last line", "10 END\n20 END\n", 9990, 10,
        "numbering from 9,990 by 10 would number line 20 10,000, past lintora's last line, 9,999"},
