@@ -40,7 +40,7 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
   spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
-void Checker::Before(const LineInHand& line) { std::strcpy(original_.data(), line.Text()); }
+void Checker::Before(const LineInHand&) {}
 
 void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked_text,
                       const unsigned char* body, const int* text_at, int size) {
@@ -166,7 +166,7 @@ void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first)
 void Checker::After(const LineInHand& hand) {
   const std::size_t first_finding = findings_.size();
   const int size = hand.size;
-  Prepare(*line_, hand, original_.data(), hand.Text(), hand.body, hand.text_at, size);
+  Prepare(*line_, hand, hand.Text(), hand.marked, hand.body, hand.text_at, size);
   spots_.clear();
   Analyze(*line_, size);
   // The spots of the line as written; both lists keep their room from line to line.

@@ -150,7 +150,7 @@ class Checker : public ProgramChecker {
   // fits, else why it is not fixed.
   std::string FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size);
   // Empty when `text` converts as a line of the program and fits, else why not;
-  // the marked text is left in `fixed_marked_`.
+  // the marked text is left in `scratch_`.
   std::string ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size);
   // The edits of the source that make the line in hand read as the fixed text.
   bool SourceEdits(std::vector<Edit>& edits) const;
@@ -175,7 +175,6 @@ class Checker : public ProgramChecker {
   Machine machine_;
   bool numbered_;
   KindSet kinds_;
-  std::array<char, kBufSize> original_{};  ///< the statement text before marking
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand
@@ -204,7 +203,6 @@ class Checker : public ProgramChecker {
   std::unique_ptr<Line> fixed_line_;                ///< the line in hand with its fixes
   std::string fixed_text_;                          ///< the statement text with its fixes
   std::vector<int> origin_;                         ///< each byte's position in the text as written, -1 for an inserted one
-  std::array<char, kResolvedSize> fixed_marked_{};  ///< the fixed text after marking, a byte before it
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image
   std::string percent_message_;                     ///< of the last % pair reported

@@ -42,7 +42,7 @@ constexpr int kMaxFixRounds = 8;
 }  // namespace
 
 std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size) {
-  fixed_text_.assign(original_.data());
+  fixed_text_.assign(hand.Text());
   bool changed = false;  // once it is, `origin_` tells where each byte was written
   const std::vector<Spot>* spots = &first;
   for (int round = 0;; ++round) {
@@ -82,7 +82,7 @@ std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& fi
     origin_ = std::move(origin);
     const std::string why = ConvertFixed(hand, fixed_text_, fixed_size);
     if (!why.empty()) return why;
-    Prepare(*fixed_line_, hand, fixed_text_.c_str(), fixed_marked_.data() + 1, scratch_->body_bytes.data(),
+    Prepare(*fixed_line_, hand, fixed_text_.c_str(), scratch_->marked.data() + 1, scratch_->body_bytes.data(),
             scratch_->text_at.data(), fixed_size);
     fixed_line_->written = line_.get();
     fixed_line_->origin = &origin_;
@@ -97,11 +97,8 @@ std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& fi
 }
 
 std::string Checker::ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size) {
-  // Like `line_text`, the copy has a byte before the text: label references look back at it.
-  fixed_marked_[0] = ' ';
-  std::memcpy(fixed_marked_.data() + 1, text.c_str(), text.size() + 1);
   Refusal refusal;
-  fixed_size = ConvertStatement(fixed_marked_.data() + 1, machine_, hand.Labels(), hand.PhysicalLine(), *scratch_,
+  fixed_size = ConvertStatement(text.c_str(), machine_, hand.Labels(), hand.PhysicalLine(), *scratch_,
                                 nullptr, false, &refusal);
   if (!refusal.refused()) return "";
   std::string why = refusal.message;

@@ -78,6 +78,7 @@ void ConvertLine(Conversion& c) {
   const int n = ConvertStatement(text, c.rules.machine, labels, c.source.input_line, c.statement, c.warnings,
                                  c.rules.as_typed);
   if (c.observer != nullptr) {
+    line.marked = c.rules.as_typed ? nullptr : c.statement.marked.data() + 1;
     line.body = c.statement.body_bytes.data();
     line.size = n;
     line.text_at = c.statement.text_at.data();

@@ -37,7 +37,7 @@ class LineInHand {
  public:
   LineInHand(const Source& source, const char* text, const LabelTable* labels) : source_(source), text_(text), labels_(labels) {}
 
-  /// The statement text as written (Before), or as keyword marking left it (After).
+  /// The statement text as written.
   const char* Text() const { return text_; }
   /// The position in the source of byte `i` of the statement text.
   SourcePosition At(int i) const {
@@ -54,8 +54,11 @@ class LineInHand {
   /// Labels mode's table; nullptr in numbered mode.
   const LabelTable* Labels() const { return labels_; }
 
-  /// After: the body and its 0x00 (`size` bytes), where each body byte's
-  /// text begins in the statement text, and where the record goes.
+  /// After: in lintora's own mode the statement text with its keywords
+  /// marked (MarkKeywords), the same length; the body and its 0x00 (`size`
+  /// bytes), where each body byte's text begins in the statement text, and
+  /// where the record goes.
+  const char* marked = nullptr;
   const unsigned char* body = nullptr;
   int size = 0;
   const int* text_at = nullptr;
@@ -66,7 +69,7 @@ class LineInHand {
 
  private:
   const Source& source_;
-  const char* text_;  // in `line_text`, changed there by keyword marking
+  const char* text_;  // in `line_text`
   const LabelTable* labels_;
 };
 
@@ -84,7 +87,7 @@ class LineObserver {
   virtual ~LineObserver() = default;
   /// The line in hand, before its statement is converted.
   virtual void Before(const LineInHand& line) = 0;
-  /// The same line after: its text as marked, and its body.
+  /// The same line after: its body.
   virtual void After(const LineInHand& line) = 0;
 };
 

@@ -39,13 +39,9 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
     if (CannotBeWritten(c)) return false;
   }
   if (!text.empty() && IsBlank(static_cast<unsigned char>(text[0]))) return false;
-  std::array<char, kBufSize> buf{};
-  buf[0] = ' ';
-  std::memcpy(buf.data() + 1, text.data(), text.size());
-  char* statement = buf.data() + 1;
   StatementBuffers buffers;
   Refusal refusal;
-  const int n = ConvertStatement(statement, machine, nullptr, 0, buffers, nullptr, false, &refusal);
+  const int n = ConvertStatement(text.c_str(), machine, nullptr, 0, buffers, nullptr, false, &refusal);
   return !refusal.refused() && static_cast<std::size_t>(n) == size + 1 &&
          std::memcmp(buffers.body_bytes.data(), body, size) == 0;
 }

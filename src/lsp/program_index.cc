@@ -67,7 +67,7 @@ class LabelGatherer : public LineObserver {
     const LabelTable& labels = *line.Labels();
     if (named_.size() < static_cast<std::size_t>(labels.defined)) named_.resize(static_cast<std::size_t>(labels.defined));
     // Names before the comment keyword are references, as the conversion resolves them.
-    const auto marked = reinterpret_cast<const unsigned char*>(line.Text());
+    const auto marked = reinterpret_cast<const unsigned char*>(line.marked);
     std::size_t comment = 0;
     while (comment < written_.size() && marked[comment] != 0 && marked[comment] != kRemCode &&
            marked[comment] != kApostropheCode) {
@@ -84,11 +84,10 @@ class LabelGatherer : public LineObserver {
       i += labels.label_lengths[k];
     }
     // The keywords as lintora stores them: the statement without its labels.
-    std::string text = " " + written_;
     const auto buffers = std::make_unique<StatementBuffers>();
     buffers->map_text = true;
     Refusal refusal;
-    const int size = ConvertStatement(text.data() + 1, machine_, nullptr, 0, *buffers, Warnings(), false, &refusal);
+    const int size = ConvertStatement(written_.c_str(), machine_, nullptr, 0, *buffers, Warnings(), false, &refusal);
     if (refusal.refused()) return;
     const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
     AddPieces(line, ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_), text_at, written_,

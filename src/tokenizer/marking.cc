@@ -203,12 +203,13 @@ void MarkEntry(unsigned char* text, unsigned char* lower, int end, const PairInd
 
 }  // namespace
 
-char* MarkKeywords(char* text, Machine machine) {
+char* MarkKeywords(const char* text, char* marked, Machine machine) {
   const bool genie = machine == Machine::kGenie;
-  auto* t = reinterpret_cast<unsigned char*>(text);
+  auto* t = reinterpret_cast<unsigned char*>(marked);
   std::array<unsigned char, kBufSize> lower;
   PairIndex pairs;
-  const int length = BuildMaskedCopy(t, lower.data());
+  const int length = BuildMaskedCopy(reinterpret_cast<const unsigned char*>(text), lower.data());
+  std::memcpy(t, text, static_cast<std::size_t>(length) + 1);
   IndexWordStarts(lower.data(), length, pairs);
   const int comment = FindComment(t, lower.data());
   const int end = comment < 0 ? length : comment;
@@ -220,7 +221,7 @@ char* MarkKeywords(char* text, Machine machine) {
     if (entry.bucket >= 0 && pairs.first[static_cast<std::size_t>(entry.bucket)] < 0) continue;
     MarkEntry(t, lower.data(), end, pairs, entry);
   }
-  return comment < 0 ? nullptr : text + comment;
+  return comment < 0 ? nullptr : marked + comment;
 }
 
 void RestoreComment(char* comment) {

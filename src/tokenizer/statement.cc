@@ -1,6 +1,7 @@
 #include "tokenizer/statement.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,20 +17,25 @@ namespace {
 // then what the machine stores for the text. Only the typing is ever asked
 // whether it converts (a listing typing its text back); an undefined label
 // always ends the run.
-int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
+int TypedStatement(const char* written, Machine machine, const LabelTable* labels, LineCount input_line,
                    StatementBuffers& buffers, const Warnings& warnings, Refusal* refusal) {
+  const char* text = written;
   if (labels != nullptr) {
+    // A copy, a blank before it, in which the comment can be cut off.
+    buffers.marked[0] = ' ';
+    char* copy = buffers.marked.data() + 1;
+    std::strcpy(copy, written);
     // Nothing is marked in the text: a name ends where typing finds a
     // keyword, or at a character no name of BASIC holds.
-    const TypedLabelPlaces places = TypedLabels(text, machine);
+    const TypedLabelPlaces places = TypedLabels(copy, machine);
     const std::unique_ptr<bool[]> ends_at(new bool[places.name_ends.size()]);
     std::copy(places.name_ends.begin(), places.name_ends.end(), ends_at.get());
     // The comment's first byte stands in for its keyword while the references are replaced.
-    char* comment = places.comment >= 0 ? text + places.comment : nullptr;
+    char* comment = places.comment >= 0 ? copy + places.comment : nullptr;
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, ends_at.get(), nullptr);
-    if (comment != nullptr) *comment = *moved = first;
+    char* moved = ResolveLabels(*labels, input_line, copy, comment, buffers.resolved, ends_at.get(), nullptr);
+    if (comment != nullptr) *moved = first;
     text = buffers.resolved.data();
   }
   return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal,
@@ -38,10 +44,13 @@ int TypedStatement(char* text, Machine machine, const LabelTable* labels, LineCo
 
 }  // namespace
 
-int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
+int ConvertStatement(const char* written, Machine machine, const LabelTable* labels, LineCount input_line,
                      StatementBuffers& buffers, const Warnings& warnings, bool as_typed, Refusal* refusal) {
-  if (as_typed) return TypedStatement(text, machine, labels, input_line, buffers, warnings, refusal);
-  char* comment = MarkKeywords(text, machine);
+  if (as_typed) return TypedStatement(written, machine, labels, input_line, buffers, warnings, refusal);
+  // Label references look back a byte, for a backslash: a blank stands before the text.
+  buffers.marked[0] = ' ';
+  const char* text = buffers.marked.data() + 1;
+  char* comment = MarkKeywords(written, buffers.marked.data() + 1, machine);
   if (labels != nullptr) {
     comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, refusal);
     if (refusal != nullptr && refusal->refused()) return -1;

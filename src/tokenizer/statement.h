@@ -14,9 +14,14 @@
 
 namespace lintora {
 
-/// What a statement conversion works in: the text after label substitution
-/// and the encoded body. The caller owns it, so nothing is set up per line.
+/// What a statement conversion works in: the text with its keywords marked,
+/// the text after label substitution and the encoded body. The caller owns
+/// it, so nothing is set up per line.
 struct StatementBuffers {
+  /// Byte 0 a blank; from byte 1 the statement text with its keywords marked
+  /// (MarkKeywords), in lintora's own mode, or a copy of the text, as typed
+  /// with labels.
+  std::array<char, kBufSize> marked;
   std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
   std::array<unsigned char, kOutBufSize> body_bytes;  ///< the line body and its 0x00
   /// With `map_text`, where each body byte's text begins in the text the
@@ -25,9 +30,9 @@ struct StatementBuffers {
   bool map_text = false;
 };
 
-/// Converts the statement text at `text` (changed in place, with at least one
-/// byte before it, as the guard space of `line_text` stands before a line) for `machine`
-/// into `buffers.body_bytes`; returns the bytes of the body, terminator included.
+/// Converts the statement text at `text` (at most kBufSize - 2 bytes, which
+/// are left as they are) for `machine` into `buffers.body_bytes`; returns
+/// the bytes of the body, terminator included.
 /// With `labels` the label references are replaced by their line numbers.
 /// `as_typed` stores the text as the machine's ROM stores it typed in
 /// (TypeStatement), else by lintora's own rules. Warnings go to `warnings`
@@ -35,7 +40,7 @@ struct StatementBuffers {
 /// body that is too long, naming `input_line`; with `refusal` it returns -1
 /// and the message is there instead, for a caller that only asks whether the
 /// text converts.
-int ConvertStatement(char* text, Machine machine, const LabelTable* labels, LineCount input_line,
+int ConvertStatement(const char* text, Machine machine, const LabelTable* labels, LineCount input_line,
                      StatementBuffers& buffers, const Warnings& warnings, bool as_typed = false,
                      Refusal* refusal = nullptr);
 

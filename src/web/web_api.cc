@@ -64,12 +64,10 @@ std::vector<MachineToken> Tokens(const std::vector<std::string>& options, const 
   const bool as_typed = std::find(options.begin(), options.end(), "--as-typed") != options.end();
   std::vector<MachineToken> tokens;
   if (input.size() > static_cast<std::size_t>(kBufSize - 2) || input.find('\0') != std::string::npos) return tokens;
-  // As in `line_text`, a byte stands before the text.
-  std::string text = " " + input;
   const auto buffers = std::make_unique<StatementBuffers>();
   buffers->map_text = true;
   Refusal refusal;
-  const int size = ConvertStatement(text.data() + 1, machine, nullptr, 0, *buffers, Warnings(), as_typed, &refusal);
+  const int size = ConvertStatement(input.c_str(), machine, nullptr, 0, *buffers, Warnings(), as_typed, &refusal);
   if (refusal.refused()) return tokens;
   const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
   return KeywordsInText(ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine), text_at,

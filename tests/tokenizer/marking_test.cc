@@ -16,13 +16,10 @@ using testing::Hex;
 // The statement text after marking and restoring the comment, up to its
 // final NUL (the comment text included).
 std::string Marked(const std::string& statement, bool extended = false) {
-  std::array<char, 1024> buf{};
-  buf[0] = ' ';
-  std::memcpy(buf.data() + 1, statement.data(), statement.size());
-  char* text = buf.data() + 1;
-  char* comment = MarkKeywords(text, extended ? Machine::kGenie : Machine::kLaser);
+  std::array<char, 1024> marked{};
+  char* comment = MarkKeywords(statement.c_str(), marked.data(), extended ? Machine::kGenie : Machine::kLaser);
   RestoreComment(comment);
-  return Hex(reinterpret_cast<unsigned char*>(text), std::strlen(text));
+  return Hex(reinterpret_cast<unsigned char*>(marked.data()), std::strlen(marked.data()));
 }
 
 TEST(MarkKeywords, MarksWholeWordsInTableOrder) {
@@ -99,14 +96,16 @@ TEST(MarkKeywords, MarksExtendedNamesOnlyForTheColourGenie) {
   }
 }
 
-TEST(MarkKeywords, GivesTheCommentPositionWhereTheTextNowEnds) {
-  char text[] = "x=1:rem hi";
-  char* comment = MarkKeywords(text, Machine::kLaser);
-  ASSERT_EQ(comment, text + 4);
-  EXPECT_STREQ(text, "x=1:");
-  EXPECT_EQ(MarkKeywords(text + 10, Machine::kLaser), nullptr);
+TEST(MarkKeywords, GivesTheCommentPositionWhereTheMarkedTextNowEndsAndLeavesTheTextAlone) {
+  const char text[] = "x=1:rem hi";
+  std::array<char, 1024> marked{};
+  char* comment = MarkKeywords(text, marked.data(), Machine::kLaser);
+  ASSERT_EQ(comment, marked.data() + 4);
+  EXPECT_STREQ(marked.data(), "x=1:");
+  EXPECT_STREQ(text, "x=1:rem hi");
+  EXPECT_EQ(MarkKeywords("print", marked.data(), Machine::kLaser), nullptr);
   RestoreComment(comment);
-  EXPECT_EQ(static_cast<unsigned char>(text[4]), 0x93);
+  EXPECT_EQ(static_cast<unsigned char>(marked[4]), 0x93);
 }
 
 }  // namespace
