@@ -18,7 +18,6 @@
 #include "base/limits.h"
 #include "base/platform.h"
 #include "check/checker.h"
-#include "check/typed_checker.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "convert/conversion.h"
@@ -456,12 +455,7 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
-  std::unique_ptr<ProgramChecker> checker;
-  if (c.rules.as_typed) {
-    checker = std::make_unique<TypedChecker>(c.rules.machine, !c.rules.labels, c.kinds);
-  } else {
-    checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.kinds);
-  }
+  const auto checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.rules.as_typed, c.kinds);
   conversion->observer = checker.get();
   std::vector<std::pair<long long, int>> numbers;
   Numbering numbering(*checker, numbers);

@@ -17,9 +17,10 @@ namespace lintora {
 
 using namespace checking;  // NOLINT: the checker's own shared names
 
-Checker::Checker(Machine machine, bool numbered, KindSet kinds)
+Checker::Checker(Machine machine, bool numbered, bool as_typed, KindSet kinds)
     : machine_(machine),
       numbered_(numbered),
+      as_typed_(as_typed),
       kinds_(kinds),
       typed_(std::make_unique<StatementBuffers>()),
       line_(std::make_unique<Line>()),
@@ -40,7 +41,25 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
   spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
-void Checker::Before(const LineInHand&) {}
+void Checker::Before(const LineInHand& line) {
+  if (as_typed_) ReadTypedLine(line);
+}
+
+void Checker::After(const LineInHand& line) {
+  if (as_typed_) {
+    TypedLineDone(line);
+  } else {
+    StoredLineDone(line);
+  }
+}
+
+void Checker::Finish(const ProgramDone& program) {
+  if (as_typed_) {
+    FinishTyped(program);
+  } else {
+    FinishStored(program);
+  }
+}
 
 void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked_text,
                       const unsigned char* body, const int* text_at, int size) {
@@ -154,7 +173,8 @@ void Checker::Analyze(Line& line, int size) {
   CheckGrammar(line);
 }
 
-void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first) const {
+void Checker::LineDone(std::size_t first) {
+  std::vector<Finding>& findings = findings_;
   if (!std::is_sorted(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore)) {
     std::stable_sort(findings.begin() + static_cast<long>(first), findings.end(), StandsBefore);
   }
@@ -163,7 +183,7 @@ void ProgramChecker::LineDone(std::vector<Finding>& findings, std::size_t first)
   findings.resize(first);
 }
 
-void Checker::After(const LineInHand& hand) {
+void Checker::StoredLineDone(const LineInHand& hand) {
   const std::size_t first_finding = findings_.size();
   const int size = hand.size;
   Prepare(*line_, hand, hand.Text(), hand.marked, hand.body, hand.text_at, size);
@@ -223,7 +243,7 @@ void Checker::After(const LineInHand& hand) {
   // This line's record is appended next; the end link follows it.
   const int last_byte = hand.record_address + size + 4 + 2 - 1;
   memory_.Reached(last_byte, line_->At(0).input_line);
-  LineDone(findings_, first_finding);
+  LineDone(first_finding);
 }
 
 std::vector<Finding> Checker::Findings() const { return InSourceOrder(findings_); }

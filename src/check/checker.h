@@ -52,9 +52,33 @@ inline bool StandsBefore(const Finding& a, const Finding& b) {
 /// Findings in the order of the source.
 std::vector<Finding> InSourceOrder(std::vector<Finding> findings);
 
-/// Watches a conversion's lines (as its observer) and then the whole program.
-class ProgramChecker : public LineObserver {
+/// Why a fixable finding is not fixed when the fixes are dropped.
+inline constexpr const char* kFixesTooBig =
+    "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
+
+/// The number of characters the Laser's line editor takes; keys typed beyond are lost.
+inline constexpr int kLaserLineEditor = 64;
+
+/// The checker: watches a conversion's lines (as its observer) and then the
+/// whole program, and finds where it will not behave as the same text typed
+/// in. Its rules read each line as the conversion's mode reads it:
+/// - in lintora's own mode, where lintora stores a line otherwise than typing
+///   it in would, and the edits that make it store what typing stores;
+/// - as typed (--as-typed, which stores every line as typing stores it and
+///   so needs no fix), what typing does that the writer may not mean: names
+///   typing reads as keywords (SCORE as SC OR E, TOP=1 as TO P=1), lines
+///   longer than the Laser's line editor takes, the other machine's words,
+///   the Laser's blanked words, lines that replace, delete or go before
+///   another;
+/// and in both, where the machine stops, references to lines that are not
+/// there and a program too big for a machine's memory.
+class Checker : public LineObserver {
  public:
+  Checker(Machine machine, bool numbered, bool as_typed, KindSet kinds);
+  ~Checker() override;
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
   /// From now on each line's findings go to `sink` in the order of the
   /// source once the line is done, instead of being kept: Findings() then
   /// gives the program-wide ones alone.
@@ -65,45 +89,15 @@ class ProgramChecker : public LineObserver {
   /// sink are then not fixed, for that reason.
   bool FixesDropped() const { return fixes_dropped_; }
 
-  /// The program-wide findings, once the conversion is complete.
-  virtual void Finish(const ProgramDone& program) = 0;
-
-  /// Every finding so far, in the order of the source.
-  virtual std::vector<Finding> Findings() const = 0;
-
-  /// The edits of every fixable finding, in the order of the source, none
-  /// overlapping another.
-  virtual std::vector<Edit> Edits() const = 0;
-
- protected:
-  /// The findings from `first` on are those of the line just done: put in
-  /// the order of the source, and handed to the sink when there is one.
-  void LineDone(std::vector<Finding>& findings, std::size_t first) const;
-
-  bool fixes_dropped_ = false;
-
- private:
-  std::function<void(Finding&&)> line_sink_;
-};
-
-/// Why a fixable finding is not fixed when the fixes are dropped.
-inline constexpr const char* kFixesTooBig =
-    "; not fixed: with all the fixes the program would be too big for lintora's 32 KB image";
-
-/// Finds where lintora's conversion stores a line otherwise than typing it
-/// in would, and the edits that make it store what typing stores.
-class Checker : public ProgramChecker {
- public:
-  Checker(Machine machine, bool numbered, KindSet kinds);
-  ~Checker() override;
-  Checker(const Checker&) = delete;
-  Checker& operator=(const Checker&) = delete;
-
   void Before(const LineInHand& line) override;
   void After(const LineInHand& line) override;
-  void Finish(const ProgramDone& program) override;
-  std::vector<Finding> Findings() const override;
-  std::vector<Edit> Edits() const override;
+  /// The program-wide findings, once the conversion is complete.
+  void Finish(const ProgramDone& program);
+  /// Every finding so far, in the order of the source.
+  std::vector<Finding> Findings() const;
+  /// The edits of every fixable finding, in the order of the source, none
+  /// overlapping another.
+  std::vector<Edit> Edits() const;
 
  private:
   struct Line;
@@ -122,6 +116,13 @@ class Checker : public ProgramChecker {
     std::vector<TextEdit> edits;
     int through = -1;  ///< where the text ends that a finding saying the machine stops there covers; -1 for none
   };
+  // The findings from `first` on are those of the line just done: put in
+  // the order of the source, and handed to the sink when there is one.
+  void LineDone(std::size_t first);
+
+  // lintora's own mode: the line as lintora stores it, its rules, its fixes.
+  void StoredLineDone(const LineInHand& hand);
+  void FinishStored(const ProgramDone& program);
   void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {},
               int through = -1);
   void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
@@ -172,9 +173,18 @@ class Checker : public ProgramChecker {
   static constexpr unsigned kAsWritten = 1;
   static constexpr unsigned kAsFixed = 2;
 
+  // As typed: the line as typing stores it, and its rules.
+  void ReadTypedLine(const LineInHand& line);
+  void TypedLineDone(const LineInHand& line);
+  void FinishTyped(const ProgramDone& program);
+  void ReportTyped(Kind kind, const LineInHand& line, int at, std::string message);
+
   Machine machine_;
   bool numbered_;
+  bool as_typed_;
   KindSet kinds_;
+  std::function<void(Finding&&)> line_sink_;
+  bool fixes_dropped_ = false;
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand
@@ -205,6 +215,14 @@ class Checker : public ProgramChecker {
   std::vector<int> origin_;                         ///< each byte's position in the text as written, -1 for an inserted one
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image
+  // As typed.
+  struct TypedLine {
+    int number;
+    SourcePosition at;  ///< where its statement text begins
+  };
+  std::vector<TypedLine> typed_lines_;      ///< where each line of the program was typed
+  std::size_t first_finding_ = 0;           ///< the first of the line in hand
+  std::vector<Finding> typed_silenced_;     ///< of the line in hand, of kinds not looked for
   std::string percent_message_;                     ///< of the last % pair reported
   unsigned percent_key_ = ~0u;                      ///< its character and whether in a string
 };

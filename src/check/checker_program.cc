@@ -80,7 +80,7 @@ void Checker::CollectReferences(const Line& line) {
   }
 }
 
-void Checker::Finish(const ProgramDone& program) {
+void Checker::FinishStored(const ProgramDone& program) {
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(program);
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
   grammar_.Finish(kinds_, findings_);

@@ -1,4 +1,6 @@
-#include "check/typed_checker.h"
+// The checker's rules as typed: what typing a line in does that its writer
+// may not mean, read from the line as typing stores it.
+#include "check/checker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,25 +57,25 @@ std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machin
 
 }  // namespace
 
-void TypedChecker::Report(Kind kind, const LineInHand& line, int at, std::string message) {
+void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string message) {
   const SourcePosition p = line.At(at);
   if (!kinds_[static_cast<std::size_t>(kind)]) {
     // Not looked for, and not to be told again as a syntax error.
-    if (SaysTheMachineStops(kind)) findings_silenced_.push_back({kind, p.input_line, p.column, "", false});
+    if (SaysTheMachineStops(kind)) typed_silenced_.push_back({kind, p.input_line, p.column, "", false});
     return;
   }
   findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
 }
 
-void TypedChecker::Before(const LineInHand& line) {
+void Checker::ReadTypedLine(const LineInHand& line) {
   first_finding_ = findings_.size();
-  findings_silenced_.clear();
+  typed_silenced_.clear();
   const char* written = line.Text();
   // In labels mode each reference becomes a number before the line is typed:
   // typing never sees its name, which is read here as bytes nothing is made of.
   const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, *line.Labels(), machine_);
   const char* text = statement.c_str();
-  lines_.push_back({line.Number(), line.At(0)});
+  typed_lines_.push_back({line.Number(), line.At(0)});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
   // text is code (not in strings, comments or DATA text), and its keywords
@@ -81,18 +83,18 @@ void TypedChecker::Before(const LineInHand& line) {
   Refusal refused;
   const int size = TypeStatement(text, machine_, 0, typed_->body_bytes, Warnings(), &refused, typed_->text_at.data());
   if (refused.refused()) return;  // lintora refuses the line, as the conversion says next
-  ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, stored_);
+  ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, typed_stored_);
   const std::vector<int> text_at(typed_->text_at.begin(), typed_->text_at.begin() + size);
-  const std::vector<Zone> zones = ZonesInText(stored_, text_at, length);
+  const std::vector<Zone> zones = ZonesInText(typed_stored_, text_at, length);
   const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
-  const std::vector<MachineToken> tokens = KeywordsInText(stored_, text_at, reinterpret_cast<const unsigned char*>(text));
+  const std::vector<MachineToken> tokens = KeywordsInText(typed_stored_, text_at, reinterpret_cast<const unsigned char*>(text));
   // The same keywords' body bytes, in the same order.
   std::vector<int> body_at;
-  for (const Token& t : stored_.tokens) {
+  for (const Token& t : typed_stored_.tokens) {
     if (t.kind == TokenKind::kKeyword) body_at.push_back(t.at);
   }
-  ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), stored_, machine_, grammar_reading_);
-  const LineGrammar& grammar = grammar_reading_;
+  ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), typed_stored_, machine_, typed_grammar_);
+  const LineGrammar& grammar = typed_grammar_;
 
   // Names the machine's tokenizer reads as keywords, where its reading of the
   // statement fails: where it runs, that is what the line means.
@@ -117,7 +119,7 @@ void TypedChecker::Before(const LineInHand& line) {
     if (from < t.at && to > t.at + t.length) {
       // Letters on both sides that no keyword took: a name cut in two.
       // (Letters before it alone are most often a variable: NTHEN.)
-      Report(Kind::kGlued, line, from,
+      ReportTyped(Kind::kGlued, line, from,
              "typed in, the machine finds " + word + " in " + UpperCased(text + from, to - from) +
                  ", which it reads as " + UpperCased(text + from, t.at - from) + " " + word + " " +
                  UpperCased(text + t.at + t.length, to - t.at - t.length) + "; a name that holds no keyword keeps it a name");
@@ -128,7 +130,7 @@ void TypedChecker::Before(const LineInHand& line) {
       const bool statement_start = k == 0 || text[k - 1] == ':' ||
                                    (previous_end == k && (previous_code == kThenCode || previous_code == kElseCode));
       if (statement_start) {
-        Report(Kind::kGlued, line, t.at,
+        ReportTyped(Kind::kGlued, line, t.at,
                "typed in, the machine reads " + UpperCased(text + t.at, to - t.at) + " as " + word + " " +
                    UpperCased(text + t.at + t.length, to - t.at - t.length) +
                    ", which begins no statement: ?SYNTAX ERROR; a name that holds no keyword keeps it a name");
@@ -158,7 +160,7 @@ void TypedChecker::Before(const LineInHand& line) {
     if (machine_ == Machine::kLaser) {
       for (int n = 0; n < kExtendedNames; ++n) {
         if (SameWord(word, MainSpelling(kFirstExtended + n))) {
-          Report(Kind::kGenieWord, line, i,
+          ReportTyped(Kind::kGenieWord, line, i,
                  word + " is a Colour Genie keyword: typed on the Laser it is letters, read as a name");
         }
       }
@@ -168,13 +170,13 @@ void TypedChecker::Before(const LineInHand& line) {
         if (row.laser[0] == '\0' || !IsLetter(static_cast<unsigned char>(row.main[0])) || !SameWord(word, row.main)) {
           continue;
         }
-        Report(Kind::kGenieWord, line, i,
+        ReportTyped(Kind::kGenieWord, line, i,
                word + " is a Colour Genie keyword: the Laser has " + UpperCased(row.laser, static_cast<int>(std::strlen(row.laser))) +
                    " at its code, and typed on the Laser it is letters: as a statement it stops with ?SYNTAX ERROR");
       }
       for (const BlankedCode& blanked : kLaserBlanked) {
         if (SameWord(word, blanked.word)) {
-          Report(Kind::kBlanked, line, i,
+          ReportTyped(Kind::kBlanked, line, i,
                  word + " is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
                         "with ?SYNTAX ERROR where it stands");
         }
@@ -182,7 +184,7 @@ void TypedChecker::Before(const LineInHand& line) {
     } else {
       for (const char* laser_word : kLaserOnlyWords) {
         if (SameWord(word, laser_word)) {
-          Report(Kind::kLaserWord, line, i,
+          ReportTyped(Kind::kLaserWord, line, i,
                  word + " is the Laser's word: the Colour Genie has another at its code, and typed in there it is "
                         "not this keyword");
         }
@@ -202,8 +204,8 @@ void TypedChecker::Before(const LineInHand& line) {
     };
     const bool told = std::any_of(findings_.begin() + static_cast<long>(first_finding_),
                                   findings_.begin() + static_cast<long>(line_findings), same) ||
-                      std::any_of(findings_silenced_.begin(), findings_silenced_.end(), same);
-    if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
+                      std::any_of(typed_silenced_.begin(), typed_silenced_.end(), same);
+    if (!told) ReportTyped(StopKind(stop), line, at, StopMessage(stop, machine_));
   }
   grammar_.Line(grammar, [&](int at) {
     return line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0)));
@@ -214,28 +216,28 @@ void TypedChecker::Before(const LineInHand& line) {
     const int typed = numbered_ ? line.TypedLength() : static_cast<int>(std::to_string(line.Number()).size()) + 1 + length;
     if (typed > kLaserLineEditor) {
       const int cut = kLaserLineEditor - (typed - length);
-      Report(Kind::kLineLength, line, std::clamp(cut, 0, length - 1),
+      ReportTyped(Kind::kLineLength, line, std::clamp(cut, 0, length - 1),
              "the line is " + std::to_string(typed) + " characters as typed; the Laser's line editor takes " +
                  std::to_string(kLaserLineEditor) + ", and what is typed beyond is lost");
     }
   }
 }
 
-void TypedChecker::After(const LineInHand& line) {
+void Checker::TypedLineDone(const LineInHand& line) {
   const int number = line.Number();
   const int size = line.size;
   const TypedProgram& program = *line.typed_program;
   const auto found = program.find(number);
   if (size == 1) {
-    Report(Kind::kOrder, line, 0,
+    ReportTyped(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " holds only its number: typed in, it deletes line " +
                std::to_string(number) + (found == program.end() ? ", which is not there" : ""));
   } else if (found != program.end()) {
-    Report(Kind::kOrder, line, 0,
+    ReportTyped(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " again: typed in, it replaces the line " + std::to_string(number) +
                " before it");
   } else if (!program.empty() && number < program.rbegin()->first) {
-    Report(Kind::kOrder, line, 0,
+    ReportTyped(Kind::kOrder, line, 0,
            "line " + std::to_string(number) + " after line " + std::to_string(program.rbegin()->first) +
                ": typed in, it goes in its place");
   }
@@ -244,15 +246,15 @@ void TypedChecker::After(const LineInHand& line) {
   const int new_size = size == 1 ? 0 : 4 + size;
   const int last_byte = LoadAddress(machine_) + line.typed_size - old_size + new_size + 2 - 1;
   memory_.Reached(last_byte, line.At(0).input_line);
-  LineDone(findings_, first_finding_);
+  LineDone(first_finding_);
 }
 
-void TypedChecker::Finish(const ProgramDone& done) {
+void Checker::FinishTyped(const ProgramDone& done) {
   // References to lines that the program, as typed, does not hold.
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) {
     // Each line as the program holds it: its last typed record.
     std::map<int, const TypedLine*> last_typed;
-    for (const TypedLine& line : lines_) last_typed[line.number] = &line;
+    for (const TypedLine& line : typed_lines_) last_typed[line.number] = &line;
     for (const auto& [number, typed] : last_typed) {
       const TypedLine& line = *typed;
       const auto found = done.typed_program->find(number);
@@ -281,6 +283,5 @@ void TypedChecker::Finish(const ProgramDone& done) {
   }
 }
 
-std::vector<Finding> TypedChecker::Findings() const { return InSourceOrder(findings_); }
 
 }  // namespace lintora
