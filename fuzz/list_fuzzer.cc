@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const lintora::VzLine& line : program.lines) {
     if (line.body + line.body_size >= file.size()) std::abort();  // the terminator lies inside the file
     const unsigned char* body = file.data() + line.body;
-    const lintora::ListedLine listed = lintora::ListBody(body, line.body_size, program.header.machine, 984, true);
+    const lintora::ListedLine listed =
+        lintora::ListBody(body, line.body_size, program.header.machine, 984, {.terminal = true});
     for (const char c : listed.text) {
       if (c == '\n' || c == '\r' || c == '\0' || c == 0x1A) std::abort();  // never a raw byte no line holds
     }

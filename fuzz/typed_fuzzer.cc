@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int previous = -1;
   for (const lintora::VzLine& line : program.lines) {
     const std::string number = std::to_string(line.number);
-    const lintora::ListedLine listed = lintora::ListTypedBody(file.data() + line.body, line.body_size, machine,
-                                                              lintora::kMaxLineLength - number.size() - 1);
+    const lintora::ListedLine listed = lintora::ListBody(file.data() + line.body, line.body_size, machine,
+                                                         lintora::kMaxLineLength - number.size() - 1,
+                                                         {.as_typed = true});
     for (const char c : listed.text) {
       if (c == '\n' || c == '\0' || c == 0x1A) std::abort();  // never a raw byte no line holds
     }

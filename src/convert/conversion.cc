@@ -58,8 +58,8 @@ void MakeTypedImage(Conversion& c) {
 }  // namespace
 
 void ConvertLine(Conversion& c) {
-  const bool numbered_as_typed = c.rules.as_typed && !c.rules.labels;
-  char* text = numbered_as_typed ? NumberTypedLine(c.source) : NumberLine(c.source, c.rules.labels, c.rules.step);
+  const Numbering numbering = c.rules.labels ? Numbering::kGenerated : c.rules.as_typed ? Numbering::kTyped : Numbering::kWritten;
+  char* text = NumberLine(c.source, numbering, c.rules.step);
   if (c.rules.labels) {
     // A line of blanks typed in would be a line number alone: it is dropped,
     // and gives its number to the next line, in both passes alike, so that

@@ -236,8 +236,8 @@ void ListWithLabels(const std::vector<unsigned char>& file, const VzProgram& pro
     }
     std::vector<std::size_t> text_at;  // where each body byte's text begins in the listed text
     const ListedLine listed =
-        form.as_typed ? ListTypedBody(body, line.body_size, machine, kBufSize, form.terminal, TextStart::kAfterLabel, &text_at)
-                      : ListBody(body, line.body_size, machine, kBufSize, form.terminal, &text_at);
+        ListBody(body, line.body_size, machine, kBufSize,
+                 {.as_typed = form.as_typed, .terminal = form.terminal, .start = TextStart::kAfterLabel}, &text_at);
     // In labels mode an @ begins a reference: one that stands for itself
     // gets a backslash, and the inverse @ is written \" rather than %@.
     std::string text;
@@ -323,8 +323,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(kMaxLineLength - digits - 1);
-    const ListedLine listed = form.as_typed ? ListTypedBody(body, line.body_size, machine, room, terminal)
-                                            : ListBody(body, line.body_size, machine, room, terminal);
+    const ListedLine listed = ListBody(body, line.body_size, machine, room, {.as_typed = form.as_typed, .terminal = terminal});
     std::fputs(number, out);
     if (!listed.text.empty()) {
       std::fputc(' ', out);

@@ -115,10 +115,9 @@ ListedLine Listed(const std::string& text, bool exact, const char* reason, bool 
   return line;
 }
 
-}  // namespace
-
-ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room, bool terminal,
-                    std::vector<std::size_t>* text_at) {
+// Text for lintora's own rules.
+ListedLine ListLintorasBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
+                            bool terminal, std::vector<std::size_t>* text_at) {
   // No statement text longer than lintora's line buffer holds converts, whatever the caller allows.
   room = std::min<std::size_t>(room, kBufSize - 2);
   const std::string readable = SourceText(body, size, machine, Form{}, text_at);
@@ -174,8 +173,6 @@ ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine
   return Listed(readable, false, readable.size() > room ? "the text is longer than a line may be" : nullptr, terminal,
                 text_at);
 }
-
-namespace {
 
 // One body byte's, or one keyword's, piece of the typed text.
 struct TypedPiece {
@@ -358,8 +355,7 @@ const char* UntypableReason(std::size_t size) {
   return size == 0 ? "an empty line: a line number alone deletes the line typed in" : nullptr;
 }
 
-}  // namespace
-
+// Text for typing's rules.
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
                          bool terminal, TextStart start, std::vector<std::size_t>* text_at) {
   std::vector<TypedPiece> pieces = TypedPieces(body, size, machine, start);
@@ -400,6 +396,14 @@ ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine ma
     change->escapable = false;
   }
   return listed(false, nullptr);
+}
+
+}  // namespace
+
+ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
+                    const ListOptions& options, std::vector<std::size_t>* text_at) {
+  return options.as_typed ? ListTypedBody(body, size, machine, room, options.terminal, options.start, text_at)
+                          : ListLintorasBody(body, size, machine, room, options.terminal, text_at);
 }
 
 }  // namespace lintora

@@ -21,17 +21,6 @@ struct ListedLine {
   std::string reason;    ///< when not exact: what does not come back
 };
 
-/// Source text for the body that lintora converts back to the same bytes when
-/// any exists (checked by converting it); otherwise the closest text found.
-/// `room` is the longest statement text the line can carry. Bytes that no
-/// line can hold (LF, 0x00, Ctrl-Z) are shown as {XX}, and so, for a
-/// `terminal`, is every other control byte but the tab and every byte above
-/// 0x7F.
-/// With `text_at`, where in the text each body byte's text begins, as
-/// SourceText gives it.
-ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                    bool terminal = false, std::vector<std::size_t>* text_at = nullptr);
-
 /// What the statement text of a typed line follows, which decides what
 /// stands first.
 enum class TextStart {
@@ -39,13 +28,26 @@ enum class TextStart {
   kAfterLabel,   ///< a label, or nothing, in labels mode: blanks first are passed over
 };
 
-/// Source text for the body that lintora --as-typed converts back to the
-/// same bytes when any exists (checked by converting it): blanks where they
-/// are stored, keywords as the machine spells them, a backslash escape only
-/// where typing would change a byte; otherwise the closest text found, with
-/// the reason. Stand-ins as for ListBody.
-ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
-                         bool terminal = false, TextStart start = TextStart::kAfterNumber,
-                         std::vector<std::size_t>* text_at = nullptr);
+/// What a listing is to convert back with, and whom it is for.
+struct ListOptions {
+  /// Text that lintora --as-typed converts back: blanks where they are
+  /// stored, keywords as the machine spells them, a backslash escape only
+  /// where typing would change a byte; else text for lintora's own rules.
+  bool as_typed = false;
+  /// For a terminal: every control byte but the tab, and every byte above
+  /// 0x7F, shown as {XX}.
+  bool terminal = false;
+  TextStart start = TextStart::kAfterNumber;  ///< as typed: what the text follows
+};
+
+/// Source text for the body that lintora (as `options` says) converts back
+/// to the same bytes when any exists (checked by converting it); otherwise
+/// the closest text found, with the reason. `room` is the longest statement
+/// text the line can carry. Bytes that no line can hold (LF, 0x00, Ctrl-Z)
+/// are shown as {XX}, and so, for a terminal, are the bytes a terminal may
+/// take for controls. With `text_at`, where in the text each body byte's
+/// text begins, as SourceText gives it.
+ListedLine ListBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
+                    const ListOptions& options = {}, std::vector<std::size_t>* text_at = nullptr);
 
 }  // namespace lintora

@@ -81,17 +81,18 @@ SourcePosition PositionOf(const Source& src, int at) {
   return {piece.input_line, column, piece.offset + static_cast<std::uint64_t>(column - 1)};
 }
 
-char* NumberLine(Source& src, bool labels_mode, int line_step) {
-  if (labels_mode) {
-    src.line_number += line_step;
-    if (src.line_number > kMaxLineNumber) {
-      Fatal({"numbers-past-9999", src.input_line, "", src.line_number, kMaxLineNumber},
-            "Generated line number is >9999 - %s\n",
-            line_step == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
-    }
-    return SkipBlanks(src.line_text.data());
-  }
+namespace {
 
+char* GenerateNumber(Source& src, int line_step) {
+  src.line_number += line_step;
+  if (src.line_number > kMaxLineNumber) {
+    Fatal({"numbers-past-9999", src.input_line, "", src.line_number, kMaxLineNumber},
+          "Generated line number is >9999 - %s\n", line_step == 1 ? "too many lines!" : "try using `-s 1 -i 1'");
+  }
+  return SkipBlanks(src.line_text.data());
+}
+
+char* ReadWrittenNumber(Source& src) {
   char* p = SkipBlanks(src.line_text.data());
   if (!IsDigit(static_cast<unsigned char>(*p))) Fatal({"missing-line-number", src.input_line}, "line %lld: missing line number\n", src.input_line);
   int number = 0;
@@ -112,7 +113,7 @@ char* NumberLine(Source& src, bool labels_mode, int line_step) {
   return SkipBlanks(p);
 }
 
-char* NumberTypedLine(Source& src) {
+char* ReadTypedNumber(Source& src) {
   char* p = SkipBlanks(src.line_text.data());
   if (!IsDigit(static_cast<unsigned char>(*p))) Fatal({"missing-line-number", src.input_line}, "line %lld: missing line number\n", src.input_line);
   // The machine reads the number digit by digit across blanks.
@@ -135,6 +136,20 @@ char* NumberTypedLine(Source& src) {
   char* text = SkipBlanks(p);
   if (*text == '\0') return text;
   return *p == ' ' ? p + 1 : p;
+}
+
+}  // namespace
+
+char* NumberLine(Source& src, Numbering numbering, int line_step) {
+  switch (numbering) {
+    case Numbering::kGenerated:
+      return GenerateNumber(src, line_step);
+    case Numbering::kTyped:
+      return ReadTypedNumber(src);
+    case Numbering::kWritten:
+      break;
+  }
+  return ReadWrittenNumber(src);
 }
 
 void GiveBackLineNumber(Source& src, int line_step) {

@@ -46,18 +46,25 @@ SourcePosition PositionOf(const Source& src, int at);
 /// a line longer than 989 characters.
 bool ReadLogicalLine(Source& src);
 
-/// Reads the line number of the line in `line_text` and checks it, or in labels
-/// mode (`labels_mode`) generates it, `line_step` after the previous one; returns
-/// the first non-blank character of the statement text. Ends the run when a
-/// check fails.
-char* NumberLine(Source& src, bool labels_mode, int line_step);
+/// How a line gets its BASIC line number.
+enum class Numbering {
+  /// Read from the line and checked, by lintora's rules: up to 9999, each
+  /// above the one before; the statement text is its first non-blank.
+  kWritten,
+  /// Generated, the step after the previous one (labels mode): up to 9999;
+  /// the statement text is the line's first non-blank.
+  kGenerated,
+  /// Read as the machine reads it when the line is typed in: 0 to 65529, in
+  /// any order, its digits read across blanks (`1170 1A=1` is line 11701);
+  /// the statement text begins after the one blank the machine passes over
+  /// (any more are the statement's).
+  kTyped,
+};
 
-/// Reads the line number of the line in `line_text` as the machine does when the
-/// line is typed in: 0 to 65529, in any order, its digits read across blanks
-/// (`1170 1A=1` is line 11701); returns the statement text after the one
-/// blank the machine passes over (any more are the statement's). Ends the
-/// run on a missing number or one out of that range.
-char* NumberTypedLine(Source& src);
+/// Gives the line in `line_text` its number as `numbering` says (`line_step`
+/// for kGenerated); returns where its statement text begins. Ends the run
+/// on a missing number or a check that fails.
+char* NumberLine(Source& src, Numbering numbering, int line_step = 0);
 
 /// Takes back the number of a label-only line, so the next line receives it.
 void GiveBackLineNumber(Source& src, int line_step);

@@ -63,8 +63,7 @@ std::string Listing(const std::vector<unsigned char>& file, int* inexact = nullp
   for (const VzLine& line : program.lines) {
     const std::string number = std::to_string(line.number);
     const std::size_t room = 989 - number.size() - 1;
-    const ListedLine listed = as_typed ? ListTypedBody(file.data() + line.body, line.body_size, machine, room)
-                                       : ListBody(file.data() + line.body, line.body_size, machine, room);
+    const ListedLine listed = ListBody(file.data() + line.body, line.body_size, machine, room, {.as_typed = as_typed});
     if (!listed.exact && inexact != nullptr) ++*inexact;
     if (!listed.exact && as_typed) {
       // What typing the text stores, beside the body, to show where they part.
@@ -233,7 +232,7 @@ std::vector<std::pair<int, std::vector<unsigned char>>> GeneratedTypedFiles(int 
   return files;
 }
 
-TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
+TEST(ListBodyAsTyped, ConvertsBackToTheSameFileForGeneratedPrograms) {
   const auto files = GeneratedTypedFiles(2000);
   EXPECT_GT(files.size(), 1900u);
   for (const auto& [machine_tag, file] : files) {
@@ -246,7 +245,7 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForGeneratedPrograms) {
   }
 }
 
-TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
+TEST(ListBodyAsTyped, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) {
   const auto sources = testing::ExamplesAndTypedFixtures({"hello.bas", "genie.bas", "guess.bas"});
   for (const auto& [path, machine_tag] : sources) {
     for (bool as_typed : {false, true}) {
@@ -261,7 +260,7 @@ TEST(ListTypedBody, ConvertsBackToTheSameFileForTheExamplesAndTheTypedPrograms) 
   }
 }
 
-TEST(ListTypedBody, WritesBytesTypingWouldChangeByTheirValue) {
+TEST(ListBodyAsTyped, WritesBytesTypingWouldChangeByTheirValue) {
   const struct {
     const char* body;
     Machine machine;
@@ -291,11 +290,11 @@ TEST(ListTypedBody, WritesBytesTypingWouldChangeByTheirValue) {
     SCOPED_TRACE(c.body);
     const std::string bytes = Unhex(c.body);
     const ListedLine listed =
-        ListTypedBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.machine, 980);
+        ListBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.machine, 980, {.as_typed = true});
     EXPECT_TRUE(listed.exact) << listed.reason;
     EXPECT_EQ(listed.text, c.text);
   }
-  const ListedLine empty = ListTypedBody(nullptr, 0, Machine::kLaser, 980);
+  const ListedLine empty = ListBody(nullptr, 0, Machine::kLaser, 980, {.as_typed = true});
   EXPECT_FALSE(empty.exact);
   EXPECT_EQ(empty.reason, "an empty line: a line number alone deletes the line typed in");
 }

@@ -114,7 +114,7 @@ std::string Numbered(const std::string& input, const ConversionRules& rules = {}
   if (rules.labels) src->line_number = rules.first_line - rules.step;
   std::string out;
   while (ReadLogicalLine(*src)) {
-    char* text = NumberLine(*src, rules.labels, rules.step);
+    char* text = NumberLine(*src, rules.labels ? Numbering::kGenerated : Numbering::kWritten, rules.step);
     out += std::to_string(src->line_number) + "=" + text + "|";
   }
   return out;
@@ -153,7 +153,7 @@ TEST(NumberLine, CountsPhysicalLinesPastTwoToTheThirtyFirst) {
   src->input_line = 2147483646;  // as after that many dropped lines
   ASSERT_TRUE(ReadLogicalLine(*src));
   EXPECT_EQ(src->input_line, 2147483648LL);
-  EXPECT_EQ(FatalMessage([&] { NumberLine(*src, false, 2); }), "line 2147483648: missing line number\n");
+  EXPECT_EQ(FatalMessage([&] { NumberLine(*src, Numbering::kWritten); }), "line 2147483648: missing line number\n");
 }
 
 TEST(NumberLine, GeneratesNumbersInLabelsMode) {
@@ -177,10 +177,10 @@ TEST(GiveBackLineNumber, LetsTheNextLineHaveTheSameNumber) {
   SourceOver src("A\nB\n");
   src->line_number = 8;
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, rules.step);
+  NumberLine(*src, Numbering::kGenerated, rules.step);
   GiveBackLineNumber(*src, rules.step);
   ASSERT_TRUE(ReadLogicalLine(*src));
-  NumberLine(*src, true, rules.step);
+  NumberLine(*src, Numbering::kGenerated, rules.step);
   EXPECT_EQ(src->line_number, 10);
 }
 

@@ -87,7 +87,7 @@ TEST(TypeStatement, StoresALineAsTheMachinesRomStoresItTypedIn) {
   }
 }
 
-TEST(NumberTypedLine, ReadsTheNumberAcrossBlanksAndPassesOverOneBlankAfterIt) {
+TEST(NumberLineAsTyped, ReadsTheNumberAcrossBlanksAndPassesOverOneBlankAfterIt) {
   // As both ROMs read a typed line (docs/machine-facts.md, "Typing a line in"):
   // `1170 1A=1` ran as line 11701 (RUN 1170: undefined line), and the
   // indented listings stored every blank after the number but the first.
