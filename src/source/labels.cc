@@ -138,19 +138,29 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
 }
 
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved, const bool* ends_at, Refusal* refusal) {
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at, Refusal* refusal,
+                    int* resolved_from) {
   char* out = resolved.data();
   const char* p = text;
+  // Where the bytes of `resolved` up to `out` came from: `count` of them from `from` on, or all from `from`.
+  const auto came_from = [&](const char* from, std::size_t count, bool one_place) {
+    if (resolved_from == nullptr) return;
+    const int first = static_cast<int>(from - text);
+    int* place = resolved_from + (out - resolved.data()) - count;
+    for (std::size_t k = 0; k < count; ++k) place[k] = one_place ? first : first + static_cast<int>(k);
+  };
   for (;;) {
     // Copy up to the next '@' in one go.
     const char* at = std::strchr(p, '@');
     const std::size_t plain = at == nullptr ? std::strlen(p) : static_cast<std::size_t>(at - p);
     std::memcpy(out, p, plain);
     out += plain;
+    came_from(p, plain, false);
     p += plain;
     if (at == nullptr) break;
     if (p[-1] == '\\') {
       *out++ = *p++;
+      came_from(p - 1, 1, false);
       continue;
     }
     const int slot = FindReference(table, p + 1, ends_at != nullptr ? ends_at + (p + 1 - text) : nullptr);
@@ -161,15 +171,25 @@ char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* t
              input_line);
       return nullptr;
     }
+    char* number = out;
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);
+    came_from(p, static_cast<std::size_t>(out - number), true);
     p += 1 + table.label_lengths[static_cast<std::size_t>(slot)];
   }
   *out = '\0';
-  if (comment == nullptr) return nullptr;
+  if (comment == nullptr) {
+    if (resolved_from != nullptr) resolved_from[out - resolved.data()] = static_cast<int>(p - text);
+    return nullptr;
+  }
   // The comment keyword's bytes and the comment text follow the new end directly.
   char* new_comment = out;
   const std::size_t tail = 1 + std::strlen(comment + 1);
   std::memcpy(out, comment, tail + 1);
+  if (resolved_from != nullptr) {
+    out += tail;
+    came_from(comment, tail, false);
+    resolved_from[out - resolved.data()] = static_cast<int>(comment - text) + static_cast<int>(tail);
+  }
   return new_comment;
 }
 

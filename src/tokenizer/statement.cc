@@ -13,6 +13,24 @@ namespace lintora {
 
 namespace {
 
+// Where the bytes of the text after label substitution are to be told they
+// came from, when the caller asks where each body byte's text stands.
+int* ResolvedFrom(StatementBuffers& buffers) {
+  if (!buffers.map_text) return nullptr;
+  buffers.resolved_from.resize(kResolvedSize);
+  return buffers.resolved_from.data();
+}
+
+// The text positions of the `n` body bytes, read from the text after label
+// substitution, made positions in the statement text.
+void MapToStatementText(StatementBuffers& buffers, int n) {
+  if (!buffers.map_text || n < 0) return;
+  for (int k = 0; k < n; ++k) {
+    buffers.text_at[static_cast<std::size_t>(k)] =
+        buffers.resolved_from[static_cast<std::size_t>(buffers.text_at[static_cast<std::size_t>(k)])];
+  }
+}
+
 // The statement as typed: label references before the comment replaced,
 // then what the machine stores for the text. Only the typing is ever asked
 // whether it converts (a listing typing its text back); an undefined label
@@ -34,12 +52,15 @@ int TypedStatement(const char* written, Machine machine, const LabelTable* label
     char* comment = places.comment >= 0 ? copy + places.comment : nullptr;
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, copy, comment, buffers.resolved, ends_at.get(), nullptr);
+    char* moved = ResolveLabels(*labels, input_line, copy, comment, buffers.resolved, ends_at.get(), nullptr,
+                                ResolvedFrom(buffers));
     if (comment != nullptr) *moved = first;
     text = buffers.resolved.data();
   }
-  return TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal,
-                       buffers.map_text ? buffers.text_at.data() : nullptr);
+  const int n = TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal,
+                              buffers.map_text ? buffers.text_at.data() : nullptr);
+  if (labels != nullptr) MapToStatementText(buffers, n);
+  return n;
 }
 
 }  // namespace
@@ -52,13 +73,15 @@ int ConvertStatement(const char* written, Machine machine, const LabelTable* lab
   const char* text = buffers.marked.data() + 1;
   char* comment = MarkKeywords(written, buffers.marked.data() + 1, machine);
   if (labels != nullptr) {
-    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, refusal);
+    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, refusal, ResolvedFrom(buffers));
     if (refusal != nullptr && refusal->refused()) return -1;
     text = buffers.resolved.data();
   }
   RestoreComment(comment);
-  return EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal,
-                         buffers.map_text ? buffers.text_at.data() : nullptr);
+  const int n = EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal,
+                                buffers.map_text ? buffers.text_at.data() : nullptr);
+  if (labels != nullptr) MapToStatementText(buffers, n);
+  return n;
 }
 
 }  // namespace lintora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdio>
 
 #include "base/fatal.h"
@@ -24,10 +25,11 @@ struct StatementBuffers {
   std::array<char, kBufSize> marked;
   std::array<char, kResolvedSize> resolved;       ///< the statement text after label substitution
   std::array<unsigned char, kOutBufSize> body_bytes;  ///< the line body and its 0x00
-  /// With `map_text`, where each body byte's text begins in the text the
-  /// encoder read (the statement text, or `resolved` after label substitution).
+  /// With `map_text`, where each body byte's text begins in the statement
+  /// text (a line number that replaced a label reference: at its '@').
   std::array<int, kOutBufSize> text_at;
   bool map_text = false;
+  std::vector<int> resolved_from;  ///< with `map_text` in labels mode, where each byte of `resolved` came from
 };
 
 /// Converts the statement text at `text` (at most kBufSize - 2 bytes, which

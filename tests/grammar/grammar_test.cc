@@ -189,6 +189,38 @@ TEST(Grammar, StopsWhereTheMachinesReadingFailsAndSaysWhatStandsThere) {
   }
 }
 
+// In labels mode a reference becomes its line's number, of another length
+// than its name: a stop after it is told where its text stands, in both
+// modes.
+TEST(Grammar, StopsWhereTheTextStandsAfterALabelReference) {
+  const std::string source =
+      "@verylonglabelname: PRINT 1\nON X GOSUB @verylonglabelname: PRINT 1 = = 1\n"
+      "@b: GOSUB @verylonglabelname: IFA$=\"Y\"THENEND\n";
+  const std::string stop = "p.bas:2:42: error: ?SN Error: = stands where the machine wants a value [syntax]\n";
+  const struct {
+    const char* name;
+    bool as_typed;
+    std::string findings;
+  } kCases[] = {
+      {"lintora's own mode", false,
+       stop + "p.bas:3:39: error: ?SN Error: THENEND stands where the machine wants ':' or the end of the line "
+              "[syntax]\n"},
+      {"as typed, where IF and THEN are keywords", true, stop},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> options = {"-t", "2", "-l", "-W", "no-glued"};
+    if (c.as_typed) options.push_back("--as-typed");
+    const Checked found = Check(source, options);
+    std::string told;
+    std::stringstream lines(found.err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(": error: ") != std::string::npos) told += line + "\n";
+    }
+    EXPECT_EQ(told, c.findings);
+  }
+}
+
 // A value written in the statement that the machine refuses there is a
 // warning that says so; the same value in a variable is no finding.
 TEST(Grammar, TellsOfAWrittenValueTheMachineRefuses) {
