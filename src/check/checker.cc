@@ -41,9 +41,7 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
   spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
-void Checker::Before(const LineInHand& line) {
-  if (as_typed_) ReadTypedLine(line);
-}
+void Checker::Before(const LineInHand&) {}
 
 void Checker::After(const LineInHand& line) {
   if (as_typed_) {

@@ -173,7 +173,7 @@ class Checker : public LineObserver {
   static constexpr unsigned kAsWritten = 1;
   static constexpr unsigned kAsFixed = 2;
 
-  // As typed: the line as typing stores it, and its rules.
+  // As typed: the line as the conversion typed it, and its rules.
   void ReadTypedLine(const LineInHand& line);
   void TypedLineDone(const LineInHand& line);
   void FinishTyped(const ProgramDone& program);

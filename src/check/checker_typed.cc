@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 
 #include "base/chars.h"
 #include "check/grammar_findings.h"
 #include "grammar/grammar.h"
-#include "source/labels.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/line_references.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/machine_tokenizer.h"
 #include "tokenizer/reading.h"
-#include "tokenizer/typing.h"
 
 namespace lintora {
 namespace {
@@ -36,21 +33,19 @@ bool SameWord(const std::string& word, const char* spelling) {
   return true;
 }
 
-// The statement text with each label reference before its comment, as the
-// conversion resolves it, made bytes that no keyword holds.
-std::string WithoutLabelNames(const char* text, const LabelTable& labels, Machine machine) {
+// The statement text with the name of each label reference (the text that
+// gave a line number's digits, after its '@') made bytes that no keyword
+// holds: typing never sees it.
+std::string WithoutLabelNames(const char* text, const unsigned char* body, int size, const int* text_at) {
   std::string statement(text);
-  const TypedLabelPlaces places = TypedLabels(text, machine);
-  const std::unique_ptr<bool[]> ends_at(new bool[places.name_ends.size()]);
-  std::copy(places.name_ends.begin(), places.name_ends.end(), ends_at.get());
-  const std::size_t stop = places.comment >= 0 ? static_cast<std::size_t>(places.comment) : statement.size();
-  for (std::size_t i = 0; i < stop; ++i) {
-    if (statement[i] != '@' || (i > 0 && statement[i - 1] == '\\')) continue;
-    const int slot = FindReference(labels, text + i + 1, ends_at.get() + i + 1);
-    if (slot < 0) continue;
-    const std::size_t length = std::min<std::size_t>(labels.label_lengths[static_cast<std::size_t>(slot)], stop - i - 1);
-    statement.replace(i + 1, length, length, '\x01');
-    i += length;
+  for (int k = 0; k + 1 < size;) {
+    const int at = text_at[k];
+    int next = k + 1;
+    while (next + 1 < size && text_at[next] == at) ++next;
+    if (IsDigit(body[k]) && statement[static_cast<std::size_t>(at)] == '@') {
+      for (int i = at + 1; i < text_at[next]; ++i) statement[static_cast<std::size_t>(i)] = '\x01';
+    }
+    k = next;
   }
   return statement;
 }
@@ -70,21 +65,21 @@ void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string
 void Checker::ReadTypedLine(const LineInHand& line) {
   first_finding_ = findings_.size();
   typed_silenced_.clear();
-  const char* written = line.Text();
-  // In labels mode each reference becomes a number before the line is typed:
-  // typing never sees its name, which is read here as bytes nothing is made of.
-  const std::string statement = numbered_ ? std::string(written) : WithoutLabelNames(written, *line.Labels(), machine_);
+  // The line as the conversion typed it. In labels mode each reference
+  // became a number before the line was typed: typing never saw its name,
+  // which is read here as bytes nothing is made of.
+  const int size = line.size;
+  const unsigned char* body = line.body;
+  const std::string statement =
+      numbered_ ? std::string(line.Text()) : WithoutLabelNames(line.Text(), body, size, line.text_at);
   const char* text = statement.c_str();
   typed_lines_.push_back({line.Number(), line.At(0)});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
   // text is code (not in strings, comments or DATA text), and its keywords
   // where their text stands.
-  Refusal refused;
-  const int size = TypeStatement(text, machine_, 0, typed_->body_bytes, Warnings(), &refused, typed_->text_at.data());
-  if (refused.refused()) return;  // lintora refuses the line, as the conversion says next
-  ReadStored(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_, typed_stored_);
-  const std::vector<int> text_at(typed_->text_at.begin(), typed_->text_at.begin() + size);
+  ReadStored(body, static_cast<std::size_t>(size - 1), machine_, typed_stored_);
+  const std::vector<int> text_at(line.text_at, line.text_at + size);
   const std::vector<Zone> zones = ZonesInText(typed_stored_, text_at, length);
   const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
   const std::vector<MachineToken> tokens = KeywordsInText(typed_stored_, text_at, reinterpret_cast<const unsigned char*>(text));
@@ -93,7 +88,7 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   for (const Token& t : typed_stored_.tokens) {
     if (t.kind == TokenKind::kKeyword) body_at.push_back(t.at);
   }
-  ReadGrammar(typed_->body_bytes.data(), static_cast<std::size_t>(size - 1), typed_stored_, machine_, typed_grammar_);
+  ReadGrammar(body, static_cast<std::size_t>(size - 1), typed_stored_, machine_, typed_grammar_);
   const LineGrammar& grammar = typed_grammar_;
 
   // Names the machine's tokenizer reads as keywords, where its reading of the
@@ -224,6 +219,7 @@ void Checker::ReadTypedLine(const LineInHand& line) {
 }
 
 void Checker::TypedLineDone(const LineInHand& line) {
+  ReadTypedLine(line);
   const int number = line.Number();
   const int size = line.size;
   const TypedProgram& program = *line.typed_program;
