@@ -83,71 +83,110 @@ void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, cons
   line.origin = nullptr;
 }
 
-void Checker::Analyze(Line& line, int size) {
-  // The comment keyword reads 0x00 until it is written back, and 0x93 after.
-  const auto length = static_cast<std::size_t>(line.length);
-  const void* nul = std::memchr(line.marked, 0, length);
-  const void* rem = std::memchr(line.marked, kRemCode, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - line.marked));
-  const void* comment = rem != nullptr ? rem : nul;
-  line.end = comment == nullptr ? line.length : static_cast<int>(static_cast<const unsigned char*>(comment) - line.marked);
-  // Strings, then the text after DATA, then the comment.
-  // A string runs from a quote to the next, both quotes in it.
-  bool in_string = false;
-  for (int i = 0; i < line.end;) {
-    const void* quote = std::memchr(line.orig + i, '"', static_cast<std::size_t>(line.end - i));
-    const int stop = quote == nullptr ? line.end : static_cast<int>(static_cast<const unsigned char*>(quote) - line.orig);
-    std::fill(line.zone.begin() + i, line.zone.begin() + stop, in_string ? kString : kCode);
-    if (stop == line.end) break;
-    line.zone[static_cast<std::size_t>(stop)] = kString;
-    in_string = !in_string;
-    i = stop + 1;
+namespace {
+
+TextZone ZoneOfBody(Zone zone) {
+  switch (zone) {
+    case Zone::kString:
+      return kString;
+    case Zone::kDataText:
+      return kDataText;
+    case Zone::kComment:
+      return kComment;
+    case Zone::kCode:
+      break;
   }
-  std::fill(line.zone.begin() + line.end, line.zone.begin() + line.length, kComment);
-  if (!numbered_) {
-    // A label reference becomes a line number: the machine never sees its name.
-    for (int i = 0; i < line.end; ++i) {
-      if (line.orig[i] != '@' || line.zone[static_cast<std::size_t>(i)] == kComment || (i > 0 && line.orig[i - 1] == '\\')) {
-        continue;
-      }
-      // The reference is as long as the name of the label it names.
-      const LabelTable& labels = *line.hand->Labels();
-      const int slot = FindReference(labels, reinterpret_cast<const char*>(line.orig) + i + 1);
-      int j = i + 1;
-      if (slot >= 0) {
-        j = std::min(line.end, i + 1 + labels.label_lengths[static_cast<std::size_t>(slot)]);
-      } else {
-        while (j < line.end && line.orig[j] != ' ' && line.orig[j] != ':' && !IsControl(line.orig[j])) ++j;
-      }
-      for (int k = i; k < j; ++k) line.zone[static_cast<std::size_t>(k)] = kLabel;
-      i = j - 1;
+  return kCode;
+}
+
+}  // namespace
+
+void Checker::ReadZones(Line& line) {
+  // Each byte of the text is what the body byte its text makes is to the
+  // machine. A byte that makes none of its own belongs to the byte before
+  // (a keyword's letters and the blanks after it, an escape's characters),
+  // but a blank the conversion drops after a string's closing quote stands
+  // outside the string.
+  const int length = line.length;
+  const StoredReading& stored = line.stored;
+  line.end = length;
+  const int first = std::min(line.body_size > 0 ? line.text_at[0] : length, length);
+  std::fill(line.zone.begin(), line.zone.begin() + first, kCode);
+  bool open = false;  // in a string, its opening quote read
+  for (int k = 0; k < line.body_size; ++k) {
+    const TextZone zone = ZoneOfBody(stored.zones[static_cast<std::size_t>(k)]);
+    bool closing = false;
+    if (zone == kString && line.body[k] == '"') {
+      closing = open;
+      open = !open;
+    } else if (zone != kString) {
+      open = false;
     }
+    const int from = std::min(line.text_at[k], length);
+    const int to = std::min(std::max(line.text_at[k + 1], from + 1), length);
+    if (from >= to) continue;
+    line.zone[static_cast<std::size_t>(from)] = zone;
+    std::fill(line.zone.begin() + from + 1, line.zone.begin() + to, closing ? kCode : zone);
   }
-  for (int i = 0; (i = NextByteOf(line.orig, i, line.end, '\'', '\'', false, line.marked, kData)) < line.end; ++i) {
-    if (line.marked[i] != kData && line.orig[i] != '\'') continue;
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) continue;
-    if (line.marked[i] == kData) {
-      int j = i + 4;
-      bool quoted = false;
-      while (j < line.end && (quoted || line.orig[j] != ':')) {
-        if (line.orig[j] == '"') quoted = !quoted;
-        line.zone[static_cast<std::size_t>(j)] = kDataText;
-        ++j;
-      }
-      CheckData(line, i + 4, j);
-      i = j - 1;
-    } else if (line.orig[i] == '\'') {
-      // The machine takes the rest of the line for a comment.
-      const int before = line.Before(i);
-      const bool after_colon = before >= 0 && line.marked[before] == ':';
-      const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
-      Report(Kind::kApostrophe, line, i,
-             "' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR "
-             "here",
-             {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
-      for (int k = i; k < line.length; ++k) line.zone[static_cast<std::size_t>(k)] = kComment;
-      line.end = i;
+  // The comment begins where the conversion began to keep the text as it
+  // stands (the comment keyword's code, wherever the machine reads it), or
+  // at an apostrophe of code, which typed in begins one: its code, or the
+  // character lintora keeps where a letter or digit stands beside it. A
+  // label reference's text gave the digits of its line number, from its '@' on.
+  for (int k = 0; k < line.body_size; ++k) {
+    const bool extended_second = k > 0 && line.body[k - 1] == kExtendedPrefix && IsExtendedSecond(line.body[k]);
+    if (line.body[k] == kRemCode && !extended_second) {
+      line.end = std::min(line.text_at[k], length);
       break;
     }
+  }
+  for (const Token& t : stored.tokens) {
+    if (line.text_at[t.at] >= line.end) break;
+    if (stored.zones[static_cast<std::size_t>(t.at)] == Zone::kCode &&
+        ((t.kind == TokenKind::kKeyword && t.value == kApostropheCode) ||
+         (t.kind == TokenKind::kOther && line.body[t.at] == '\''))) {
+      line.end = line.text_at[t.at];
+      break;
+    }
+  }
+  std::fill(line.zone.begin() + line.end, line.zone.begin() + length, kComment);
+  if (!numbered_) {
+    for (int k = 0; k < line.body_size; ++k) {
+      const int from = line.text_at[k];
+      if (!IsDigit(line.body[k]) || from >= line.end || line.orig[from] != '@') continue;
+      int next = k + 1;
+      while (next < line.body_size && line.text_at[next] == from) ++next;
+      std::fill(line.zone.begin() + from, line.zone.begin() + std::min(line.text_at[next], line.end), kLabel);
+      k = next - 1;
+    }
+  }
+}
+
+void Checker::Analyze(Line& line, int size) {
+  ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
+  ReadZones(line);
+  for (const Token& t : line.stored.tokens) {
+    if (t.kind != TokenKind::kKeyword || line.stored.zones[static_cast<std::size_t>(t.at)] != Zone::kCode) continue;
+    const int i = line.text_at[t.at];
+    if (i >= line.end) break;
+    if (t.value == kData) {
+      // Its text runs to the ':' that ends the statement, or the comment.
+      int j = std::min(i + 4, line.end);
+      while (j < line.end && (line.zone[static_cast<std::size_t>(j)] != kCode || line.orig[j] != ':')) ++j;
+      CheckData(line, i + 4, j);
+    }
+  }
+  if (line.end < line.length && line.orig[line.end] == '\'') {
+    // An apostrophe: typed in, it is :REM' and the rest of the line a comment.
+    const int i = line.end;
+    const bool bare_code = line.marked[i] == kApostropheCode;
+    const int before = line.Before(i);
+    const bool after_colon = before >= 0 && line.marked[before] == ':';
+    const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
+    Report(Kind::kApostrophe, line, i,
+           std::string(bare_code ? "' is stored as a bare code" : "' is stored as the character '") +
+               ", not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR here",
+           {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
   }
   if (size == 1) {
     // Nothing but the terminator: typed in, a line number alone deletes its line.
@@ -158,7 +197,6 @@ void Checker::Analyze(Line& line, int size) {
                      : "a line of blanks: lintora stores an empty line " + number +
                            ", which typing cannot give (a line number alone deletes its line)");
   }
-  ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
   ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_, line.grammar);
   typed_made_ = false;
   silenced_.clear();

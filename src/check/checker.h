@@ -127,6 +127,8 @@ class Checker : public LineObserver {
               int through = -1);
   void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
                const int* text_at, int size);
+  // What each byte of the line's text is to the machine, from the reading of its body.
+  void ReadZones(Line& line);
   void Analyze(Line& line, int size);
   void CheckBytes(const Line& line);
   void CheckStrings(const Line& line);

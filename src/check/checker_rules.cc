@@ -56,12 +56,15 @@ void Checker::CheckBytes(const Line& line) {
 
 void Checker::CheckStrings(const Line& line) {
   if (machine_ != Machine::kGenie) return;
-  bool in_string = false;
   bool told = false;
+  bool quoted = false;  // in a quoted item of DATA text
   for (int i = 0; i < line.end; ++i) {
-    if (line.orig[i] == '"') {
-      in_string = !in_string;
-      told = false;
+    const TextZone zone = line.zone[static_cast<std::size_t>(i)];
+    const bool quote = line.orig[i] == '"' && !(i > 0 && (line.orig[i - 1] == '\\' || line.orig[i - 1] == '%'));
+    quoted = zone == kDataText && (quote ? !quoted : quoted);
+    const bool in_string = zone == kString || quoted;
+    if (quote && (zone == kString || zone == kDataText)) {
+      told = false;  // a string's quote: each string is told of once
     } else if (in_string && line.orig[i] == '^') {
       Report(Kind::kExponent, line, i,
              "^ in a string is stored as 0x5E; the Colour Genie's up-arrow key, which ^ stands for, types 0x5B, "

@@ -89,15 +89,12 @@ const struct KindCase {
      "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
      "ERROR here [apostrophe]\n",
      "10 PRINT \"A\" :REM NOTE\n"},
-    {"apostrophe after a colon, glued", "2", "10 CLS:'NOTE\n",
-     "1:8: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
-     "ERROR here [apostrophe]\n",
+    {"apostrophe after a colon, glued: lintora keeps it as the character", "2", "10 CLS:'NOTE\n",
+     "1:8: warning: ' is stored as the character ', not as :REM' as typing stores it; the machine stops with "
+     "?SYNTAX ERROR here [apostrophe]\n",
      "10 CLS:REM NOTE\n"},
-    {"apostrophe inside a block escape is only reported: the fix would break the escape", "1",
-     "10 PRINT \"A\"\\''\\::\n",
-     "1:14: warning: ' is stored as a bare code, not as :REM' as typing stores it; the machine stops with ?SYNTAX "
-     "ERROR here; not fixed: lintora would refuse the fixed line (line 1: invalid block graphics escape) "
-     "[apostrophe]\n",
+    {"apostrophes marked inside a block escape: \\' stores the bare code, where the machine stops", "1",
+     "10 PRINT \"A\"\\''\\::\n", "1:13: error: ?SYNTAX ERROR: ' stands where the machine wants a value [syntax]\n",
      nullptr},
     {"question", "1", "10 ?A\n",
      "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
@@ -272,6 +269,48 @@ TEST(LintoraCheck, FindsEachKindOnBothMachinesAndFixesWhatItCan) {
     const Checked again = Check(fixed.out, {"-t", c.machine, "--fix"});
     EXPECT_EQ(again.out, fixed.out) << "a second --fix changes nothing";
     EXPECT_EQ(FindingsOf(Check(fixed.out, {"-t", c.machine}).err), "") << "and the fixed text has no finding";
+  }
+}
+
+// What each byte of the text is (string, DATA text, comment, code) is read
+// from the line as lintora stores it: a quote that an escape makes neither
+// begins nor ends a string, though keyword marking takes it for one.
+TEST(LintoraCheck, ReadsEachByteOfTheTextAsTheStoredLineHoldsIt) {
+  const struct {
+    const char* name;
+    const char* machine;
+    const char* source;
+    const char* findings;  // each after "p.bas:"
+  } kCases[] = {
+      {"the string after an escaped quote holds lower case", "2", "10 A$=\"X\\\"Y\":PRINT \"ok\"\n",
+       "1:9: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
+       "for lintora's keyword marking: what follows is stored as neither reading gives it, keywords as letters and "
+       "text as codes; typed in, the backslash is a character and the quote ends the string (CHR$(34) gives a quote "
+       "in a string) [backslash]\n"
+       "1:20: error: ?SN Error: \"??\" stands where the machine wants '=' [syntax]\n"
+       "1:21: warning: lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not "
+       "lower case [lowercase]\n"},
+      {"an apostrophe after %\" is code, kept as a character", "1", "10 PRINT %\"A ' B\n",
+       "1:10: error: ?SYNTAX ERROR: '%' stands where the machine wants a value [syntax]\n"
+       "1:10: warning: %\" is one escape in lintora's text, stored as the one byte 0xE2; typed in, % is a character "
+       "of its own; \\% stores it so (lintora warns about that escape), and in --as-typed % is a plain character "
+       "[percent]\n"
+       "1:12: error: ?SYNTAX ERROR: A stands where the machine wants '(' [syntax]\n"
+       "1:14: warning: ' is stored as the character ', not as :REM' as typing stores it; the machine stops with "
+       "?SYNTAX ERROR here [apostrophe]\n"},
+      {"a block graphic in DATA text is no colon", "1", "10 DATA 1\\::2,3 4\n",
+       "1:15: warning: DATA item 3 4 loses its blanks: READ gets it without them [data]\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string findings;
+    std::string expected = c.findings;
+    for (std::size_t at = 0; at < expected.size();) {
+      const std::size_t end = expected.find('\n', at);
+      findings += "p.bas:" + expected.substr(at, end + 1 - at);
+      at = end + 1;
+    }
+    EXPECT_EQ(FindingsOf(Check(c.source, {"-t", c.machine}).err), findings);
   }
 }
 
