@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/chars.h"
 #include "base/fatal.h"
 #include "convert/conversion.h"
 #include "source/labels.h"
@@ -26,6 +27,8 @@ void AddPieces(const LineInHand& line, const StoredReading& reading, const std::
   }
   for (const Token& t : reading.tokens) {
     const TextSpan span = SpanInText(t, text_at, text);
+    // A label reference's line number stands where the reference is written: its label piece tells of it.
+    if ((t.kind == TokenKind::kNumber || t.kind == TokenKind::kLineNumber) && text[span.from] == '@') continue;
     const std::uint64_t offset = line.At(span.from).offset;
     const auto length = static_cast<std::size_t>(span.to - span.from);
     switch (t.kind) {
@@ -66,32 +69,21 @@ class LabelGatherer : public LineObserver {
                               line.record_address, line.size + 4});
     const LabelTable& labels = *line.Labels();
     if (named_.size() < static_cast<std::size_t>(labels.defined)) named_.resize(static_cast<std::size_t>(labels.defined));
-    // Names before the comment keyword are references, as the conversion resolves them.
-    const auto marked = reinterpret_cast<const unsigned char*>(line.marked);
-    std::size_t comment = 0;
-    while (comment < written_.size() && marked[comment] != 0 && marked[comment] != kRemCode &&
-           marked[comment] != kApostropheCode) {
-      ++comment;
-    }
-    for (std::size_t i = 0; i < comment; ++i) {
-      if (written_[i] != '@' || (i > 0 && written_[i - 1] == '\\')) continue;
+    // Each reference: the digits of the line it names, where its '@' is written.
+    const std::vector<int> text_at(line.text_at, line.text_at + line.size);
+    ReadStored(line.body, static_cast<std::size_t>(line.size - 1), machine_, reading_);
+    for (int b = 0; b + 1 < line.size; ++b) {
+      const auto i = static_cast<std::size_t>(text_at[static_cast<std::size_t>(b)]);
+      if (!IsDigit(line.body[b]) || i >= written_.size() || written_[i] != '@') continue;
+      if (b > 0 && text_at[static_cast<std::size_t>(b) - 1] == static_cast<int>(i)) continue;  // the same reference's digits
       const int slot = FindReference(labels, written_.c_str() + i + 1);
       if (slot < 0) continue;
       const auto k = static_cast<std::size_t>(slot);
       const SourcePosition p = line.At(static_cast<int>(i) + 1);
       named_[k].push_back({p.offset, labels.label_lengths[k], p.input_line, p.column});
       index_.pieces.push_back({line.At(static_cast<int>(i)).offset, 1u + labels.label_lengths[k], TextKind::kLabel});
-      i += labels.label_lengths[k];
     }
-    // The keywords as lintora stores them: the statement without its labels.
-    const auto buffers = std::make_unique<StatementBuffers>();
-    buffers->map_text = true;
-    Refusal refusal;
-    const int size = ConvertStatement(written_.c_str(), machine_, nullptr, 0, *buffers, Warnings(), false, &refusal);
-    if (refusal.refused()) return;
-    const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
-    AddPieces(line, ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine_), text_at, written_,
-              index_);
+    AddPieces(line, reading_, text_at, written_, index_);
   }
 
   std::vector<std::vector<SourceSpan>> named_;
@@ -100,6 +92,7 @@ class LabelGatherer : public LineObserver {
   ProgramIndex& index_;
   Machine machine_;
   std::string written_;
+  StoredReading reading_;
 };
 
 // Numbered mode: the keywords of each line where their text stands.

@@ -290,6 +290,13 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
       decoded(escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
   EXPECT_EQ(escaped, (std::vector<std::string>{"1:3+5 0", "1:9+2 5", "1:11+2 8", "1:13+5 5", "1:19+6 0", "1:26+1 4"}))
       << "PRINT, the string around the block-graphics escape \\{, COLOUR, 2";
+  // In labels mode a reference is its label alone, not the number it stands for nor a name.
+  Session labels("@top: PRINT 1\nGOTO @top:GOSUB @sub\n@sub: RETURN\n", {{"labels", true}});
+  const std::vector<std::string> labelled =
+      decoded(labels.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
+  EXPECT_EQ(labelled, (std::vector<std::string>{"0:6+5 0", "0:12+1 4", "1:0+4 0", "1:5+4 7", "1:10+5 0", "1:16+4 7",
+                                                 "2:6+6 0"}))
+      << "PRINT, 1; GOTO, @top, GOSUB, @sub; RETURN";
   const Json raw = escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
   EXPECT_EQ(raw[4 * 5 + 4], 1) << "COLOUR is an extended word";
   EXPECT_EQ(raw[0 * 5 + 4], 0);
