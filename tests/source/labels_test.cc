@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -147,6 +150,42 @@ TEST(ResolveLabels, GivesTheSubstitutedTextRoomToGrow) {
   std::string body = "58";
   for (int i = 0; i < 400; ++i) body += " 31 30 30 30 3A";
   EXPECT_EQ(Convert(fits, LabelsMode(1000, 1)), "1000: " + body + " 93 45 4E 44|") << "the comment follows the text";
+}
+
+// Each byte of the substituted text knows where it came from in the text as
+// written: a line number's digits from the '@' of the reference, the
+// comment's bytes from theirs, and the end from the text's end.
+TEST(ResolveLabels, TellsWhereEachByteCameFrom) {
+  auto table = std::make_unique<LabelTable>();
+  auto src = std::make_unique<Source>();
+  src->line_number = 1000;
+  std::string definition = "@verylong:X";
+  TakeLabelDefinition(*table, *src, LabelsMode().step, definition.data(), 1);
+  const struct {
+    const char* name;
+    std::string text;
+    int comment;  // its position, -1 for none
+    const char* resolved;
+    std::vector<int> from;  // each byte's, and the end's
+  } kCases[] = {
+      {"a reference, then more text", "GOTO @verylong:X", -1, "GOTO 1000:X", {0, 1, 2, 3, 4, 5, 5, 5, 5, 14, 15, 16}},
+      {"an escaped @ is itself", "A\\@B", -1, "A\\@B", {0, 1, 2, 3, 4}},
+      {"the comment after a reference", "@verylong R", 10, "1000 R", {0, 0, 0, 0, 9, 10, 11}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string text = " " + c.text;  // a byte before the text, as before a line's statement
+    char* comment = c.comment < 0 ? nullptr : text.data() + 1 + c.comment;
+    const char kept = comment != nullptr ? *comment : '\0';
+    if (comment != nullptr) *comment = '\0';
+    std::array<char, kResolvedSize> resolved{};
+    std::vector<int> from(kResolvedSize, -1);
+    char* moved = ResolveLabels(*table, 2, text.data() + 1, comment, resolved, nullptr, nullptr, from.data());
+    if (moved != nullptr) *moved = kept;
+    EXPECT_STREQ(resolved.data(), c.resolved);
+    from.resize(std::strlen(resolved.data()) + 1);
+    EXPECT_EQ(from, c.from);
+  }
 }
 
 }  // namespace
