@@ -83,56 +83,15 @@ void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, cons
   line.origin = nullptr;
 }
 
-namespace {
-
-TextZone ZoneOfBody(Zone zone) {
-  switch (zone) {
-    case Zone::kString:
-      return kString;
-    case Zone::kDataText:
-      return kDataText;
-    case Zone::kComment:
-      return kComment;
-    case Zone::kCode:
-      break;
-  }
-  return kCode;
-}
-
-}  // namespace
-
 void Checker::ReadZones(Line& line) {
-  // Each byte of the text is what the body byte its text makes is to the
-  // machine. A byte that makes none of its own belongs to the byte before
-  // (a keyword's letters and the blanks after it, an escape's characters),
-  // but a blank the conversion drops after a string's closing quote stands
-  // outside the string.
   const int length = line.length;
   const StoredReading& stored = line.stored;
+  ZonesInText(stored, line.body, line.text_at, line.orig, length, !numbered_, line.zone.data());
   line.end = length;
-  const int first = std::min(line.body_size > 0 ? line.text_at[0] : length, length);
-  std::fill(line.zone.begin(), line.zone.begin() + first, kCode);
-  bool open = false;  // in a string, its opening quote read
-  for (int k = 0; k < line.body_size; ++k) {
-    const TextZone zone = ZoneOfBody(stored.zones[static_cast<std::size_t>(k)]);
-    bool closing = false;
-    if (zone == kString && line.body[k] == '"') {
-      closing = open;
-      open = !open;
-    } else if (zone != kString) {
-      open = false;
-    }
-    const int from = std::min(line.text_at[k], length);
-    const int to = std::min(std::max(line.text_at[k + 1], from + 1), length);
-    if (from >= to) continue;
-    line.zone[static_cast<std::size_t>(from)] = zone;
-    std::fill(line.zone.begin() + from + 1, line.zone.begin() + to, closing ? kCode : zone);
-  }
   // The comment begins where the conversion began to keep the text as it
   // stands (the comment keyword's code, wherever the machine reads it), or
   // at an apostrophe of code, which typed in begins one: its code, or the
-  // character lintora keeps where a letter or digit stands beside it. A
-  // label reference's text gave the digits of its line number, from its '@' on.
+  // character lintora keeps where a letter or digit stands beside it.
   for (int k = 0; k < line.body_size; ++k) {
     const bool extended_second = k > 0 && line.body[k - 1] == kExtendedPrefix && IsExtendedSecond(line.body[k]);
     if (line.body[k] == kRemCode && !extended_second) {
@@ -150,16 +109,6 @@ void Checker::ReadZones(Line& line) {
     }
   }
   std::fill(line.zone.begin() + line.end, line.zone.begin() + length, kComment);
-  if (!numbered_) {
-    for (int k = 0; k < line.body_size; ++k) {
-      const int from = line.text_at[k];
-      if (!IsDigit(line.body[k]) || from >= line.end || line.orig[from] != '@') continue;
-      int next = k + 1;
-      while (next < line.body_size && line.text_at[next] == from) ++next;
-      std::fill(line.zone.begin() + from, line.zone.begin() + std::min(line.text_at[next], line.end), kLabel);
-      k = next - 1;
-    }
-  }
 }
 
 void Checker::Analyze(Line& line, int size) {

@@ -36,8 +36,12 @@ inline constexpr int kMinus = CodeOf("-");
 inline constexpr int kPlus = CodeOf("+");
 inline constexpr int kEquals = CodeOf("=");
 
-// What a byte of the statement text is to the machine.
-enum TextZone : unsigned char { kCode, kString, kDataText, kComment, kLabel };
+// What a byte of the statement text is to the machine, as the stored reading says.
+inline constexpr TextZone kCode = TextZone::kCode;
+inline constexpr TextZone kString = TextZone::kString;
+inline constexpr TextZone kDataText = TextZone::kDataText;
+inline constexpr TextZone kComment = TextZone::kComment;
+inline constexpr TextZone kLabel = TextZone::kLabel;
 
 inline bool IsBlankOrPlaceholder(unsigned char c) { return c == ' ' || c == '\t' || c == kPlaceholder; }
 
@@ -92,8 +96,6 @@ inline bool IsSignedNumber(const unsigned char* p, int n) {
 inline constexpr std::size_t kRoomForReason = 128;
 
 }  // namespace checking
-
-using checking::TextZone;
 
 // A reading of the line in hand: its text before and after marking, and what
 // each byte is. The line as written stands in the source; a fixed reading

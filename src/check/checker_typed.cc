@@ -80,8 +80,10 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   // where their text stands.
   ReadStored(body, static_cast<std::size_t>(size - 1), machine_, typed_stored_);
   const std::vector<int> text_at(line.text_at, line.text_at + size);
-  const std::vector<Zone> zones = ZonesInText(typed_stored_, text_at, length);
-  const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == Zone::kCode; };
+  std::vector<TextZone> zones(static_cast<std::size_t>(length));
+  ZonesInText(typed_stored_, body, line.text_at, reinterpret_cast<const unsigned char*>(line.Text()), length, !numbered_,
+              zones.data());
+  const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == TextZone::kCode; };
   const std::vector<MachineToken> tokens = KeywordsInText(typed_stored_, text_at, reinterpret_cast<const unsigned char*>(text));
   // The same keywords' body bytes, in the same order.
   std::vector<int> body_at;

@@ -205,13 +205,49 @@ std::vector<MachineToken> KeywordsInText(const StoredReading& reading, const std
   return keywords;
 }
 
-std::vector<Zone> ZonesInText(const StoredReading& reading, const std::vector<int>& text_at, int length) {
-  std::vector<Zone> zones(static_cast<std::size_t>(length), Zone::kCode);
-  for (std::size_t k = 0; k + 1 < text_at.size() && k < reading.zones.size(); ++k) {
-    const int to = std::min(std::max(text_at[k + 1], text_at[k] + 1), length);
-    std::fill(zones.begin() + std::min(text_at[k], length), zones.begin() + to, reading.zones[k]);
+void ZonesInText(const StoredReading& reading, const unsigned char* body, const int* text_at, const unsigned char* text,
+                 int length, bool labels, TextZone* zones) {
+  const int size = static_cast<int>(reading.zones.size());
+  const auto zone_of = [](Zone zone) {
+    switch (zone) {
+      case Zone::kString:
+        return TextZone::kString;
+      case Zone::kDataText:
+        return TextZone::kDataText;
+      case Zone::kComment:
+        return TextZone::kComment;
+      case Zone::kCode:
+        break;
+    }
+    return TextZone::kCode;
+  };
+  const int first = std::min(size > 0 ? text_at[0] : length, length);
+  std::fill(zones, zones + first, TextZone::kCode);
+  bool open = false;  // in a string, its opening quote read
+  for (int k = 0; k < size; ++k) {
+    const TextZone zone = zone_of(reading.zones[static_cast<std::size_t>(k)]);
+    bool closing = false;
+    if (zone == TextZone::kString && body[k] == '"') {
+      closing = open;
+      open = !open;
+    } else if (zone != TextZone::kString) {
+      open = false;
+    }
+    const int from = std::min(text_at[k], length);
+    const int to = std::min(std::max(text_at[k + 1], from + 1), length);
+    if (from >= to) continue;
+    zones[from] = zone;
+    std::fill(zones + from + 1, zones + to, closing ? TextZone::kCode : zone);
   }
-  return zones;
+  if (!labels) return;
+  for (int k = 0; k < size; ++k) {
+    const int from = text_at[k];
+    if (!IsDigit(body[k]) || from >= length || text[from] != '@') continue;
+    int next = k + 1;
+    while (next < size && text_at[next] == from) ++next;
+    std::fill(zones + from, zones + std::min(text_at[next], length), TextZone::kLabel);
+    k = next - 1;
+  }
 }
 
 TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const unsigned char* text) {

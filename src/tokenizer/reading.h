@@ -83,8 +83,24 @@ TextSpan SpanInText(const Token& token, const std::vector<int>& text_at, const u
 std::vector<MachineToken> KeywordsInText(const StoredReading& reading, const std::vector<int>& text_at,
                                          const unsigned char* text);
 
-/// The zone of each byte of the `length` bytes of text a body came from
-/// (`text_at` as for SpanInText): the zone of the body byte its text makes.
-std::vector<Zone> ZonesInText(const StoredReading& reading, const std::vector<int>& text_at, int length);
+/// What a byte of the text a body came from is to the machine.
+enum class TextZone : std::uint8_t {
+  kCode,
+  kString,
+  kDataText,
+  kComment,
+  kLabel,  ///< a label reference, whose line's number the body holds in its place
+};
+
+/// The zone of each of the `length` bytes of `text` that the `reading` of
+/// `body` came from (`text_at` as for SpanInText), into `zones`: the zone of
+/// the body byte its text makes. A byte that makes none of its own (a
+/// keyword's letters and the blanks after it, an escape's characters) is in
+/// the zone of the one before, but a blank dropped after a string's closing
+/// quote stands outside the string. With `labels`, the text of each label
+/// reference (from its '@', at which the digits of its line's number stand)
+/// is kLabel.
+void ZonesInText(const StoredReading& reading, const unsigned char* body, const int* text_at, const unsigned char* text,
+                 int length, bool labels, TextZone* zones);
 
 }  // namespace lintora

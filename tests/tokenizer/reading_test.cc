@@ -120,6 +120,7 @@ TEST(ZonesInText, GivesEachCharacterTheZoneOfTheByteItMakes) {
       {"PRINT \"A B\":DATA X,Y:REM Z", true, "ccccccssssscccccddddccccrr"},
       {"PRINT  \"A\\::\":DATA X", false, "cccccccssssssccccccd"},
       {"A=1 ' NOTE", true, "ccccrrrrrr"},
+      {"PRINT \"A\"  :X", false, "ccccccssscccc"},  // the blanks dropped after a string stand outside it
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -127,8 +128,12 @@ TEST(ZonesInText, GivesEachCharacterTheZoneOfTheByteItMakes) {
     const std::vector<int> text_at = Converted(c.text, c.as_typed, buffers);
     const int size = static_cast<int>(text_at.size());
     const StoredReading reading = ReadStored(buffers.body_bytes.data(), static_cast<std::size_t>(size - 1), Machine::kLaser);
+    const int length = static_cast<int>(std::strlen(c.text));
+    std::vector<TextZone> in_text(static_cast<std::size_t>(length));
+    ZonesInText(reading, buffers.body_bytes.data(), text_at.data(), reinterpret_cast<const unsigned char*>(c.text), length,
+                false, in_text.data());
     std::string zones;
-    for (const Zone z : ZonesInText(reading, text_at, static_cast<int>(std::strlen(c.text)))) zones += "csdr"[static_cast<int>(z)];
+    for (const TextZone z : in_text) zones += "csdrl"[static_cast<int>(z)];
     EXPECT_EQ(zones, c.zones);
   }
 }
