@@ -33,23 +33,6 @@ bool SameWord(const std::string& word, const char* spelling) {
   return true;
 }
 
-// The statement text with the name of each label reference (the text that
-// gave a line number's digits, after its '@') made bytes that no keyword
-// holds: typing never sees it.
-std::string WithoutLabelNames(const char* text, const unsigned char* body, int size, const int* text_at) {
-  std::string statement(text);
-  for (int k = 0; k + 1 < size;) {
-    const int at = text_at[k];
-    int next = k + 1;
-    while (next + 1 < size && text_at[next] == at) ++next;
-    if (IsDigit(body[k]) && statement[static_cast<std::size_t>(at)] == '@') {
-      for (int i = at + 1; i < text_at[next]; ++i) statement[static_cast<std::size_t>(i)] = '\x01';
-    }
-    k = next;
-  }
-  return statement;
-}
-
 }  // namespace
 
 void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string message) {
@@ -66,13 +49,10 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   first_finding_ = findings_.size();
   typed_silenced_.clear();
   // The line as the conversion typed it. In labels mode each reference
-  // became a number before the line was typed: typing never saw its name,
-  // which is read here as bytes nothing is made of.
+  // became a number before the line was typed: typing never saw its name.
   const int size = line.size;
   const unsigned char* body = line.body;
-  const std::string statement =
-      numbered_ ? std::string(line.Text()) : WithoutLabelNames(line.Text(), body, size, line.text_at);
-  const char* text = statement.c_str();
+  const char* text = line.Text();
   typed_lines_.push_back({line.Number(), line.At(0)});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
@@ -81,9 +61,13 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   ReadStored(body, static_cast<std::size_t>(size - 1), machine_, typed_stored_);
   const std::vector<int> text_at(line.text_at, line.text_at + size);
   std::vector<TextZone> zones(static_cast<std::size_t>(length));
-  ZonesInText(typed_stored_, body, line.text_at, reinterpret_cast<const unsigned char*>(line.Text()), length, !numbered_,
+  ZonesInText(typed_stored_, body, line.text_at, reinterpret_cast<const unsigned char*>(text), length, !numbered_,
               zones.data());
   const auto code = [&](int i) { return zones[static_cast<std::size_t>(i)] == TextZone::kCode; };
+  // A letter of the text that typing saw: not one of a label reference's name.
+  const auto letter = [&](int i) {
+    return zones[static_cast<std::size_t>(i)] != TextZone::kLabel && IsLetter(static_cast<unsigned char>(text[i]));
+  };
   const std::vector<MachineToken> tokens = KeywordsInText(typed_stored_, text_at, reinterpret_cast<const unsigned char*>(text));
   // The same keywords' body bytes, in the same order.
   std::vector<int> body_at;
@@ -104,14 +88,14 @@ void Checker::ReadTypedLine(const LineInHand& line) {
       previous_code = t.sequence;
       continue;
     }
-    if (!code(t.at) || !IsLetter(static_cast<unsigned char>(text[t.at]))) {
+    if (!code(t.at) || !letter(t.at)) {
       previous_end = t.at + t.length;
       previous_code = t.sequence;
       continue;
     }
     int from = t.at, to = t.at + t.length;
-    while (from > 0 && from > previous_end && IsLetter(static_cast<unsigned char>(text[from - 1]))) --from;
-    while (to < length && IsLetter(static_cast<unsigned char>(text[to]))) ++to;
+    while (from > 0 && from > previous_end && letter(from - 1)) --from;
+    while (to < length && letter(to)) ++to;
     const std::string word = Spelling(t.sequence, machine_);
     if (from < t.at && to > t.at + t.length) {
       // Letters on both sides that no keyword took: a name cut in two.
@@ -139,13 +123,12 @@ void Checker::ReadTypedLine(const LineInHand& line) {
 
   // Whole words of the other machine, and the Laser's blanked words, which typing leaves letters.
   for (int i = 0; i < length;) {
-    if (!code(i) || !IsLetter(static_cast<unsigned char>(text[i])) ||
-        (i > 0 && IsLetter(static_cast<unsigned char>(text[i - 1])))) {
+    if (!code(i) || !letter(i) || (i > 0 && letter(i - 1))) {
       ++i;
       continue;
     }
     int j = i;
-    while (j < length && (IsLetter(static_cast<unsigned char>(text[j])) || text[j] == '$')) ++j;
+    while (j < length && (letter(j) || (text[j] == '$' && zones[static_cast<std::size_t>(j)] != TextZone::kLabel))) ++j;
     const std::string word = UpperCased(text + i, j - i);
     // A word this machine's tokenizer takes whole is its own keyword (the Laser's SOUND).
     const bool own = std::any_of(tokens.begin(), tokens.end(),
