@@ -92,20 +92,25 @@ void Checker::ReadZones(Line& line) {
   // stands (the comment keyword's code, wherever the machine reads it), or
   // at an apostrophe of code, which typed in begins one: its code, or the
   // character lintora keeps where a letter or digit stands beside it.
-  for (int k = 0; k < line.body_size; ++k) {
-    const bool extended_second = k > 0 && line.body[k - 1] == kExtendedPrefix && IsExtendedSecond(line.body[k]);
-    if (line.body[k] == kRemCode && !extended_second) {
+  const auto size = static_cast<std::size_t>(line.body_size);
+  for (const void* at = std::memchr(line.body, kRemCode, size); at != nullptr;) {
+    const auto k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - line.body);
+    if (k == 0 || line.body[k - 1] != kExtendedPrefix || !IsExtendedSecond(kRemCode)) {
       line.end = std::min(line.text_at[k], length);
       break;
     }
+    at = std::memchr(line.body + k + 1, kRemCode, size - k - 1);
   }
-  for (const Token& t : stored.tokens) {
-    if (line.text_at[t.at] >= line.end) break;
-    if (stored.zones[static_cast<std::size_t>(t.at)] == Zone::kCode &&
-        ((t.kind == TokenKind::kKeyword && t.value == kApostropheCode) ||
-         (t.kind == TokenKind::kOther && line.body[t.at] == '\''))) {
-      line.end = line.text_at[t.at];
-      break;
+  // Only a line that holds an apostrophe, its code or the character, need be looked through.
+  if (std::memchr(line.body, kApostropheCode, size) != nullptr || std::memchr(line.body, '\'', size) != nullptr) {
+    for (const Token& t : stored.tokens) {
+      if (line.text_at[t.at] >= line.end) break;
+      if (stored.zones[static_cast<std::size_t>(t.at)] == Zone::kCode &&
+          ((t.kind == TokenKind::kKeyword && t.value == kApostropheCode) ||
+           (t.kind == TokenKind::kOther && line.body[t.at] == '\''))) {
+        line.end = line.text_at[t.at];
+        break;
+      }
     }
   }
   std::fill(line.zone.begin() + line.end, line.zone.begin() + length, kComment);
@@ -114,11 +119,14 @@ void Checker::ReadZones(Line& line) {
 void Checker::Analyze(Line& line, int size) {
   ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
   ReadZones(line);
-  for (const Token& t : line.stored.tokens) {
-    if (t.kind != TokenKind::kKeyword || line.stored.zones[static_cast<std::size_t>(t.at)] != Zone::kCode) continue;
-    const int i = line.text_at[t.at];
-    if (i >= line.end) break;
-    if (t.value == kData) {
+  // DATA text: only a line that holds the code need be looked through.
+  if (std::memchr(line.body, kData, static_cast<std::size_t>(line.body_size)) != nullptr) {
+    for (const Token& t : line.stored.tokens) {
+      if (t.kind != TokenKind::kKeyword || t.value != kData || line.stored.zones[static_cast<std::size_t>(t.at)] != Zone::kCode) {
+        continue;
+      }
+      const int i = line.text_at[t.at];
+      if (i >= line.end) break;
       // Its text runs to the ':' that ends the statement, or the comment.
       int j = std::min(i + 4, line.end);
       while (j < line.end && (line.zone[static_cast<std::size_t>(j)] != kCode || line.orig[j] != ':')) ++j;

@@ -207,37 +207,31 @@ std::vector<MachineToken> KeywordsInText(const StoredReading& reading, const std
 
 void ZonesInText(const StoredReading& reading, const unsigned char* body, const int* text_at, const unsigned char* text,
                  int length, bool labels, TextZone* zones) {
+  static_assert(static_cast<int>(TextZone::kCode) == static_cast<int>(Zone::kCode) &&
+                static_cast<int>(TextZone::kString) == static_cast<int>(Zone::kString) &&
+                static_cast<int>(TextZone::kDataText) == static_cast<int>(Zone::kDataText) &&
+                static_cast<int>(TextZone::kComment) == static_cast<int>(Zone::kComment));
   const int size = static_cast<int>(reading.zones.size());
-  const auto zone_of = [](Zone zone) {
-    switch (zone) {
-      case Zone::kString:
-        return TextZone::kString;
-      case Zone::kDataText:
-        return TextZone::kDataText;
-      case Zone::kComment:
-        return TextZone::kComment;
-      case Zone::kCode:
-        break;
-    }
-    return TextZone::kCode;
-  };
   const int first = std::min(size > 0 ? text_at[0] : length, length);
   std::fill(zones, zones + first, TextZone::kCode);
   bool open = false;  // in a string, its opening quote read
   for (int k = 0; k < size; ++k) {
-    const TextZone zone = zone_of(reading.zones[static_cast<std::size_t>(k)]);
+    const auto zone = static_cast<TextZone>(reading.zones[static_cast<std::size_t>(k)]);
     bool closing = false;
-    if (zone == TextZone::kString && body[k] == '"') {
-      closing = open;
-      open = !open;
-    } else if (zone != TextZone::kString) {
+    if (zone == TextZone::kString) {
+      if (body[k] == '"') {
+        closing = open;
+        open = !open;
+      }
+    } else {
       open = false;
     }
-    const int from = std::min(text_at[k], length);
-    const int to = std::min(std::max(text_at[k + 1], from + 1), length);
-    if (from >= to) continue;
+    const int from = text_at[k];
+    if (from >= length) continue;
     zones[from] = zone;
-    std::fill(zones + from + 1, zones + to, closing ? TextZone::kCode : zone);
+    const int to = std::min(text_at[k + 1], length);
+    const TextZone rest = closing ? TextZone::kCode : zone;
+    for (int p = from + 1; p < to; ++p) zones[p] = rest;
   }
   if (!labels) return;
   for (int k = 0; k < size; ++k) {
