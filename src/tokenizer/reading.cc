@@ -212,27 +212,35 @@ void ZonesInText(const StoredReading& reading, const unsigned char* body, const 
                 static_cast<int>(TextZone::kDataText) == static_cast<int>(Zone::kDataText) &&
                 static_cast<int>(TextZone::kComment) == static_cast<int>(Zone::kComment));
   const int size = static_cast<int>(reading.zones.size());
+  const Zone* in = reading.zones.data();
   const int first = std::min(size > 0 ? text_at[0] : length, length);
   std::fill(zones, zones + first, TextZone::kCode);
-  bool open = false;  // in a string, its opening quote read
-  for (int k = 0; k < size; ++k) {
-    const auto zone = static_cast<TextZone>(reading.zones[static_cast<std::size_t>(k)]);
-    bool closing = false;
-    if (zone == TextZone::kString) {
-      if (body[k] == '"') {
-        closing = open;
+  // Run by run of body bytes in one zone: their text, up to the next run's.
+  for (int k = 0; k < size;) {
+    const Zone zone = in[k];
+    int end = k + 1;
+    while (end < size && in[end] == zone) ++end;
+    const int from = std::min(text_at[k], length);
+    const int to = std::min(text_at[end], length);
+    if (from < to) std::fill(zones + from, zones + to, static_cast<TextZone>(zone));
+    if (zone == Zone::kString) {
+      // A run of strings begins at an opening quote; after each closing one,
+      // what the conversion dropped stands outside.
+      bool open = false;
+      for (int q = k; q < end; ++q) {
+        if (body[q] != '"') continue;
+        if (open) {
+          const int after = std::min(text_at[q] + 1, length);
+          const int next = std::min(text_at[q + 1], length);
+          if (after < next) std::fill(zones + after, zones + next, TextZone::kCode);
+        }
         open = !open;
       }
-    } else {
-      open = false;
     }
-    const int from = text_at[k];
-    if (from >= length) continue;
-    zones[from] = zone;
-    const int to = std::min(text_at[k + 1], length);
-    const TextZone rest = closing ? TextZone::kCode : zone;
-    for (int p = from + 1; p < to; ++p) zones[p] = rest;
+    k = end;
   }
+  const int last = std::min(size > 0 ? std::max(text_at[size], first) : first, length);
+  std::fill(zones + last, zones + length, TextZone::kCode);
   if (!labels) return;
   for (int k = 0; k < size; ++k) {
     const int from = text_at[k];
