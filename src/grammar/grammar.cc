@@ -110,6 +110,16 @@ struct Halt {
 };
 
 double NumberValue(const unsigned char* p, int n) {
+  // Digits alone, as most numbers are: their value is exact as it is summed.
+  long long whole = 0;
+  int digits = 0;
+  bool plain = true;
+  for (int i = 0; i < n && plain; ++i) {
+    if (p[i] == ' ') continue;
+    plain = IsDigit(p[i]) && ++digits <= 15;
+    whole = whole * 10 + (p[i] - '0');
+  }
+  if (plain) return static_cast<double>(whole);
   std::string text;
   for (int i = 0; i < n; ++i) {
     const unsigned char c = p[i];
