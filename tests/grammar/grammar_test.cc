@@ -63,6 +63,18 @@ std::string FindingsOn(const Checked& c, LineCount line, const std::set<std::str
   return text;
 }
 
+// The lines of the findings (errors and warnings), without the summary.
+std::string FindingLines(const Checked& c) {
+  std::string findings;
+  std::stringstream lines(c.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": error: ") != std::string::npos || line.find(": warning: ") != std::string::npos) {
+      findings += line + "\n";
+    }
+  }
+  return findings;
+}
+
 struct Row {
   int line;
   std::string statement;
@@ -178,14 +190,7 @@ TEST(Grammar, StopsWhereTheMachinesReadingFailsAndSaysWhatStandsThere) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const Checked found = Check(c.source, {"--as-typed", "-t", c.machine, "-W", "no-undefined-line"});
-    std::string findings;
-    std::stringstream lines(found.err);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(": error: ") != std::string::npos || line.find(": warning: ") != std::string::npos) {
-        findings += line + "\n";
-      }
-    }
-    EXPECT_EQ(findings, c.findings);
+    EXPECT_EQ(FindingLines(found), c.findings);
   }
 }
 
@@ -211,13 +216,7 @@ TEST(Grammar, StopsWhereTheTextStandsAfterALabelReference) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> options = {"-t", "2", "-l", "-W", "no-glued"};
     if (c.as_typed) options.push_back("--as-typed");
-    const Checked found = Check(source, options);
-    std::string told;
-    std::stringstream lines(found.err);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(": error: ") != std::string::npos) told += line + "\n";
-    }
-    EXPECT_EQ(told, c.findings);
+    EXPECT_EQ(FindingLines(Check(source, options)), c.findings);
   }
 }
 
