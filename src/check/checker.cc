@@ -95,7 +95,9 @@ void Checker::ReadZones(Line& line) {
   const auto size = static_cast<std::size_t>(line.body_size);
   for (const void* at = std::memchr(line.body, kRemCode, size); at != nullptr;) {
     const auto k = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - line.body);
-    if (k == 0 || line.body[k - 1] != kExtendedPrefix || !IsExtendedSecond(kRemCode)) {
+    // The second byte of an extended keyword, which the conversion passes as it stands, begins no comment.
+    const bool extended_second = k > 0 && line.body[k - 1] == kExtendedPrefix && IsExtendedSecond(kRemCode);
+    if (!extended_second) {
       line.end = std::min(line.text_at[k], length);
       break;
     }

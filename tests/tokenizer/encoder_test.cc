@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "support/support.h"
 #include "tokenizer/marking.h"
@@ -150,12 +149,9 @@ TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::vector<char> text(c.text.begin(), c.text.end());
-    text.insert(text.begin(), ' ');
-    text.push_back('\0');
     auto buffers = std::make_unique<StatementBuffers>();
     Refusal refusal;
-    const int n = ConvertStatement(text.data() + 1, Machine::kLaser, nullptr, 4, *buffers, nullptr, c.as_typed, &refusal);
+    const int n = ConvertStatement(c.text.c_str(), Machine::kLaser, nullptr, 4, *buffers, nullptr, c.as_typed, &refusal);
     EXPECT_EQ(refusal.message, c.message);
     EXPECT_EQ(n < 0, refusal.refused());
   }

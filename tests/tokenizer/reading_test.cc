@@ -74,9 +74,8 @@ TEST(ReadStored, ReadsTheTokensAsTheMachineDoes) {
 // Converts `text` on the Laser into `buffers` (lintora's own way or as
 // typed); the text position of each body byte and of its end.
 std::vector<int> Converted(const char* text, bool as_typed, StatementBuffers& buffers) {
-  std::string copy = std::string(" ") + text;  // as in `line_text`, a byte before the text
   buffers.map_text = true;
-  const int size = ConvertStatement(copy.data() + 1, Machine::kLaser, nullptr, 1, buffers, Warnings(), as_typed);
+  const int size = ConvertStatement(text, Machine::kLaser, nullptr, 1, buffers, Warnings(), as_typed);
   return std::vector<int>(buffers.text_at.begin(), buffers.text_at.begin() + size);
 }
 
