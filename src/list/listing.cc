@@ -220,7 +220,7 @@ constexpr bool HasNoCharacter(unsigned char b) { return b > 0x7F || (IsControl(b
 // each place.
 std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine, TextStart start) {
   std::vector<TypedPiece> pieces;
-  bool in_string = false, comment = false, data = false, quoted = false;
+  TypedRegion region;  // where the text written so far leaves typing
   const bool genie = machine == Machine::kGenie;
   auto plain = [&](std::size_t at, unsigned char b, bool escapable) {
     pieces.push_back({at, std::string(1, static_cast<char>(b)), escapable});
@@ -267,47 +267,26 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
       by_value(i, b);
       continue;
     }
-    if (comment) {
-      if (b == '"') quoted = !quoted;
-      literal_text(i, b, quoted);
-      continue;
-    }
-    if (data) {
-      if (b == '"') quoted = !quoted;
-      if (b == ':' && !quoted) {
-        // Typed, this colon ends the DATA text; an ELSE or ' written after it
-        // would add a colon of its own, so their codes follow as bytes.
-        data = false;
-        plain(i, b, false);
-        continue;
-      } else {
-        literal_text(i, b, quoted);
-        continue;
-      }
-    }
-    if (in_string) {
-      if (b == '"') {
-        in_string = false;
-        plain(i, b, false);
-      } else {
-        literal_text(i, b, true);
-      }
+    if (region.Literal()) {
+      region.Character(b);
+      literal_text(i, b, region.string || region.quoted);
       continue;
     }
     if (b == ':' && i + 1 < size && body[i + 1] == kElseCode) {
       pieces.push_back({i, "ELSE", false});  // typing puts the colon before it
+      region.Keyword(kElseCode);
       ++i;
       continue;
     }
     if (b == ':' && i + 2 < size && body[i + 1] == kRemCode && body[i + 2] == kApostropheCode) {
       pieces.push_back({i, "'", false});
       i += 2;
-      comment = true;
-      quoted = false;
+      region.Keyword(kApostropheCode);
       continue;
     }
     if (genie && IsExtendedPair(body, size, i)) {
       pieces.push_back({i, Spelling(ExtendedSequence(body[i + 1]), machine), false, true});
+      region.Keyword(ExtendedSequence(body[i + 1]));
       ++i;
       continue;
     }
@@ -316,13 +295,11 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
                          !TypedAsLetters(b, machine);
     if (keyword) {
       pieces.push_back({i, Spelling(b, machine), false, true});
-      comment = b == kRemCode;
-      data = b == CodeOf("data");
-      quoted = false;
+      region.Keyword(b);
       continue;
     }
     if (b == '"') {
-      in_string = true;
+      region.Character(b);
       plain(i, b, false);
     } else if (b == '\'') {
       by_value(i, b);  // typed, it would begin a comment

@@ -14,7 +14,6 @@
 namespace lintora {
 namespace {
 
-constexpr int kDataCode = CodeOf("data");
 constexpr unsigned char kColon = ':';
 
 // The value of a hex digit, or -1.
@@ -68,15 +67,7 @@ unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line,
   return next;
 }
 
-// Where the text stands: what the machine stores there as typed.
-struct Region {
-  bool string = false;   // inside a string of the statement
-  bool comment = false;  // after REM or '
-  bool data = false;     // after DATA, up to the next ':' outside quotes
-  bool quoted = false;   // inside quotes in a comment or DATA text
-};
-
-unsigned char TypedChar(unsigned char c, Machine machine, const Region& at) {
+unsigned char TypedChar(unsigned char c, Machine machine, const TypedRegion& at) {
   if (!IsLower(c)) return c;
   const bool in_quotes = at.string || at.quoted;
   if (machine == Machine::kGenie) return in_quotes || at.comment || at.data ? c : ToUpper(c);
@@ -123,7 +114,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
     }
     body_bytes[static_cast<std::size_t>(n++)] = b;
   };
-  Region at;
+  TypedRegion at;
   std::size_t next_token = 0;
   for (std::size_t i = 0; i < scan.size() && !refused;) {
     here = i;
@@ -142,8 +133,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
       } else {
         put(static_cast<unsigned char>(token.sequence));
       }
-      at.comment = at.comment || token.sequence == kRemCode || token.sequence == kApostropheCode;
-      at.data = token.sequence == kDataCode;
+      at.Keyword(token.sequence);
       i += static_cast<std::size_t>(token.length);
       continue;
     }
@@ -155,15 +145,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
       continue;
     }
     const auto c = static_cast<unsigned char>(scan[i]);
-    if (c == '"') {
-      if (at.comment || at.data) {
-        at.quoted = !at.quoted;
-      } else {
-        at.string = !at.string;
-      }
-    } else if (at.data && !at.quoted && c == kColon) {
-      at.data = false;
-    }
+    at.Character(c);
     put(TypedChar(c, machine, at));
     ++i;
   }

@@ -10,8 +10,42 @@
 #include "base/warnings.h"
 #include "base/limits.h"
 #include "base/machine.h"
+#include "tokenizer/keywords.h"
+#include "tokenizer/machine_rules.h"
 
 namespace lintora {
+
+/// Where typed text stands, which decides what typing stores there: the
+/// state typing keeps along a line, and the one a listing of text to type
+/// keeps as it writes.
+struct TypedRegion {
+  bool string = false;   ///< inside a string of the statement
+  bool comment = false;  ///< after REM or '
+  bool data = false;     ///< after DATA, up to the next ':' outside quotes
+  bool quoted = false;   ///< inside quotes in a comment or DATA text
+
+  /// After a keyword the machine's tokenizer read (its code, or an
+  /// extended name's sequence).
+  void Keyword(int sequence) {
+    comment = comment || sequence == kRemCode || sequence == kApostropheCode;
+    data = sequence == CodeOf("data");
+  }
+  /// After a character typed as itself: a quote opens or closes a string
+  /// (quotes in a comment or DATA text), a colon outside quotes ends DATA text.
+  void Character(unsigned char c) {
+    if (c == '"') {
+      if (comment || data) {
+        quoted = !quoted;
+      } else {
+        string = !string;
+      }
+    } else if (data && !quoted && c == ':') {
+      data = false;
+    }
+  }
+  /// True where text is stored as typed, no keyword read in it.
+  bool Literal() const { return string || comment || data; }
+};
 
 /// Encodes the statement text into `body_bytes` as the line body the machine
 /// stores for it typed in, and its 0x00; returns the bytes written,
