@@ -121,20 +121,8 @@ void Checker::ReadZones(Line& line) {
 void Checker::Analyze(Line& line, int size) {
   ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
   ReadZones(line);
-  // DATA text: only a line that holds the code need be looked through.
-  if (std::memchr(line.body, kData, static_cast<std::size_t>(line.body_size)) != nullptr) {
-    for (const Token& t : line.stored.tokens) {
-      if (t.kind != TokenKind::kKeyword || t.value != kData || line.stored.zones[static_cast<std::size_t>(t.at)] != Zone::kCode) {
-        continue;
-      }
-      const int i = line.text_at[t.at];
-      if (i >= line.end) break;
-      // Its text runs to the ':' that ends the statement, or the comment.
-      int j = std::min(i + 4, line.end);
-      while (j < line.end && (line.zone[static_cast<std::size_t>(j)] != kCode || line.orig[j] != ':')) ++j;
-      CheckData(line, i + 4, j);
-    }
-  }
+  ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_, line.grammar);
+  CheckData(line);
   if (line.end < line.length && line.orig[line.end] == '\'') {
     // An apostrophe: typed in, it is :REM' and the rest of the line a comment.
     const int i = line.end;
@@ -156,7 +144,6 @@ void Checker::Analyze(Line& line, int size) {
                      : "a line of blanks: lintora stores an empty line " + number +
                            ", which typing cannot give (a line number alone deletes its line)");
   }
-  ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_, line.grammar);
   typed_made_ = false;
   silenced_.clear();
   CheckBytes(line);

@@ -134,7 +134,7 @@ class Checker : public LineObserver {
   void CheckStrings(const Line& line);
   void CheckEscapes(const Line& line);
   void CheckMarks(const Line& line);
-  void CheckData(const Line& line, int at, int end);
+  void CheckData(const Line& line);
   void CheckMachineTokens(const Line& line);
   // Where the machine stops on what lintora stores of the line.
   void CheckGrammar(const Line& line);

@@ -57,11 +57,17 @@ void Checker::CheckBytes(const Line& line) {
 void Checker::CheckStrings(const Line& line) {
   if (machine_ != Machine::kGenie) return;
   bool told = false;
-  bool quoted = false;  // in a quoted item of DATA text
+  bool quoted = false;  // in quotes in DATA text, as the stored line's quotes stand
+  int next = 0;         // the first body byte whose text begins after this one
   for (int i = 0; i < line.end; ++i) {
     const TextZone zone = line.zone[static_cast<std::size_t>(i)];
-    const bool quote = line.orig[i] == '"' && !(i > 0 && (line.orig[i - 1] == '\\' || line.orig[i - 1] == '%'));
-    quoted = zone == kDataText && (quote ? !quoted : quoted);
+    bool quote = false;  // this character is stored as a quote (not one of an escape)
+    for (; next < line.body_size && line.text_at[next] <= i; ++next) {
+      if (line.body[next] != '"') continue;
+      quote = line.text_at[next] == i;
+      if (line.stored.zones[static_cast<std::size_t>(next)] == Zone::kDataText) quoted = !quoted;
+    }
+    quoted = zone == kDataText && quoted;
     const bool in_string = zone == kString || quoted;
     if (quote && (zone == kString || zone == kDataText)) {
       told = false;  // a string's quote: each string is told of once
@@ -211,16 +217,13 @@ void Checker::CheckMarks(const Line& line) {
   });
 }
 
-void Checker::CheckData(const Line& line, int at, int end) {
-  for (int start = at; start <= end;) {
-    // One item: up to the next ',' outside quotes.
-    int stop = start;
-    bool quoted = false;
-    while (stop < end && (quoted || line.orig[stop] != ',')) {
-      if (line.orig[stop] == '"') quoted = !quoted;
-      ++stop;
-    }
-    int s = start, e = stop;
+void Checker::CheckData(const Line& line) {
+  // The items as READ takes them from the stored line, each where its text stands.
+  for (const DataItem& data_item : line.grammar.facts.data_items) {
+    if (data_item.length == 0) continue;
+    int s = line.text_at[data_item.at];
+    if (s >= line.end) break;
+    int e = std::min(line.text_at[data_item.at + data_item.length], line.end);
     while (s < e && IsBlank(line.orig[s])) ++s;
     while (e > s && IsBlank(line.orig[e - 1])) --e;
     const unsigned char* item = line.orig + s;
@@ -261,7 +264,6 @@ void Checker::CheckData(const Line& line, int at, int end) {
         }
       }
     }
-    start = stop + 1;
   }
 }
 

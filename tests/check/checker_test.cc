@@ -300,6 +300,16 @@ TEST(LintoraCheck, ReadsEachByteOfTheTextAsTheStoredLineHoldsIt) {
        "?SYNTAX ERROR here [apostrophe]\n"},
       {"a block graphic in DATA text is no colon", "1", "10 DATA 1\\::2,3 4\n",
        "1:15: warning: DATA item 3 4 loses its blanks: READ gets it without them [data]\n"},
+      {"an escaped quote in DATA text keeps no comma in quotes", "1", "10 DATA A\\\"B,-1\n",
+       "1:10: warning: \\\" is one escape in lintora's text, stored as the one byte 0xC0, but its quote ends a string "
+       "for lintora's keyword marking: what follows is stored as neither reading gives it, keywords as letters and "
+       "text as codes; typed in, the backslash is a character and the quote ends the string (CHR$(34) gives a quote "
+       "in a string) [backslash]\n"
+       "1:14: warning: DATA item -1: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or "
+       "not; read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n"},
+      {"a quote after an escaped backslash in DATA text closes its item", "2", "10 DATA \"X\\\\\",\"a\"\n",
+       "1:16: warning: lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not "
+       "lower case [lowercase]\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
