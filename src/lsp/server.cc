@@ -577,11 +577,20 @@ struct LanguageServer::Impl {
       // Commas at the keyword's own depth, up to the cursor; a closed parenthesis or ':' ends its arguments.
       const std::string& text = d.text.Bytes();
       int depth = word.back() == '(' ? 1 : 0, commas = 0;
-      bool open = true, quoted = false;
-      for (std::size_t i = keyword->offset + keyword->length; i < offset && open; ++i) {
+      bool open = true;
+      const std::size_t from = keyword->offset + keyword->length;
+      // The strings between, as the line's reading has them: nothing in them counts.
+      std::vector<const TextPiece*> strings;
+      for (const TextPiece& p : index.pieces) {
+        if (p.kind == TextKind::kString && p.offset < offset && p.offset + p.length > from) strings.push_back(&p);
+      }
+      std::size_t next_string = 0;
+      for (std::size_t i = from; i < offset && open; ++i) {
+        while (next_string < strings.size() && strings[next_string]->offset + strings[next_string]->length <= i) {
+          ++next_string;
+        }
+        if (next_string < strings.size() && i >= strings[next_string]->offset) continue;
         const char c = text[i];
-        if (c == '"') quoted = !quoted;
-        if (quoted) continue;
         if (c == '(') ++depth;
         if (c == ')' && --depth <= 0 && (word.back() == '(' || signature->label.find('(') != std::string_view::npos)) open = false;
         if (c == ':') open = false;

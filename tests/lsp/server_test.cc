@@ -331,7 +331,7 @@ TEST(LanguageServer, SaysWhatEveryKeywordDoes) {
 }
 
 TEST(LanguageServer, TellsTheArgumentsOfAFunctionOrStatement) {
-  Session s("10 PRINT MID$(A$,2,\n20 POKE 30000,\n30 PRINT LEFT$(A$,1):X=1\n");
+  Session s("10 PRINT MID$(A$,2,\n20 POKE 30000,\n30 PRINT LEFT$(A$,1):X=1\n40 PRINT MID$(\"A\\\"B,C\",2,\n");
   const Json mid = s.At("textDocument/signatureHelp", 0, 19)["result"];
   EXPECT_EQ(mid["signatures"][0]["label"], "MID$(string, from, length)");
   EXPECT_EQ(mid["activeParameter"], 2);
@@ -339,6 +339,8 @@ TEST(LanguageServer, TellsTheArgumentsOfAFunctionOrStatement) {
   EXPECT_EQ(poke["signatures"][0]["label"], "POKE address, byte");
   EXPECT_EQ(poke["activeParameter"], 1);
   EXPECT_TRUE(s.At("textDocument/signatureHelp", 2, 24)["result"].is_null()) << "past the closed parenthesis";
+  // An escaped quote ends no string: the comma after it is the string's.
+  EXPECT_EQ(s.At("textDocument/signatureHelp", 3, 25)["result"]["activeParameter"], 2);
 }
 
 TEST(LanguageServer, GivesEachLinesAddressAndTheRoomLeftAsInlayHintsWhenAsked) {
