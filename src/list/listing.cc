@@ -51,17 +51,16 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
 // placeholder or a tab, and letters and operator characters that the encoder
 // would have coded. nullptr when only a try can tell.
 const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
-  bool in_string = false;
-  bool in_comment = false;
+  EncoderRegion region;  // where the encoder stood when it stored each byte
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char b = body[i];
     if (b == 0x00) return "a 0x00 byte inside the line";
     if (CannotBeWritten(b)) return "a line feed or Ctrl-Z byte, which no source line can hold";
-    if (b == '"') in_string = !in_string;
-    if (b == kRemCode && !in_comment) {
-      if (i > 0 && body[i - 1] == kExtendedPrefix) return nullptr;  // a comment or not: only a try tells
-      in_comment = true;
+    if (b == kRemCode && !region.comment && i > 0 && body[i - 1] == kExtendedPrefix) {
+      return nullptr;  // a comment or not: only a try tells
     }
+    region.Stored(b);
+    const bool in_string = region.string, in_comment = region.comment;
     if (!in_comment && !in_string && b == ' ') return "blanks outside strings, which the conversion drops";
     if (in_comment) {
       if (b == kPlaceholder || b == '\t') return "a tab or 0x01 byte in the comment, which the conversion drops";

@@ -87,9 +87,9 @@ unsigned char LowerOfInverse(unsigned char code) {
 
 bool IsBlockGraphic(unsigned char b) { return b >= kFirstBlockGraphic && b < kFirstBlockGraphic + 16; }
 
-// Writes the source text for a body byte by byte, following the string state
-// of the encoder and that of the masked copy, which a quote inside an escape
-// sets apart.
+// Writes the source text for a body byte by byte, following where the
+// encoder stands and the string state of the masked copy, which a quote
+// inside an escape sets apart.
 class Detokenizer {
  public:
   Detokenizer(const unsigned char* body, std::size_t size, Machine machine, Form form)
@@ -100,8 +100,9 @@ class Detokenizer {
     for (i_ = 0; i_ < size_; ++i_) {
       const unsigned char b = body_[i_];
       if (text_at != nullptr) out_.Begin(text_at, i_);
-      out_.InString(in_string_ || in_comment_);
-      if (in_comment_) {
+      out_.InString(region_.string || region_.comment);
+      if (region_.comment) {
+        region_.Stored(b);
         CommentByte(b);
       } else if (b == kRemCode) {
         // Where the copy is not masked, the spelled keyword shields the rest
@@ -112,17 +113,16 @@ class Detokenizer {
           out_.Word("REM");
           out_.Plain(" ");  // marking takes one blank after the comment keyword
         }
-        in_comment_ = true;
-        quoted_ = in_string_;
+        region_.Stored(b);
       } else if (b == '"') {
         out_.Char(b);
-        in_string_ = !in_string_;
+        region_.Stored(b);
         copy_string_ = !copy_string_;
         out_.Plain("");
       } else if ((b == kInverseAt || b == kInverseQuote) && OtherWay()) {
         out_.Plain(b == kInverseAt ? "\\\"" : "%\"");
         copy_string_ = !copy_string_;
-      } else if (in_string_) {
+      } else if (region_.string) {
         StringByte(b);
       } else {
         OutsideByte(b);
@@ -216,10 +216,9 @@ class Detokenizer {
   // Comment text stands as it is; the encoder still codes operators outside
   // quotes and lower-case letters inside them.
   void CommentByte(unsigned char b) {
-    if (b == '"') quoted_ = !quoted_;
-    if (quoted_ && IsInverseLetter(b)) {
+    if (region_.string && IsInverseLetter(b)) {
       out_.Char(LowerOfInverse(b));
-    } else if (!quoted_ && IsSelfCodingOperator(b)) {
+    } else if (!region_.string && IsSelfCodingOperator(b)) {
       out_.Char(static_cast<unsigned char>(Spelling(b, machine_)[0]));
     } else {
       out_.Raw(b);
@@ -232,10 +231,8 @@ class Detokenizer {
   Form form_;
   Writer out_;
   std::size_t i_ = 0;
-  bool in_string_ = false;    // the encoder's string state
+  EncoderRegion region_;      // where the encoder stands as it stores the bytes so far
   bool copy_string_ = false;  // the masked copy's string state
-  bool in_comment_ = false;
-  bool quoted_ = false;       // inside quotes within the comment text
 };
 
 }  // namespace

@@ -70,8 +70,7 @@ int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOu
     return -1;
   };
   const auto* t = reinterpret_cast<const unsigned char*>(text);
-  bool in_string = false;
-  bool in_comment = false;
+  EncoderRegion region;
   int n = 0;
   std::size_t i = 0;
   for (unsigned char b; (b = t[i]) != 0;) {
@@ -81,42 +80,39 @@ int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOu
     switch (kByteRoles[b]) {
       case kPlain:
         if constexpr (kMapped) text_at[n] = static_cast<int>(i);
-        body_bytes[static_cast<std::size_t>(n++)] = kEncoded.byte[in_string][b];
+        body_bytes[static_cast<std::size_t>(n++)] = kEncoded.byte[region.string][b];
         ++i;
         continue;
       case kDropped:
         ++i;
         continue;
       case kBlank:
-        if (!in_string && !in_comment) {
+        if (!region.string && !region.comment) {
           ++i;
           continue;
         }
         out = ' ';
         break;
       case kQuote:
-        in_string = !in_string;
-        out = '"';
-        break;
       case kComment:
-        in_comment = true;
+        region.Stored(b);
         out = b;
         break;
       case kPrefix:
         out = b;
         break;
       case kPercent:
-        if (in_comment) {
+        if (region.comment) {
           out = b;
           break;
         }
         // The escape applied to the terminator gives 0xC0, and the line ends there.
-        out = static_cast<unsigned char>(MachineCharacter(t[i + 1], in_string) | kInverseBits);
+        out = static_cast<unsigned char>(MachineCharacter(t[i + 1], region.string) | kInverseBits);
         consumed = t[i + 1] == 0 ? 1 : 2;
         break;
       case kBackslash: {
         const unsigned char next = t[i + 1];
-        if (in_comment || next == 0) {
+        if (region.comment || next == 0) {
           out = b;
         } else if (StartsBlockGraphic(next)) {
           out = BlockGraphic(text + i, input_line, refusal);

@@ -56,6 +56,22 @@ constexpr unsigned char MachineCharacter(unsigned char c, bool in_string) {
   return code != 0 ? code : c;
 }
 
+/// Where the encoder stands along a line, which the bytes it has stored
+/// tell: a quote opens or closes a string (in the comment too, where it
+/// decides the case of letters), the comment keyword's code begins the
+/// comment, which runs to the line's end. The encoder keeps it, and so does
+/// a listing that writes text for the encoder to store.
+struct EncoderRegion {
+  bool string = false;
+  bool comment = false;
+  /// After the encoder stores `b` for a character of its own (an extended
+  /// keyword's second byte, which passes as it stands, is none).
+  constexpr void Stored(unsigned char b) {
+    if (b == '"') string = !string;
+    if (b == kRemCode) comment = true;
+  }
+};
+
 /// True for a character that starts a block-graphic pair after a backslash.
 constexpr bool StartsBlockGraphic(unsigned char c) {
   return c == ' ' || c == '!' || c == '\'' || c == '.' || c == ':';
