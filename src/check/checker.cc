@@ -66,18 +66,16 @@ void Checker::Prepare(Line& line, const LineInHand& hand, const char* text, cons
   line.text_at = text_at;
   line.body_size = size - 1;
   line.orig = reinterpret_cast<const unsigned char*>(text);
-  line.raw = reinterpret_cast<const unsigned char*>(marked_text);
   line.length = static_cast<int>(std::strlen(text));
-  // The second byte of an extended keyword is no code of its own.
-  std::memcpy(line.codes.data(), marked_text, static_cast<std::size_t>(line.length) + 1);
-  unsigned char* codes = line.codes.data();
-  for (auto* prefix = static_cast<unsigned char*>(std::memchr(codes, kExtendedPrefix, static_cast<std::size_t>(line.length)));
-       prefix != nullptr && prefix + 1 < codes + line.length;) {
+  unsigned char* marks = line.marks.data();
+  MarkedCodes(text, marked_text, line.length, marks);
+  // The byte after a 0xFF is stored as an extended keyword's second, no code of its own.
+  for (auto* prefix = static_cast<unsigned char*>(std::memchr(marks, kExtendedPrefix, static_cast<std::size_t>(line.length)));
+       prefix != nullptr && prefix + 1 < marks + line.length;) {
     unsigned char* next = prefix + 1;
-    if (IsExtendedSecond(*next)) *next++ = kPlaceholder;
-    prefix = static_cast<unsigned char*>(std::memchr(next, kExtendedPrefix, static_cast<std::size_t>(codes + line.length - next)));
+    if (IsExtendedSecond(*next)) *next++ = 0;
+    prefix = static_cast<unsigned char*>(std::memchr(next, kExtendedPrefix, static_cast<std::size_t>(marks + line.length - next)));
   }
-  line.marked = line.codes.data();
   line.MarkLetters();
   line.written = nullptr;
   line.origin = nullptr;
@@ -126,9 +124,9 @@ void Checker::Analyze(Line& line, int size) {
   if (line.end < line.length && line.orig[line.end] == '\'') {
     // An apostrophe: typed in, it is :REM' and the rest of the line a comment.
     const int i = line.end;
-    const bool bare_code = line.marked[i] == kApostropheCode;
+    const bool bare_code = line.marks[i] == kApostropheCode;
     const int before = line.Before(i);
-    const bool after_colon = before >= 0 && line.marked[before] == ':';
+    const bool after_colon = before >= 0 && line.marks[before] == ':';
     const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
     Report(Kind::kApostrophe, line, i,
            std::string(bare_code ? "' is stored as a bare code" : "' is stored as the character '") +

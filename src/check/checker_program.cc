@@ -19,15 +19,15 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
   // A name begins a run of letters; its digits are part of it.
   line.ForEachLetterRun(line.end, [&](int i) {
     if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
-    const unsigned char before = i > 0 ? line.marked[i - 1] : ' ';
+    const unsigned char before = i > 0 ? line.marks[i - 1] : ' ';
     int j = i;
-    while (j < line.end && (IsLetter(line.marked[j]) || IsDigit(line.marked[j]))) ++j;
+    while (j < line.end && (IsLetter(line.marks[j]) || IsDigit(line.marks[j]))) ++j;
     // Not a name: part of a number (1E5), a label reference, a function name after FN.
     if (IsLetter(before) || IsDigit(before) || before == '.' || before == '@') return;
     const int previous = line.Before(i);
-    if (previous >= 0 && line.marked[previous] == kFn) return;
-    const int at = j + 1 < line.end && line.marked[j] == '\\' ? j + 1 : j;  // \% stores the %
-    const char suffix = at < line.end && IsTypeSuffix(line.marked[at]) ? static_cast<char>(line.marked[at]) : '\0';
+    if (previous >= 0 && line.marks[previous] == kFn) return;
+    const int at = j + 1 < line.end && line.marks[j] == '\\' ? j + 1 : j;  // \% stores the %
+    const char suffix = at < line.end && IsTypeSuffix(line.marks[at]) ? static_cast<char>(line.marks[at]) : '\0';
     // The name as the machine lists it: its letters and digits in capitals, and its suffix.
     const unsigned char* letters = line.orig + i;
     const auto length = static_cast<std::size_t>(j - i);

@@ -21,6 +21,7 @@
 #include "check/grammar_findings.h"
 #include "grammar/grammar.h"
 #include "source/lines.h"
+#include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/marking.h"
@@ -43,7 +44,9 @@ inline constexpr TextZone kDataText = TextZone::kDataText;
 inline constexpr TextZone kComment = TextZone::kComment;
 inline constexpr TextZone kLabel = TextZone::kLabel;
 
-inline bool IsBlankOrPlaceholder(unsigned char c) { return c == ' ' || c == '\t' || c == kPlaceholder; }
+// A byte of `Line::marks` that stores nothing of its own: a keyword's byte
+// after its first (0), a blank, or a character the encoder drops.
+inline bool StoresNothing(unsigned char c) { return c == 0 || c == ' ' || IsDroppedCharacter(c); }
 
 // A line number named past this one is shown as this one: no line has either.
 inline constexpr int kLargestNamedNumber = 99999;
@@ -97,17 +100,19 @@ inline constexpr std::size_t kRoomForReason = 128;
 
 }  // namespace checking
 
-// A reading of the line in hand: its text before and after marking, and what
-// each byte is. The line as written stands in the source; a fixed reading
+// A reading of the line in hand: its text, the keywords lintora marked in
+// it, and what each byte is. The line as written stands in the source; a fixed reading
 // stands in the text with its fixes, and finds its source positions through
 // the line as written.
 struct Checker::Line {
   const LineInHand* hand;      // the line in hand, as the conversion shows it
-  const unsigned char* orig;   // before marking
-  const unsigned char* marked; // after marking, the same positions, an extended keyword's second byte as a placeholder
-  const unsigned char* raw;    // after marking, as marking left it
-  std::array<unsigned char, kBufSize> codes;  // what `marked` points to
-  std::array<std::uint64_t, kBufSize / 64 + 1> letters;  // bit i: `marked[i]` is a letter
+  const unsigned char* orig;   // the text as written
+  // The text with the keywords lintora marked in it: a keyword's code (an
+  // extended one's 0xFF) at its first byte, 0 at the rest of its bytes and
+  // the blanks after it, and 0 at the byte after any 0xFF, which is stored
+  // as it stands.
+  std::array<unsigned char, kBufSize> marks;
+  std::array<std::uint64_t, kBufSize / 64 + 1> letters;  // bit i: `marks[i]` is a letter
   int length;                  // of the statement text
   int end;                     // where the machine's comment begins, or `length`
   std::array<TextZone, kBufSize> zone;
@@ -134,7 +139,7 @@ struct Checker::Line {
   }
   TextEdit Change(int i, std::size_t erase, std::string insert) const { return {i, erase, std::move(insert)}; }
   bool Letter(int i) const { return i >= 0 && i < length && IsLetter(orig[i]); }
-  // Sets the bits of `letters` for the letters of the marked text, sixteen
+  // Sets the bits of `letters` for the letters of `marks`, sixteen
   // bytes at a time where the processor allows.
   void MarkLetters() {
     letters.fill(0);
@@ -144,17 +149,17 @@ struct Checker::Line {
     const __m128i last = _mm_set1_epi8(25);
     const __m128i lower = _mm_set1_epi8(0x20);
     for (; i + 16 <= length; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
       const __m128i from_a = _mm_sub_epi8(_mm_or_si128(bytes, lower), a);
       const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_a, last), from_a)));
       letters[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
     }
 #endif
     for (; i < length; ++i) {
-      if (IsLetter(marked[i])) letters[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+      if (IsLetter(marks[i])) letters[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
     }
   }
-  // The positions below `stop` at which the marked text holds a code (a byte
+  // The positions below `stop` at which `marks` holds a code (a byte
   // above 0x7F) or the text as written holds `a`, `b` or `c`, one bit each;
   // sixteen bytes at a time where the processor allows.
   using Positions = std::array<std::uint64_t, kBufSize / 64 + 1>;
@@ -164,12 +169,13 @@ struct Checker::Line {
 #if defined(__SSE2__)
     for (; i + 16 <= stop; i += 16) {
       // 0x80 is above 0x7F: asking for it as well adds nothing.
-      const unsigned mask = SixteenBytesOf(marked + i, 0x80, 0x80, 0x80, true) | SixteenBytesOf(orig + i, a, b, c, false);
+      const unsigned mask =
+          SixteenBytesOf(marks.data() + i, 0x80, 0x80, 0x80, true) | SixteenBytesOf(orig + i, a, b, c, false);
       bits[static_cast<std::size_t>(i >> 6)] |= static_cast<std::uint64_t>(mask) << (i & 63);
     }
 #endif
     for (; i < stop; ++i) {
-      if (marked[i] > 0x7F || orig[i] == a || orig[i] == b || orig[i] == c) {
+      if (marks[i] > 0x7F || orig[i] == a || orig[i] == b || orig[i] == c) {
         bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
       }
     }
@@ -185,7 +191,7 @@ struct Checker::Line {
     }
   }
   // Calls `visit(i)`, in order, for each position i below `stop` at which a
-  // run of letters of the marked text begins.
+  // run of letters of `marks` begins.
   template <typename Visit>
   void ForEachLetterRun(int stop, Visit visit) const {
     std::uint64_t letter_before = 0;
@@ -197,11 +203,21 @@ struct Checker::Line {
       for (; starts != 0; starts &= starts - 1) visit(base + std::countr_zero(starts));
     }
   }
-  // The previous byte before `i` that is neither a blank nor a placeholder, or -1.
+  // The previous byte before `i` that stores something of its own, or -1.
   int Before(int i) const {
-    while (--i >= 0 && checking::IsBlankOrPlaceholder(marked[i])) {
+    while (--i >= 0 && checking::StoresNothing(marks[i])) {
     }
     return i;
+  }
+  // The extended keyword whose 0xFF stands at text position `i` (marked,
+  // or written as its two bytes), as the stored line holds it: its
+  // sequence, or -1.
+  int ExtendedAt(int i) const {
+    if (marks[i] != kExtendedPrefix) return -1;
+    const int k = BodyAt(text_at, body_size, i);
+    return k + 1 < body_size && body[k] == kExtendedPrefix && IsExtendedSecond(body[k + 1])
+               ? ExtendedSequence(body[k + 1])
+               : -1;
   }
 };
 

@@ -136,7 +136,7 @@ void Checker::CheckEscapes(const Line& line) {
 
 namespace {
 
-// The marked bytes that CheckMarks has something to tell of, for each machine:
+// The codes in `marks` that CheckMarks has something to tell of, for each machine:
 // ELSE, and the codes of words that one machine spells its own way or that
 // the Laser leaves blank.
 struct MarksWorthALook {
@@ -160,13 +160,13 @@ void Checker::CheckMarks(const Line& line) {
   const bool laser = machine_ == Machine::kLaser;
   const bool* worth_a_look = laser ? kMarksWorthALook.laser.data() : kMarksWorthALook.genie.data();
   Line::ForEachPosition(line.CodesOr(line.end, '?', '^', '['), [&](int i) {
-    const unsigned char m = line.marked[i];
+    const unsigned char m = line.marks[i];
     const unsigned char o = line.orig[i];
     if (!worth_a_look[m] && o != '?' && o != '^' && o != '[') return;
     if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
     if (m == kElseCode) {
       const int before = line.Before(i);
-      if (before < 0 || line.marked[before] != ':') {
+      if (before < 0 || line.marks[before] != ':') {
         Report(Kind::kElse, line, i,
                "ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR",
                {line.Change(i, 0, ":")});
@@ -239,12 +239,12 @@ void Checker::CheckData(const Line& line) {
         std::string why;
         bool writable = true;  // quotes give READ the same string
         for (int k = s; k < e && why.empty(); ++k) {
-          const unsigned char m = line.marked[k];
+          const unsigned char m = line.marks[k];
           if (IsBlank(line.orig[k])) why = "loses its blanks: READ gets it without them";
           if (m >= kFirstCode && m <= kLastCode) {
             why = "holds " + Spelling(m, machine_) + ", stored as a code: READ gets a character for it";
-          } else if (m == kExtendedPrefix && IsExtendedSecond(line.raw[k + 1])) {
-            why = "holds " + Spelling(ExtendedSequence(line.raw[k + 1]), machine_) +
+          } else if (const int extended = line.ExtendedAt(k); extended >= 0) {
+            why = "holds " + Spelling(extended, machine_) +
                   ", stored as a code: READ gets characters for it";
           }
           if (SelfCodedOperator(line.orig[k]) != 0) {
@@ -315,7 +315,7 @@ void Checker::CheckMachineTokens(const Line& line) {
   // A word that lintora keeps letters and the machine's tokenizer reads as a keyword.
   auto glued = [&](const MachineToken& t) {
     return t.at < line.end && line.zone[static_cast<std::size_t>(t.at)] == kCode && IsLetter(line.orig[t.at]) &&
-           IsLetter(line.marked[t.at]);
+           IsLetter(line.marks[t.at]);
   };
   // A keyword that begins the statement it stands in, or TAB( with its parenthesis:
   // the writer meant the keyword (FORI=RTOP, TAB(X)).
@@ -352,13 +352,13 @@ void Checker::CheckMachineTokens(const Line& line) {
       // Statements end at ':', and THEN and ELSE begin one.
       statement_from = t.at;
       while (statement_from > 0) {
-        const unsigned char c = line.marked[statement_from - 1];
+        const unsigned char c = line.marks[statement_from - 1];
         if (line.zone[static_cast<std::size_t>(statement_from - 1)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
         --statement_from;
       }
       statement_to = t.at;
       while (statement_to < line.end) {
-        const unsigned char c = line.marked[statement_to];
+        const unsigned char c = line.marks[statement_to];
         if (line.zone[static_cast<std::size_t>(statement_to)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
         ++statement_to;
       }
@@ -421,7 +421,7 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
   line.ForEachLetterRun(line.end, [&](int i) {
     if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
     int j = i;
-    while (j < line.end && IsLetter(line.marked[j])) ++j;
+    while (j < line.end && IsLetter(line.marks[j])) ++j;
     static constexpr auto kLengths = [] {
       std::array<int, kExtendedNames> lengths{};
       for (int n = 0; n < kExtendedNames; ++n) {

@@ -15,7 +15,6 @@
 #include "list/text_form.h"
 #include "tokenizer/encoder.h"
 #include "tokenizer/keywords.h"
-#include "tokenizer/marking.h"
 #include "tokenizer/statement.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/typing.h"
@@ -48,8 +47,8 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
 
 // Why no source text gives the body, when a byte shows it: a byte that no
 // line can hold; a blank outside strings and comments; in comment text a
-// placeholder or a tab, and letters and operator characters that the encoder
-// would have coded. nullptr when only a try can tell.
+// character the encoder drops (a tab, 0x01), and letters and operator
+// characters that it would have coded. nullptr when only a try can tell.
 const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
   EncoderRegion region;  // where the encoder stood when it stored each byte
   for (std::size_t i = 0; i < size; ++i) {
@@ -63,7 +62,7 @@ const char* UnreproducibleReason(const unsigned char* body, std::size_t size) {
     const bool in_string = region.string, in_comment = region.comment;
     if (!in_comment && !in_string && b == ' ') return "blanks outside strings, which the conversion drops";
     if (in_comment) {
-      if (b == kPlaceholder || b == '\t') return "a tab or 0x01 byte in the comment, which the conversion drops";
+      if (IsDroppedCharacter(b)) return "a tab or 0x01 byte in the comment, which the conversion drops";
       if (!in_string && (IsLower(b) || SelfCodedOperator(b) != 0)) {
         return "lower-case letters or operator characters in the comment, which the conversion codes";
       }

@@ -38,7 +38,9 @@ enum ByteRole : unsigned char { kPlain, kDropped, kBlank, kQuote, kPercent, kBac
 
 constexpr std::array<ByteRole, 256> MakeByteRoles() {
   std::array<ByteRole, 256> kinds{};
-  kinds[kPlaceholder] = kinds['\t'] = kDropped;
+  for (int c = 0; c < 256; ++c) {
+    if (IsDroppedCharacter(static_cast<unsigned char>(c))) kinds[static_cast<std::size_t>(c)] = kDropped;
+  }
   kinds[' '] = kBlank;
   kinds['"'] = kQuote;
   kinds['%'] = kPercent;
@@ -48,6 +50,7 @@ constexpr std::array<ByteRole, 256> MakeByteRoles() {
   return kinds;
 }
 constexpr std::array<ByteRole, 256> kByteRoles = MakeByteRoles();
+static_assert(IsDroppedCharacter(kPlaceholder), "keyword marking's placeholders are dropped");
 
 // MachineCharacter as two tables: [0] outside strings, [1] inside them.
 struct Encoded {

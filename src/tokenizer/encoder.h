@@ -56,6 +56,10 @@ constexpr unsigned char MachineCharacter(unsigned char c, bool in_string) {
   return code != 0 ? code : c;
 }
 
+/// True for a character the encoder drops wherever it stands: a tab, and
+/// 0x01, which keyword marking writes over a keyword's letters.
+constexpr bool IsDroppedCharacter(unsigned char c) { return c == '\t' || c == 0x01; }
+
 /// Where the encoder stands along a line, which the bytes it has stored
 /// tell: a quote opens or closes a string (in the comment too, where it
 /// decides the case of letters), the comment keyword's code begins the

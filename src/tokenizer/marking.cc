@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/chars.h"
 #include "base/limits.h"
 #include "tokenizer/keywords.h"
@@ -226,6 +230,37 @@ char* MarkKeywords(const char* text, char* marked, Machine machine) {
 
 void RestoreComment(char* comment) {
   if (comment != nullptr) *comment = static_cast<char>(kRemCode);
+}
+
+void MarkedCodes(const char* text, const char* marked, int length, unsigned char* codes) {
+  // Marking changes a text only where it marks a keyword: into its codes,
+  // the comment's cut, and placeholders after. Sixteen bytes at a time
+  // where the processor allows.
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i placeholder = _mm_set1_epi8(static_cast<char>(kPlaceholder));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rem = _mm_set1_epi8(static_cast<char>(kRemCode));
+  for (; i + 16 <= length; i += 16) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + i));
+    const __m128i same = _mm_cmpeq_epi8(t, m);
+    __m128i out = t;
+    if (_mm_movemask_epi8(same) != 0xFFFF) {
+      const __m128i cut = _mm_cmpeq_epi8(m, zero);
+      __m128i changed = _mm_andnot_si128(_mm_cmpeq_epi8(m, placeholder), m);
+      changed = _mm_or_si128(_mm_andnot_si128(cut, changed), _mm_and_si128(cut, rem));
+      out = _mm_or_si128(_mm_and_si128(same, t), _mm_andnot_si128(same, changed));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), out);
+  }
+#endif
+  for (; i < length; ++i) {
+    const auto t = static_cast<unsigned char>(text[i]);
+    const auto m = static_cast<unsigned char>(marked[i]);
+    codes[i] = m == t ? t : m == kPlaceholder ? 0 : m == 0 ? kRemCode : m;
+  }
+  codes[length] = 0;
 }
 
 }  // namespace lintora

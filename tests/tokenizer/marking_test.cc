@@ -108,5 +108,40 @@ TEST(MarkKeywords, GivesTheCommentPositionWhereTheMarkedTextNowEndsAndLeavesTheT
   EXPECT_EQ(static_cast<unsigned char>(marked[4]), 0x93);
 }
 
+// What the checker reads of a line's keywords: each one's code where it
+// begins and nothing at the rest of its bytes, whether the comment's code is
+// written back or still cut off; every other byte as written.
+TEST(MarkedCodes, GivesEachKeywordsCodeAtItsFirstByteAndNothingAtTheRest) {
+  const struct {
+    const char* name;
+    std::string statement;
+    Machine machine;
+    bool restored;  // the comment keyword's code written back
+    const char* codes;
+  } kCases[] = {
+      {"keywords and the blanks after them, past sixteen bytes", "print \"hi\":goto 10", Machine::kLaser, true,
+       "B2 00 00 00 00 00 22 68 69 22 3A 8D 00 00 00 00 31 30"},
+      {"a short line", "x=1", Machine::kLaser, true, "78 3D 31"},
+      {"the comment cut off", "x=1:rem hello world, longer", Machine::kLaser, false,
+       "78 3D 31 3A 93 00 00 00 68 65 6C 6C 6F 20 77 6F 72 6C 64 2C 20 6C 6F 6E 67 65 72"},
+      {"the comment written back", "x=1:rem hello", Machine::kLaser, true, "78 3D 31 3A 93 00 00 00 68 65 6C 6C 6F"},
+      {"an extended keyword", "colour 1:print 2 3 4 5 6 7", Machine::kGenie, true,
+       "FF 80 00 00 00 00 00 31 3A B2 00 00 00 00 00 32 20 33 20 34 20 35 20 36 20 37"},
+      {"0x01 and codes as written stay", std::string("a\x01") + "b\x93\xFF\x80 and more text past 16", Machine::kLaser,
+       true, "61 01 62 93 FF 80 20 D2 00 00 00 6D 6F 72 65 20 74 65 78 74 20 70 61 73 74 20 31 36"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::array<char, 1024> marked{};
+    char* comment = MarkKeywords(c.statement.c_str(), marked.data(), c.machine);
+    if (c.restored) RestoreComment(comment);
+    std::array<unsigned char, 1024> codes{};
+    const auto length = static_cast<int>(c.statement.size());
+    MarkedCodes(c.statement.c_str(), marked.data(), length, codes.data());
+    EXPECT_EQ(Hex(codes.data(), static_cast<std::size_t>(length)), c.codes);
+    EXPECT_EQ(codes[static_cast<std::size_t>(length)], 0);
+  }
+}
+
 }  // namespace
 }  // namespace lintora
