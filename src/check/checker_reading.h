@@ -28,14 +28,8 @@
 
 namespace lintora {
 namespace checking {
-inline constexpr int kData = CodeOf("data");
-inline constexpr int kGoto = CodeOf("goto");
 inline constexpr int kThen = CodeOf("then");
-inline constexpr int kIf = CodeOf("if");
 inline constexpr int kFn = CodeOf("fn");
-inline constexpr int kMinus = CodeOf("-");
-inline constexpr int kPlus = CodeOf("+");
-inline constexpr int kEquals = CodeOf("=");
 
 // What a byte of the statement text is to the machine, as the stored reading says.
 inline constexpr TextZone kCode = TextZone::kCode;
