@@ -24,8 +24,9 @@ void RestoreComment(char* comment);
 /// The text's first `length` bytes with the keywords that MarkKeywords
 /// found in them, read from its copy `marked` (the comment keyword's code
 /// there cut off or written back), into `codes`, with a 0x00 after them:
-/// each keyword's code (an extended one's two bytes) at its first byte, and
-/// 0x00 at the rest of its bytes and the blanks marking took after it.
+/// each keyword's code at its first byte (an extended one's 0xFF, its second
+/// byte after it), and 0x00 at the rest of its bytes and the blanks marking
+/// took after it.
 void MarkedCodes(const char* text, const char* marked, int length, unsigned char* codes);
 
 }  // namespace lintora
