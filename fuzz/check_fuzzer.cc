@@ -1,5 +1,5 @@
 // Fuzz target: lintora-check with --fix on arbitrary source text. The first
-// byte chooses the machine and the mode; the rest is the input. Whenever the
+// byte chooses the machine and the modes (labels, as typed); the rest is the input. Whenever the
 // input converts, the fixed text must convert too, and one --fix is enough:
 // a second one changes nothing and finds nothing more to fix.
 #include <sys/mman.h>
@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   std::vector<std::string> options = {"-t", (data[0] & 1) ? "2" : "1", "--fix"};
   if (data[0] & 2) options.push_back("-l");
+  if (data[0] & 4) options.push_back("--as-typed");
   const MemoryFile input(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   std::string fixed, findings;
   const int status = Check(options, input.path, fixed, findings);

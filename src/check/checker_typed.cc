@@ -196,7 +196,11 @@ void Checker::ReadTypedLine(const LineInHand& line) {
     const int typed = numbered_ ? line.TypedLength() : static_cast<int>(std::to_string(line.Number()).size()) + 1 + length;
     if (typed > kLaserLineEditor) {
       const int cut = kLaserLineEditor - (typed - length);
-      ReportTyped(Kind::kLineLength, line, std::clamp(cut, 0, length - 1),
+      // A cut before the statement text (a number and blanks past 64
+      // characters) stands where it falls in a numbered line; in labels mode
+      // the typed number is not in the source, and the text's start stands for it.
+      const int at = cut < 0 && numbered_ ? cut : std::clamp(cut, 0, std::max(length - 1, 0));
+      ReportTyped(Kind::kLineLength, line, at,
              "the line is " + std::to_string(typed) + " characters as typed; the Laser's line editor takes " +
                  std::to_string(kLaserLineEditor) + ", and what is typed beyond is lost");
     }

@@ -407,6 +407,11 @@ TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
        "10 PRINT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ ABCDEFGHIJKLMNOPQRSTUVWXYZ ABCDE\"\n",
        "p.bas:1:65: warning: the line is 70 characters as typed; the Laser's line editor takes 64, and what is "
        "typed beyond is lost [line-length]\n"},
+      // Blanks alone after the number: the statement text is empty, and the cut falls before it.
+      {"a number and blanks past the Laser's line editor", "1",
+       "10                                                                      \n",
+       "p.bas:1:65: warning: the line is 72 characters as typed; the Laser's line editor takes 64, and what is "
+       "typed beyond is lost [line-length]\n"},
       {"a line again", "1", "10 END\n10 STOP\n",
        "p.bas:2:4: warning: line 10 again: typed in, it replaces the line 10 before it [order]\n"},
       {"a line out of order", "2", "20 END\n10 STOP\n",
