@@ -18,6 +18,7 @@
 #include "base/limits.h"
 #include "base/platform.h"
 #include "check/checker.h"
+#include "check/finding_store.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "convert/conversion.h"
@@ -225,118 +226,6 @@ std::string WarningCount(const std::map<std::string_view, long long>& by_kind) {
   }
   return text + ")";
 }
-
-// The findings of the lines as they come, in the order of the source: in
-// memory up to a megabyte, the rest in a temporary file (in the folder
-// TMPDIR names, or the system's; removed however the program ends), or in
-// memory where no such file can be made. A failure to write that file ends
-// the run. A message the same as the one before it is held once.
-class LineFindings {
- public:
-  LineFindings() { held_.reserve(kHeldBytes); }
-  LineFindings(const LineFindings&) = delete;
-  LineFindings& operator=(const LineFindings&) = delete;
-  ~LineFindings() {
-    if (spill_ >= 0) platform::Close(spill_);
-  }
-
-  void Add(const Finding& f) {
-    const bool same = f.message == last_message_;
-    const Record record{f.input_line, f.column, static_cast<int>(f.kind), f.fixable, same,
-                        same ? 0 : f.message.size()};
-    if (held_.size() + sizeof record + record.size > kHeldBytes && spillable_) Spill();
-    held_.append(reinterpret_cast<const char*>(&record), sizeof record);
-    if (same) return;
-    held_ += f.message;
-    last_message_ = f.message;
-  }
-
-  // Calls `visit` with each finding, in the order they came.
-  template <typename Visit>
-  void ForEach(Visit visit) {
-    Finding f;
-    std::string block;
-    std::uint64_t at = 0;  // of the spill's bytes in `block`
-    std::size_t used = 0;  // of them taken
-    // The next `size` bytes of the spill.
-    auto take = [&](void* into, std::size_t size) {
-      auto* out = static_cast<char*>(into);
-      while (size > 0) {
-        if (used == block.size()) {
-          at += used;
-          used = 0;
-          block.resize(kIoBlockSize);
-          const long long n = platform::ReadAt(spill_, block.data(), block.size(), at);
-          if (n <= 0) Bad(std::string("cannot read back the temporary file of findings: ") + std::strerror(n < 0 ? errno : EIO));
-          block.resize(static_cast<std::size_t>(n));
-        }
-        const std::size_t n = std::min(size, block.size() - used);
-        std::memcpy(out, block.data() + used, n);
-        out += n;
-        used += n;
-        size -= n;
-      }
-    };
-    for (std::uint64_t spilled = 0; spilled < spilled_;) {
-      Record record;
-      take(&record, sizeof record);
-      if (!record.same_message) {
-        f.message.resize(record.size);
-        take(f.message.data(), record.size);
-      }
-      spilled += sizeof record + (record.same_message ? 0 : record.size);
-      visit(Fill(f, record));
-    }
-    for (std::size_t k = 0; k + sizeof(Record) <= held_.size();) {
-      Record record;
-      std::memcpy(&record, held_.data() + k, sizeof record);
-      if (!record.same_message) f.message.assign(held_, k + sizeof record, record.size);
-      k += sizeof record + record.size;
-      visit(Fill(f, record));
-    }
-  }
-
- private:
-  struct Record {
-    LineCount input_line;
-    int column;
-    int kind;
-    bool fixable;
-    bool same_message;  ///< the message is that of the finding before, and not held again
-    std::size_t size;   ///< of the message that follows
-  };
-  static constexpr std::size_t kHeldBytes = 1 << 20;
-
-  // Moves what is held to the temporary file, made the first time.
-  void Spill() {
-    if (spill_ < 0) spill_ = platform::TemporaryFile();
-    if (spill_ < 0) {
-      spillable_ = false;  // kept in memory, then
-      return;
-    }
-    errno = 0;
-    if (!platform::WriteAll(spill_, held_.data(), held_.size())) {
-      const int error = errno;
-      Bad(std::string("cannot write the temporary file of findings: ") + std::strerror(error != 0 ? error : EIO));
-    }
-    spilled_ += held_.size();
-    held_.clear();
-  }
-
-  static const Finding& Fill(Finding& f, const Record& record) {
-    f.kind = static_cast<Kind>(record.kind);
-    f.input_line = record.input_line;
-    f.column = record.column;
-    f.fixable = record.fixable;
-    return f;
-  }
-
-  std::string held_;
-  std::string last_message_;  ///< of the last finding added (none held yet: empty, as is the message read back)
-  int spill_ = -1;
-  std::uint64_t spilled_ = 0;  ///< bytes written to it
-  bool spillable_ = true;
-};
 
 // Text for a stream, written in blocks.
 class BlockWriter {

@@ -299,19 +299,19 @@ TEST(CheckCli, KeepsFindingsPastAMegabyteInTmpdirOrFailsWithExitTwo) {
 #if defined(_WIN32)
   GTEST_SKIP() << "POSIX only: a shell and a file size limit";
 #else
-  // 5,950 findings with messages of their own: more than a megabyte to hold.
+  // 7,140 findings with messages of their own: more than a megabyte to hold.
   TempDir dir;
   std::string source;
   for (int n = 1; n < 120; ++n) {
     source += std::to_string(n) + " DATA -0";
-    for (int k = 1; k < 50; ++k) source += ",-" + std::to_string(k);
+    for (int k = 1; k < 60; ++k) source += ",-" + std::to_string(k);
     source += "\n";
   }
   WriteFile(dir.File("p.bas"), source);
   std::filesystem::create_directory(dir.path() / "tmp");
   WriteFile(dir.File("a-file"), "");
   // Standard error goes to a pipe, which the file size limit does not touch.
-  const std::string counted = "p.bas: 5951 warnings (data-sign 5950, memory 1)\nstatus 1\n";
+  const std::string counted = "p.bas: 7141 warnings (data-sign 7140, memory 1)\nstatus 1\n";
   const struct {
     const char* name;
     const char* command;
