@@ -92,7 +92,6 @@ void Checker::CheckEscapes(const Line& line) {
     const TextZone zone = line.zone[static_cast<std::size_t>(i)];
     if (zone == kComment || zone == kLabel) continue;
     const unsigned char next = line.orig[i + 1];
-    if (i > 0 && line.orig[i - 1] == '\\') continue;  // an escape's own second character
     if (c == '%') {
       // A program repeats its escapes: the message of the last pair like this one is kept.
       const unsigned key = next | (zone == kString ? 0x100u : 0u);
@@ -108,7 +107,11 @@ void Checker::CheckEscapes(const Line& line) {
       std::string message;
       message.reserve(percent_message_.size() + kRoomForReason);
       message = percent_message_;
-      Report(Kind::kPercent, line, i, std::move(message), {line.Change(i, 0, "\\")});
+      // %% is two plain %s once each is \\%: fixing only the first would
+      // leave the second to pair with what follows it.
+      std::vector<TextEdit> edits = {line.Change(i, 0, "\\")};
+      if (next == '%') edits.push_back(line.Change(i + 1, 0, "\\"));
+      Report(Kind::kPercent, line, i, std::move(message), std::move(edits));
       ++i;
       continue;
     }
@@ -129,8 +132,10 @@ void Checker::CheckEscapes(const Line& line) {
                  static_cast<char>(next) + " alone; typed in, the backslash is a character of its own; \\\\ "
                  "stores it so (lintora warns about that escape)",
              {line.Change(i, 0, "\\")});
-      ++i;
     }
+    // The escape's own characters, as the encoder takes them: a block
+    // graphic's two, any other's one (\\%A is \\ and then the escape %A).
+    if (next != 0) i += StartsBlockGraphic(next) ? 2 : 1;
   }
 }
 

@@ -138,6 +138,12 @@ const struct KindCase {
      "its own; \\% stores it so (lintora warns about that escape), and in --as-typed % is a plain character "
      "[percent]\n",
      "10 PRINT \"50\\%\"\n"},
+    // \\ is an escape of its own: the % after it begins the next one.
+    {"percent after an escaped backslash", "1", "10 PRINT \"\\\\%A\"\n",
+     "1:13: warning: %A is one escape in lintora's text, stored as the one byte 0xC1; typed in, % is a character of "
+     "its own; \\% stores it so (lintora warns about that escape), and in --as-typed % is a plain character "
+     "[percent]\n",
+     "10 PRINT \"\\\\\\%A\"\n"},
     {"backslash in a string", "1", "10 PRINT \"A\\B\"\n",
      "1:12: warning: \\B in a string is an escape in lintora's text, stored as B alone; typed in, the backslash is a "
      "character of its own; \\\\ stores it so (lintora warns about that escape) [backslash]\n",
@@ -429,7 +435,7 @@ TEST(LintoraCheck, SaysWhyAFixIsNotMade) {
 }
 
 TEST(LintoraCheck, DropsEveryFixWhenTogetherTheyWouldMakeTheProgramTooBig) {
-  // Line 10's fixes each add a byte (\\% for the escape %%); the lines after
+  // Line 10's fixes each add two bytes (\\%\\% for the escape %%); the lines after
   // it, which have none, bring the program so near lintora's 32 KB that with
   // the fixes it would no longer fit.
   const std::string fixable = "10 PRINT \"" + std::string(200, '%') + "\"\n";
