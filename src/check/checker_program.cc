@@ -16,21 +16,19 @@ namespace lintora {
 using namespace checking;  // NOLINT: the checker's own shared names
 
 void Checker::CollectNames(const Line& line, unsigned reading) {
-  // A name begins a run of letters; its digits are part of it.
-  line.ForEachLetterRun(line.end, [&](int i) {
-    if (line.zone[static_cast<std::size_t>(i)] != kCode) return;
-    const unsigned char before = i > 0 ? line.marks[i - 1] : ' ';
-    int j = i;
-    while (j < line.end && (IsLetter(line.marks[j]) || IsDigit(line.marks[j]))) ++j;
-    // Not a name: part of a number (1E5), a label reference, a function name after FN.
-    if (IsLetter(before) || IsDigit(before) || before == '.' || before == '@') return;
-    const int previous = line.Before(i);
-    if (previous >= 0 && line.marks[previous] == kFn) return;
-    const int at = j + 1 < line.end && line.marks[j] == '\\' ? j + 1 : j;  // \% stores the %
-    const char suffix = at < line.end && IsTypeSuffix(line.marks[at]) ? static_cast<char>(line.marks[at]) : '\0';
-    // The name as the machine lists it: its letters and digits in capitals, and its suffix.
-    const unsigned char* letters = line.orig + i;
-    const auto length = static_cast<std::size_t>(j - i);
+  // The names of the stored line as the machine reads them: a blank the
+  // text holds inside one (SC ALE) is not stored, and the machine reads SCALE.
+  const std::vector<Token>& tokens = line.stored.tokens;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::kName || line.stored.zones[static_cast<std::size_t>(t.at)] != Zone::kCode) continue;
+    const int i = line.TextOf(t.at);
+    if (i >= line.end) break;  // in what typing makes a comment
+    // A function's name after FN is no variable.
+    if (k > 0 && tokens[k - 1].kind == TokenKind::kKeyword && tokens[k - 1].value == kFn) continue;
+    const unsigned char* letters = line.body + t.at;
+    std::size_t length = static_cast<std::size_t>(t.length);
+    const char suffix = IsTypeSuffix(letters[length - 1]) ? static_cast<char>(letters[--length]) : '\0';
     const auto upper = [](unsigned char c) { return static_cast<char>(ToUpper(c)); };
     const int key = NameKey(upper(letters[0]), length > 1 ? upper(letters[1]) : '\0', suffix);
     auto& group_at = group_of_key_[static_cast<std::size_t>(key)];
@@ -42,8 +40,8 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
     const std::size_t size = length + (suffix != '\0' ? 1 : 0);
     const auto known = std::find_if(seen.begin(), seen.end(), [&](const Name& n) {
       if (n.name.size() != size || (suffix != '\0' && n.name.back() != suffix)) return false;
-      for (std::size_t k = 0; k < length; ++k) {
-        if (n.name[k] != upper(letters[k])) return false;
+      for (std::size_t c = 0; c < length; ++c) {
+        if (n.name[c] != upper(letters[c])) return false;
       }
       return true;
     });
@@ -51,11 +49,11 @@ void Checker::CollectNames(const Line& line, unsigned reading) {
       known->reading |= reading;
     } else {
       std::string name(size, suffix);
-      for (std::size_t k = 0; k < length; ++k) name[k] = upper(letters[k]);
+      for (std::size_t c = 0; c < length; ++c) name[c] = upper(letters[c]);
       const SourcePosition p = line.At(i);
       seen.push_back({std::move(name), p.input_line, p.column, line.hand->Number(), reading});
     }
-  });
+  }
 }
 
 void Checker::CollectReferences(const Line& line) {

@@ -254,6 +254,11 @@ const struct KindCase {
      "1:22: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only the first "
      "two characters of a name count [variables]\n",
      nullptr},
+    // The stored line holds SCALE, the blank dropped: the machine reads no ALE.
+    {"one variable, a blank inside a name", "1", "10 ALPHA=1\n20 SC ALE=2\n30 SCENE=3\n",
+     "3:4: warning: SCENE is the same variable as SCALE (in line 20, input line 2) to the machine: only the first "
+     "two characters of a name count [variables]\n",
+     nullptr},
     {"one variable", "2", "10 SPEED=1\n20 SPOT=2:SP=3\n",
      "2:4: warning: SPOT is the same variable as SPEED (in line 10, input line 1) to the machine: only the first two "
      "characters of a name count [variables]\n"
