@@ -89,12 +89,17 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
     }
   }
   if (c.help || c.version) return c;
-  if (args.operands.empty()) Bad("give one input file (- for standard input)");
+  if (args.operands.empty()) Bad("give an input file, or several (- for standard input)");
   for (const std::string& operand : args.operands) {
     c.inputs.push_back(operand.empty() ? "-" : operand);  // '' is standard input, as for lintora
   }
   if (c.output != "-" && !c.fix) Bad("-o is where --fix writes: give --fix too");
   if (c.output != "-" && c.inputs.size() > 1) Bad("-o is where --fix writes one file: give one input file with it");
+  // Each fixed text needs a place of its own: -o names one, and on standard
+  // output they would run together into one text.
+  if (c.fix && c.inputs.size() > 1) {
+    Bad("--fix writes one file's fixed text, to standard output or -o: give one input file with it");
+  }
   return c;
 }
 

@@ -192,7 +192,7 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
       {"a message without a line", {"-l", "-s", "9999", "p.bas"}, "A\nB\n",
        "p.bas:2:1: error: Generated line number is >9999 - try using `-s 1 -i 1'\n"},
       {"no such file", {"none.bas"}, "", "lintora-check: none.bas: No such file or directory\n"},
-      {"no file", {}, "", "lintora-check: give one input file (- for standard input)\n"},
+      {"no file", {}, "", "lintora-check: give an input file, or several (- for standard input)\n"},
       {"bad option", {"-x", "p.bas"}, "", "lintora-check: unknown option '-x' (lintora-check -h shows the usage)\n"},
       {"bad kind", {"-W", "no-such", "p.bas"}, "",
        "lintora-check: -W no-such: no such kind (lintora-check -h lists them)\n"},

@@ -376,6 +376,11 @@ TEST(Programs, TakeSeveralFilesEachAsIfAloneAndEndWithTheWorstStatus) {
   r = testing::RunProgram(LINTORA_CHECK_BINARY, dir.path(), {"--fix", "-o", "x.bas", "a.bas", "c.bas"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "lintora-check: -o is where --fix writes one file: give one input file with it\n");
+  // Nor do several fixed texts go to standard output one after another: nothing is written.
+  r = testing::RunProgram(LINTORA_CHECK_BINARY, dir.path(), {"--fix", "a.bas", "c.bas"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "lintora-check: --fix writes one file's fixed text, to standard output or -o: give one input file with it\n");
 }
 
 }  // namespace
