@@ -20,6 +20,7 @@ struct Problem {
   std::string name;
   long long size;
   long long limit;
+  long long column = 0;  ///< of the line, from 1, where the program tells it; 0 for none
 };
 
 /// An error that ends the run; what() is the whole message, line feed

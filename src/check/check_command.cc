@@ -1,5 +1,6 @@
 #include "check/check_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,7 @@
 #include "base/platform.h"
 #include "check/checker.h"
 #include "check/finding_store.h"
+#include "check/label_traps.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "convert/conversion.h"
@@ -311,8 +313,9 @@ std::vector<Finding> DroppedBytes(const Input& input, const LineReader& reader, 
 // lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
 // read as they read the findings: its line where it names one ("line 7:
 // missing line number"), else the line the conversion had reached; column 1.
-std::string AsError(const std::string& shown, LineCount reached, const std::string& message) {
-  LineCount line = reached > 0 ? reached : 1;
+// `line` is set to the line it stands at.
+std::string AsError(const std::string& shown, LineCount reached, const std::string& message, LineCount& line) {
+  line = reached > 0 ? reached : 1;
   std::string text = message;
   if (text.rfind("line ", 0) == 0) {
     const std::size_t colon = text.find(": ");
@@ -326,22 +329,56 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
   return shown + ":" + std::to_string(line) + ":1: error: " + text + "\n";
 }
 
-// Passes each line on to the checker, and keeps its physical line and the
-// BASIC line number it gets.
+// Passes each line on to the checker, and keeps the BASIC line number each
+// physical line gets (with `numbers`) and where the statement text of the
+// line in hand begins.
 class Numbering : public LineObserver {
  public:
-  Numbering(LineObserver& checker, std::vector<std::pair<long long, int>>& numbers)
+  Numbering(LineObserver& checker, std::vector<std::pair<long long, int>>* numbers)
       : checker_(checker), numbers_(numbers) {}
   void Before(const LineInHand& line) override {
-    numbers_.emplace_back(line.PhysicalLine(), line.Number());
+    if (numbers_ != nullptr) numbers_->emplace_back(line.PhysicalLine(), line.Number());
+    text_start_ = line.BytesBefore() + 1;
+    ++lines_;
     checker_.Before(line);
   }
   void After(const LineInHand& line) override { checker_.After(line); }
+  /// Where the statement text of the last line shown begins in the source's line text.
+  int TextStart() const { return text_start_; }
+  /// The lines shown so far.
+  long long Lines() const { return lines_; }
 
  private:
   LineObserver& checker_;
-  std::vector<std::pair<long long, int>>& numbers_;
+  std::vector<std::pair<long long, int>>* numbers_;
+  int text_start_ = 0;
+  long long lines_ = 0;
 };
+
+// The error lintora-check gives for lintora's refusal `error` of the
+// conversion `c`: for an undefined label, the reference's name, its '@'
+// and what to write; else lintora's own message, at its line.
+struct Refused {
+  std::string line;   ///< FILE:LINE:COLUMN: error: MESSAGE
+  LineCount at = 1;   ///< its physical line
+  Problem problem;
+};
+Refused RefusedAs(const std::string& shown, const Conversion& c, const Numbering& numbering, const FatalError& error) {
+  Refused refused;
+  refused.problem = error.problem();
+  refused.line = AsError(shown, c.source.input_line, error.what(), refused.at);
+  if (error.problem().id != "undefined-label" || numbering.Lines() == 0) return refused;
+  const char* text = c.source.line_text.data() + numbering.TextStart();
+  const UndefinedLabel label = FindUndefinedLabel(c.labels, text, c.rules.machine, c.rules.as_typed);
+  if (label.at < 0) return refused;
+  const SourcePosition p = PositionOf(c.source, numbering.TextStart() + label.at);
+  refused.at = p.input_line;
+  refused.problem.line = p.input_line;
+  refused.problem.column = p.column;
+  refused.line = shown + ":" + std::to_string(p.input_line) + ":" + std::to_string(p.column) +
+                 ": error: " + label.message + "\n";
+  return refused;
+}
 
 // Checks the input as `c` says, after the command line.
 int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
@@ -350,10 +387,9 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
   const auto checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.rules.as_typed, c.kinds);
-  conversion->observer = checker.get();
   std::vector<std::pair<long long, int>> numbers;
-  Numbering numbering(*checker, numbers);
-  if (result != nullptr) conversion->observer = &numbering;
+  Numbering numbering(*checker, result != nullptr ? &numbers : nullptr);
+  conversion->observer = &numbering;
   LineFindings line_findings;
   checker->SendLineFindings([&](Finding&& f) { line_findings.Add(f); });
   if (input.bytes != nullptr) {
@@ -364,14 +400,17 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   }
   std::vector<std::uint64_t> cuts;
   if (c.kinds[static_cast<std::size_t>(Kind::kBytes)]) conversion->source.in.KeepCuts(&cuts);
+  // lintora's refusal: the findings of the lines before it are still told,
+  // then the error and the summary, and nothing is fixed.
+  std::unique_ptr<Refused> refused;
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
     // The program's own failures (writing what it holds) are not the input's.
     if (std::string_view(error.what()).rfind(std::string(kProgram) + ": ", 0) == 0) throw;
-    throw FatalError(AsError(shown, conversion->source.input_line, error.what()), kBadInput, error.problem());
+    refused = std::make_unique<Refused>(RefusedAs(shown, *conversion, numbering, error));
   }
-  checker->Finish(Done(*conversion));
+  if (refused == nullptr) checker->Finish(Done(*conversion));
 
   // The lines' findings and the program's, merged in the order of the source
   // (a line's first where they stand at the same place).
@@ -384,6 +423,14 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
       program_findings = InSourceOrder(std::move(program_findings));
     }
   }
+  if (refused != nullptr) {
+    // Of the lines before the one refused alone.
+    const LineCount at = refused->at;
+    program_findings.erase(std::remove_if(program_findings.begin(), program_findings.end(),
+                                          [at](const Finding& f) { return f.input_line >= at; }),
+                           program_findings.end());
+  }
+  const bool fixing = c.fix && refused == nullptr;  // nothing is written of a program lintora refuses
   std::size_t next = 0;
   std::array<long long, kKinds> left_by_kind{};
   long long fixed = 0;
@@ -393,14 +440,14 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     *result = {};
     result->numbers = std::move(numbers);
     result->fixes_dropped = checker->FixesDropped();
-    if (!result->fixes_dropped) result->edits = checker->Edits();
+    if (!result->fixes_dropped && refused == nullptr) result->edits = checker->Edits();
   }
   auto report = [&](const Finding& f, bool dropped) {
     if (result != nullptr) {
       result->findings.push_back(f);
-      result->findings.back().fixable = f.fixable && !dropped;
+      result->findings.back().fixable = f.fixable && !dropped && refused == nullptr;
     }
-    if (c.fix && f.fixable && !dropped) {
+    if (fixing && f.fixable && !dropped) {
       ++fixed;
       return;
     }
@@ -425,6 +472,16 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
   std::map<std::string_view, long long> left;
   for (std::size_t k = 0; k < kKinds; ++k) {
     if (left_by_kind[k] != 0) left[KindName(static_cast<Kind>(k))] = left_by_kind[k];
+  }
+  if (refused != nullptr) {
+    // The error, then the summary, as one message that ends the run.
+    // A refusal before any line was read for its statement (labels mode's
+    // first pass, which reads the labels) leaves the program unchecked.
+    const std::string told = numbering.Lines() == 0 && left.empty()
+                                 ? "not checked, as lintora refuses the program"
+                                 : WarningCount(left) + " before the error; the lines after it are not checked";
+    throw FatalError(refused->line + shown + ": " + (c.fix ? "nothing fixed or written; " : "") + told + "\n",
+                     kBadInput, refused->problem);
   }
   if (c.fix) {
     WriteFixed(input, checker->Edits(), c.output, out, shown, files);

@@ -11,6 +11,7 @@
 
 #include "base/fatal.h"
 #include "check/checker_reading.h"
+#include "check/label_traps.h"
 #include "source/labels.h"
 
 namespace lintora {
@@ -41,7 +42,24 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
   spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
-void Checker::Before(const LineInHand&) {}
+void Checker::Before(const LineInHand& line) {
+  // The labels, all defined once the first line is read for its statement:
+  // in lintora's own mode, those that lintora's marking keeps any reference
+  // from naming, told at their definitions.
+  if (labels_told_ || numbered_ || as_typed_ || line.Labels() == nullptr) return;
+  labels_told_ = true;
+  if (!kinds_[static_cast<std::size_t>(Kind::kLabel)]) return;
+  const LabelTable& table = *line.Labels();
+  for (int slot = 0; slot < table.defined; ++slot) {
+    const auto k = static_cast<std::size_t>(slot);
+    const std::string why = UnnameableLabel(table.labels[k].data(), table.label_lengths[k], machine_);
+    if (why.empty()) continue;
+    findings_.push_back({Kind::kLabel, table.label_input_lines[k], 1,
+                         "no reference can name the label @" + std::string(table.labels[k].data(), table.label_lengths[k]) +
+                             ": " + why,
+                         false});
+  }
+}
 
 void Checker::After(const LineInHand& line) {
   if (as_typed_) {

@@ -187,6 +187,7 @@ class Checker : public LineObserver {
   KindSet kinds_;
   std::function<void(Finding&&)> line_sink_;
   bool fixes_dropped_ = false;
+  bool labels_told_ = false;  ///< the labels no reference can name are told
   std::vector<Finding> findings_;
   std::vector<Edit> edits_;
   std::vector<Spot> spots_;                ///< of the reading in hand

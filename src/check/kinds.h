@@ -15,7 +15,7 @@ namespace lintora {
 enum class Kind {
   kElse, kApostrophe, kQuestion, kData, kDataSign, kExponent, kGlued, kLowercase, kGenieWord, kLaserWord, kBlanked,
   kUndefinedLine, kVariables, kMemory, kLineLength, kOrder, kPercent, kBackslash, kBytes,
-  kSyntax, kType, kValue, kFlow,
+  kSyntax, kType, kValue, kFlow, kLabel,
 };
 
 /// One kind: its name and what it finds.
@@ -51,6 +51,7 @@ inline constexpr KindRow kKindRows[] = {
     {Kind::kType, "type", "a string where the machine wants a number, or a number for a string", "", true},
     {Kind::kValue, "value", "a value written in a statement that the machine refuses there"},
     {Kind::kFlow, "flow", "NEXT without its FOR, RETURN without GOSUB, DATA that READ cannot read"},
+    {Kind::kLabel, "label", "a label that no reference can name, in labels mode"},
 };
 inline constexpr std::size_t kKinds = std::size(kKindRows);
 
@@ -62,7 +63,7 @@ constexpr bool RowsInOrder() {
   return true;
 }
 }  // namespace detail
-static_assert(detail::RowsInOrder() && kKinds == static_cast<std::size_t>(Kind::kFlow) + 1,
+static_assert(detail::RowsInOrder() && kKinds == static_cast<std::size_t>(Kind::kLabel) + 1,
               "a row for each kind, in the order of the enumeration");
 
 /// The name of a kind.

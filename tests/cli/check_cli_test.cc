@@ -184,13 +184,28 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
     const char* source;
     const char* err;
   } kCases[] = {
-      // lintora's own refusals, in the form editors read.
-      {"missing line number", {"p.bas"}, "10 END\nPRINT\n", "p.bas:2:1: error: missing line number\n"},
-      {"labels mode with a number", {"-l", "p.bas"}, "10 END\n", "p.bas:1:1: error: line number used in labels mode\n"},
-      {"undefined label", {"-l", "p.bas"}, "GOTO @x\n", "p.bas:1:1: error: undefined label\n"},
-      {"line too long", {"p.bas"}, nullptr, "p.bas:1:1: error: line too big for input buffer\n"},
+      // lintora's own refusals, in the form editors read, and the summary after them.
+      {"missing line number", {"p.bas"}, "10 END\nPRINT\n",
+       "p.bas:2:1: error: missing line number\n"
+       "p.bas: no warnings before the error; the lines after it are not checked\n"},
+      {"labels mode with a number", {"-l", "p.bas"}, "10 END\n",
+       "p.bas:1:1: error: line number used in labels mode\np.bas: not checked, as lintora refuses the program\n"},
+      {"line too long", {"p.bas"}, nullptr,
+       "p.bas:1:1: error: line too big for input buffer\np.bas: not checked, as lintora refuses the program\n"},
       {"a message without a line", {"-l", "-s", "9999", "p.bas"}, "A\nB\n",
-       "p.bas:2:1: error: Generated line number is >9999 - try using `-s 1 -i 1'\n"},
+       "p.bas:2:1: error: Generated line number is >9999 - try using `-s 1 -i 1'\n"
+       "p.bas: not checked, as lintora refuses the program\n"},
+      // Each line before the refused one is checked, and its findings told first.
+      {"findings before the error", {"p.bas"}, "10 ?1\n20 END\nPRINT\n30 ?2\n",
+       "p.bas:1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops "
+       "with ?SYNTAX ERROR here [question]\n"
+       "p.bas:3:1: error: missing line number\n"
+       "p.bas: 1 warning (question 1) before the error; the lines after it are not checked\n"},
+      {"findings before the error, --fix", {"--fix", "p.bas"}, "10 ?1\nPRINT\n",
+       "p.bas:1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops "
+       "with ?SYNTAX ERROR here [question]\n"
+       "p.bas:2:1: error: missing line number\n"
+       "p.bas: nothing fixed or written; 1 warning (question 1) before the error; the lines after it are not checked\n"},
       {"no such file", {"none.bas"}, "", "lintora-check: none.bas: No such file or directory\n"},
       {"no file", {}, "", "lintora-check: give an input file, or several (- for standard input)\n"},
       {"bad option", {"-x", "p.bas"}, "", "lintora-check: unknown option '-x' (lintora-check -h shows the usage)\n"},
@@ -215,6 +230,55 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
     const RunResult r = RunCheck(dir, {help});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 20), "usage: lintora-check");
+  }
+}
+
+TEST(CheckCli, TellsAnUndefinedLabelByItsNameAtItsAtWithWhatToWrite) {
+  // lintora says "undefined label" alone; the checker names the reference,
+  // stands at its @, and tells the ways labels mode reads a text otherwise
+  // than its writer meant.
+  const std::string after = "p.bas: no warnings before the error; the lines after it are not checked\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* source;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {"a label not defined", {}, "@start:\nPRINT \"HI\"\nGOTO @missing\n", 2,
+       "p.bas:3:6: error: undefined label @missing: no line starts with @missing:\n" + after},
+      {"PRINT @ in labels mode", {}, "PRINT @ 64,\"X\"\n", 2,
+       "p.bas:1:7: error: undefined label: in labels mode @ begins a label's name, and this one has none; for the "
+       "character @ (PRINT @ 64,\"X\") write \\@\n" + after},
+      {"PRINT @64 in labels mode", {}, "PRINT @64,\"X\"\n", 2,
+       "p.bas:1:7: error: undefined label @64,\"X\": no line starts with @64,\"X\":; for the character @ (PRINT @ "
+       "64,\"X\") write \\@\n" + after},
+      {"a name run on past a comma", {}, "@a:\nPRINT 1\n@b:\n  ON X GOTO @a,@b\n", 2,
+       "p.bas:4:13: error: undefined label @a,@b: a label's name ends only at a blank, a ':' or a keyword, so @a,@b "
+       "is one name; write @a ,@b\n" + after},
+      {"a keyword in the name", {}, "@end:\nPRINT 1\nGOTO @end\n", 2,
+       "p.bas:1:1: warning: no reference can name the label @end: lintora reads END in @end as a keyword, which ends "
+       "the name there: rename it, as @endx [label]\n"
+       "p.bas:3:6: error: undefined label @end: lintora reads END in @end as a keyword, which ends the name there: "
+       "rename it, as @endx\n"
+       "p.bas: 1 warning (label 1) before the error; the lines after it are not checked\n"},
+      {"a keyword in a name never referred to", {}, "PRINT 1\n@go_to:\nEND\n", 1,
+       "p.bas:2:1: warning: no reference can name the label @go_to: lintora reads TO in @go_to as a keyword, which "
+       "ends the name there: rename it, as @go_tox [label]\n"
+       "p.bas: 1 warning (label 1)\n"},
+      {"-W no-label", {"-W", "no-label"}, "PRINT 1\n@go_to:\nEND\n", 0, "p.bas: no warnings\n"},
+      // As typed, a name runs to where a reference can end it: both are labels' names.
+      {"as typed", {"--as-typed", "-t", "2"}, "@end:\nPRINT 1\n@b:\nON X GOTO @end,@b\n", 0, "p.bas: no warnings\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.File("p.bas"), c.source);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-l", "p.bas"});
+    const RunResult r = RunCheck(dir, args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 
@@ -339,7 +403,8 @@ TEST(CheckCli, RefusesUtf16TextWithOrWithoutItsMarkAsLintoraDoes) {
   WriteFile(dir.File("p.bas"), std::string(utf16, sizeof utf16 - 1));
   RunResult r = RunCheck(dir, {"p.bas"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "p.bas:1:1: error: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  EXPECT_EQ(r.err, "p.bas:1:1: error: the input is UTF-16 text: save it as UTF-8 or ASCII\n"
+                   "p.bas: not checked, as lintora refuses the program\n");
   r = RunCheck(dir, {"-l", "p.bas"});
   EXPECT_EQ(r.status, 2);
 }
