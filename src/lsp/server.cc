@@ -129,10 +129,17 @@ struct LanguageServer::Impl {
       std::string message = p.value("message", "");
       const std::size_t error = message.find(": error: ");
       if (error != std::string::npos) message = message.substr(error + 9);
-      while (!message.empty() && message.back() == '\n') message.pop_back();
+      message = message.substr(0, message.find('\n'));  // the error alone, not the summary after it
       const int line = std::max(0, static_cast<int>(p.value("line", 1LL)) - 1);
       const std::size_t start = d.text.LineStart(line);
-      diagnostics.push_back({{"range", Range(d.text, start, start + d.text.Line(line).size())},
+      const std::string text = d.text.Line(line);
+      // Where the checker names a place (an undefined label's @): from there to the next blank.
+      std::size_t from = 0, to = text.size();
+      if (p.value("column", 0LL) > 0) {
+        from = std::min(static_cast<std::size_t>(p.value("column", 0LL) - 1), text.size());
+        to = std::min(text.find(' ', from + 1), text.size());
+      }
+      diagnostics.push_back({{"range", Range(d.text, start + from, start + to)},
                              {"severity", 1},
                              {"code", "lintora"},
                              {"source", "lintora"},

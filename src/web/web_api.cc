@@ -81,7 +81,9 @@ void AddProblem(Json& json, const Problem* problem, const std::string& message) 
     return;
   }
   json.Open('{').Key("id").Value(problem->id).Key("line").Value(problem->line).Key("name").Value(problem->name);
-  json.Key("size").Value(problem->size).Key("limit").Value(problem->limit).Key("message").Value(message).Close('}');
+  json.Key("size").Value(problem->size).Key("limit").Value(problem->limit);
+  if (problem->column > 0) json.Key("column").Value(problem->column);  // where a program names the place
+  json.Key("message").Value(message).Close('}');
 }
 
 // lintora's warnings, and the memories of the machine it converts for, with

@@ -152,6 +152,19 @@ TEST(LanguageServer, PublishesWhatLintoraCheckFindsAndUpdatesOnEachChange) {
   EXPECT_EQ(s.Diagnostics()[0]["range"]["start"]["line"], 1);
 }
 
+TEST(LanguageServer, TellsAnUndefinedLabelByItsNameAtItsAtAndTheFindingsBeforeIt) {
+  const Session s("@start: ?1\nPRINT 2\nGOTO @missing:END\n", {{"labels", true}});
+  const Json diagnostics = s.Diagnostics();
+  ASSERT_EQ(diagnostics.size(), 2u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["code"], "question") << "the line before is checked";
+  const Json& error = diagnostics[1];
+  EXPECT_EQ(error["severity"], 1);
+  EXPECT_EQ(error["message"], "undefined label @missing: no line starts with @missing:");
+  EXPECT_EQ(error["range"]["start"]["line"], 2);
+  EXPECT_EQ(error["range"]["start"]["character"], 5);
+  EXPECT_EQ(error["range"]["end"]["character"], 17);
+}
+
 TEST(LanguageServer, TakesTheMachineFromTheHeaderCommentOrTheEditor) {
   const std::string genie_only = "10 COLOUR 3\n";
   EXPECT_NE(Session(genie_only).Diagnostics().size(), 0u) << "a Colour Genie word on the Laser";
