@@ -12,7 +12,7 @@ import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/sea
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
 import { drawScreen } from "./screen.js";
-import { callProgram, workerSource } from "./worker.js";
+import { callProgram, ProgramRunner, workerSource } from "./worker.js";
 import { checkedWords, convertedWords, listNoteWords, problemWords, summaryWords } from "./words.js";
 
 const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
@@ -21,7 +21,7 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 let here = null;              // the module beside the page, for the tokenizer
-let worker = null;
+let runner = null;            // the worker the programs run in
 let sourceName = null;        // the opened .bas file's name, if one was opened
 let latin1 = false;           // the opened file is no UTF-8: its bytes are kept one to a character
 let view = null;
@@ -30,8 +30,7 @@ let shown = null;             // what the results belong to: { version } of the 
 let edits = [];               // the last check's edits of the source bytes, for the version of the text it checked
 let fixedVersion = -1;
 const urls = new Map();       // link id -> object URL it holds
-const pending = new Map();
-let nextRequest = 0;
+let results = 0;              // runs that show results (Convert, a .vz opened): the last one's stand
 let listingName = null;       // the name an opened .vz's listing takes as the text
 let listingText = "";         // the listing as source text, and whether it is one character a byte
 let listingLatin1 = false;
@@ -41,19 +40,15 @@ let dropsFile = () => {};      // opens a file dropped on the editor, once the p
 
 // Runs a program in the worker on bytes: its status, file, output, messages and data.
 function run(tool, words, input, name) {
-  const id = nextRequest++;
-  const copy = input.slice();
-  return new Promise((resolve) => {
-    pending.set(id, resolve);
-    worker.postMessage({ id, tool, words, input: copy, name }, [copy.buffer]);
-  });
+  return runner.run(tool, words, input, name);
 }
 
-function received(event) {
-  const { id, result } = event.data;
-  const resolve = pending.get(id);
-  pending.delete(id);
-  resolve(result);
+// A run that shows results: a function that tells whether it is still the
+// last one begun, whose results the page shows (an older one's, answered
+// later, would show another text's or options' files).
+function beginResults() {
+  const mine = ++results;
+  return () => mine === results;
 }
 
 // What a button or a file starts: the page is busy until it is done.
@@ -259,9 +254,11 @@ function showResults() {
 async function convert() {
   const name = programName();
   const started = version;
+  const current = beginResults();
   $("convert-note").hidden = true;
   const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
-  const { problem, warnings, memories } = result.data;
+  if (!current()) return;
+  const { problem, warnings = [], memories } = result.data;
   const notes = warnings.map(warningNote);
   clearFindings();
   // A .vz file of a header, the byte before the first line and the end link holds no line.
@@ -278,8 +275,10 @@ async function convert() {
     belongToText();
     return;
   }
-  const tape = await offerTapes(result.file, name);
+  const tape = await offerTapes(result.file, name, undefined, current);
+  if (!current()) return;
   const summary = await list(result.file, name + ".vz");
+  if (!current()) return;
   if (summary) notes.unshift({ text: convertedWords(summary, tape) });
   showNotes($("messages"), notes);
   await noteFindings();
@@ -291,14 +290,17 @@ async function convert() {
 
 // The downloads of a .vz file: itself, its tapes (`tapeWords` choose the
 // machine, none for the file's own) and its VZF0 copy.
-async function offerTapes(vz, name, tapeWords = ["-t", machine()]) {
+// `current` tells whether the run they belong to is still the last one;
+// if not, nothing is offered.
+async function offerTapes(vz, name, tapeWords = ["-t", machine()], current = () => true) {
   const vzName = name + ".vz";
-  offer("get-vz", vz, "application/octet-stream", vzName);
   const [cas, wav, vzf0] = await Promise.all([
     run(TOOL.tape, [...tapeWords, "-f", "cas"], vz, vzName),
     run(TOOL.tape, [...tapeWords, "-f", "wav"], vz, vzName),
     run(TOOL.tape, ["-f", "vz"], vz, vzName),
   ]);
+  if (!current()) return null;
+  offer("get-vz", vz, "application/octet-stream", vzName);
   const tape = cas.status === 0 ? cas.data.tape : null;
   $("tape-messages").textContent = tape ? tapeNote(tape) : problemWords(cas.data.problem) + "\n";
   if (tape) {
@@ -666,12 +668,15 @@ async function openSource(file) {
 
 async function openVz(file) {
   const bytes = await readFile(file);
+  const current = beginResults();
   clearTapes();
   $("messages").textContent = "";  // a conversion's, which is not this file's
   await list(bytes, file.name);
+  if (!current()) return;
   // Its tapes too, for the machine its load address names, and the .vz
   // with the common magic: what an owner makes of a downloaded program first.
-  if ($("listing-error").hidden) await offerTapes(bytes, stem(file.name), []);
+  if ($("listing-error").hidden) await offerTapes(bytes, stem(file.name), [], current);
+  if (!current()) return;
   // Its listing can become the text to change, as the mode lists it.
   listingName = stem(file.name) + ".bas";
   $("edit-listing").hidden = $("listing").textContent === "";
@@ -764,8 +769,7 @@ async function start() {
   const moduleSource = $("lintora-module").textContent;
   const createLintora = new Function(moduleSource + "\nreturn createLintora;")();
   const workerUrl = URL.createObjectURL(new Blob([workerSource(moduleSource)], { type: "text/javascript" }));
-  worker = new Worker(workerUrl);
-  worker.onmessage = received;
+  runner = new ProgramRunner(new Worker(workerUrl));
 
   // The page opens as it was left; the first time with the example, and as
   // typed on the machine, which stores what typing the text in stores.

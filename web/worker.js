@@ -14,6 +14,14 @@ export function callProgram(lib, tool, words, input, name) {
   const w = lib._malloc(wordBytes.length + 1);
   const i = lib._malloc(input.length + 1);
   const n = lib._malloc(nameBytes.length);
+  if (w === 0 || i === 0 || n === 0) {
+    // No room for the input in the module's memory: the program is not run,
+    // and the module, which is whole, is kept.
+    for (const at of [w, i, n]) if (at !== 0) lib._free(at);
+    const message = "out of memory\n";
+    return { status: 2, file: new Uint8Array(0), out: "", outBytes: new Uint8Array(0), messages: message,
+             data: { problem: { id: "out-of-memory", line: 0, name: "", size: 0, limit: 0, message } } };
+  }
   lib.HEAPU8.set(wordBytes, w);
   lib.HEAPU8.set(input, i);
   lib.HEAPU8.set(nameBytes, n);
@@ -58,4 +66,49 @@ export function workerMain(call) {
 // The worker's script: the module's, then these functions.
 export function workerSource(moduleSource) {
   return `${moduleSource}\n${callProgram.toString()}\n(${workerMain.toString()})(${callProgram.name});\n`;
+}
+
+// What the page gets for a request the worker cannot answer: a failure,
+// worded from its data as any other.
+export function stoppedResult(why) {
+  const message = `the program stopped: ${why}\n`;
+  return { status: 2, file: new Uint8Array(0), out: "", outBytes: new Uint8Array(0), messages: message,
+           data: { problem: { id: "stopped", line: 0, name: "", size: 0, limit: 0, message } } };
+}
+
+// The page's side of the worker: each request a promise of its result. A
+// worker that fails (its script does not start, or an error escapes it)
+// answers every request waiting with a failure, and every later one at once.
+export class ProgramRunner {
+  constructor(worker) {
+    this.worker = worker;
+    this.pending = new Map();
+    this.next = 0;
+    this.failed = null;
+    worker.onmessage = (event) => {
+      const { id, result } = event.data;
+      const resolve = this.pending.get(id);
+      this.pending.delete(id);
+      if (resolve) resolve(result);
+    };
+    const fail = (why) => (event) => {
+      event?.preventDefault?.();
+      this.failed = stoppedResult(why(event));
+      for (const resolve of this.pending.values()) resolve(this.failed);
+      this.pending.clear();
+    };
+    worker.onerror = fail((event) => `the page's worker failed${event?.message ? `: ${event.message}` : ""}`);
+    worker.onmessageerror = fail(() => "a result could not be read");
+  }
+
+  // Runs program `tool` on bytes `input` (the page keeps its own copy).
+  run(tool, words, input, name) {
+    if (this.failed) return Promise.resolve(this.failed);
+    const id = this.next++;
+    const copy = input.slice();
+    return new Promise((resolve) => {
+      this.pending.set(id, resolve);
+      this.worker.postMessage({ id, tool, words, input: copy, name }, [copy.buffer]);
+    });
+  }
 }

@@ -620,6 +620,22 @@ test("results that no longer belong to the text are marked stale, and a failure 
   await page.select("#machine", "1");
 });
 
+test("of two Converts with an option changed between, the later one's results stand", kTestLimit, async () => {
+  await setSource(examples("hello.bas"));
+  // The first converts; labels mode, ticked before its tapes are made, refuses the second.
+  await page.evaluate(() => {
+    document.getElementById("convert").click();
+    document.getElementById("labels").checked = true;
+    document.getElementById("labels").dispatchEvent(new Event("change"));
+    document.getElementById("convert").click();
+  });
+  await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), true, "no tape of the first is offered");
+  assert.equal(await page.$eval("#get-cas", (e) => e.hidden), true);
+  assert.match(await textOf("#messages"), /labels/i, "the second's error is told");
+  await setSource("10 PRINT 1\n");
+});
+
 // The cells of the machine view, row by row: [text, classes, code, quarter colours].
 const screenRows = () =>
   page.$$eval("#machine-view .row", (rows) =>
