@@ -247,6 +247,8 @@ TEST(CheckCli, TellsAnUndefinedLabelByItsNameAtItsAtWithWhatToWrite) {
   } kCases[] = {
       {"a label not defined", {}, "@start:\nPRINT \"HI\"\nGOTO @missing\n", 2,
        "p.bas:3:6: error: undefined label @missing: no line starts with @missing:\n" + after},
+      {"on a continued line", {}, "@a:\nPRINT 1:\\\n  GOTO @zz\n", 2,
+       "p.bas:3:8: error: undefined label @zz: no line starts with @zz:\n" + after},
       {"PRINT @ in labels mode", {}, "PRINT @ 64,\"X\"\n", 2,
        "p.bas:1:7: error: undefined label: in labels mode @ begins a label's name, and this one has none; for the "
        "character @ (PRINT @ 64,\"X\") write \\@\n" + after},
