@@ -1,5 +1,6 @@
 #include "check/label_traps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
