@@ -8,15 +8,12 @@
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "convert/conversion.h"
-#include "grammar/grammar.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "tokenizer/reading.h"
 
 namespace lintora {
 namespace {
-
-constexpr int kThenCode = CodeOf("then");
 
 SourceSpan SpanAt(const SourcePosition& p, std::size_t length) { return {p.offset, length, p.input_line, p.column}; }
 
@@ -54,7 +51,6 @@ class LineGatherer : public LineObserver {
     // The names of lines, as the machine reads the body.
     const std::vector<int> text_positions(line.text_at, line.text_at + line.size);
     ReadStored(line.body, static_cast<std::size_t>(line.size - 1), machine_, reading_);
-    ReadGrammar(line.body, static_cast<std::size_t>(line.size - 1), reading_, machine_, grammar_);
     const auto text = reinterpret_cast<const unsigned char*>(line.Text());
     auto name = [&](const Token& t, int keyword) {
       // Its text: the digits, and any blanks the conversion read past between them.
@@ -72,13 +68,6 @@ class LineGatherer : public LineObserver {
     };
     for (const Token& t : reading_.tokens) {
       if (t.kind == TokenKind::kLineNumber) name(t, line.body[t.keyword]);
-    }
-    for (const auto& [from, length] : grammar_.facts.plain_jumps) {
-      int value = 0;
-      for (int i = from; i < from + length; ++i) {
-        if (IsDigit(line.body[i])) value = std::min(value * 10 + (line.body[i] - '0'), kLargestLineToken);
-      }
-      name(Token{TokenKind::kNumber, from, length, value}, kThenCode);
     }
     for (const int keyword : reading_.computed) {
       const SourcePosition p = line.At(line.text_at[keyword]);
@@ -113,7 +102,6 @@ class LineGatherer : public LineObserver {
   Machine machine_;
   ProgramLines& program_;
   StoredReading reading_;
-  LineGrammar grammar_;
 };
 
 // "9,999".

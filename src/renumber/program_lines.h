@@ -34,7 +34,7 @@ struct ProgramLine {
 struct LineName {
   int number;
   SourceSpan at;    ///< its digits
-  int keyword;      ///< the code of the keyword it follows (THEN for IF's comma)
+  int keyword;      ///< the code of the keyword it follows (IF for IF's comma)
   int line;         ///< the number of the line it stands in
 };
 

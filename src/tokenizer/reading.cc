@@ -12,6 +12,9 @@ namespace {
 constexpr int kDataCode = CodeOf("data");
 constexpr int kMinusCode = CodeOf("-");
 constexpr int kPlusCode = CodeOf("+");
+constexpr int kIfCode = CodeOf("if");
+constexpr int kThenCode = CodeOf("then");
+constexpr int kFirstFunctionCode = CodeOf("fn");  // the codes from here on can stand in an expression
 
 bool IsTypeSuffix(unsigned char c) { return c == '$' || c == '%' || c == '!' || c == '#'; }
 
@@ -29,6 +32,28 @@ class StoredReader {
     for (int i = 0; i < size_;) i = Next(i);
   }
 
+  // Reads the token at i as part of IF's condition: a comma outside
+  // parentheses ends it and stands for THEN (IF A=1,30), so digits after it
+  // are a line to go to. A statement's keyword, THEN or ':' ends it too.
+  // Returns where the next token begins, or -1 to read it as any other.
+  int InCondition(int i) {
+    const unsigned char b = body_[i];
+    if (b == '(' || b == kTabCode) {
+      ++depth_;
+    } else if (b == ')') {
+      if (depth_ > 0) --depth_;
+    } else if (b == ',' && depth_ == 0) {
+      const int keyword = condition_of_;
+      condition_of_ = -1;
+      Add(TokenKind::kOther, i, 1);
+      int number = PastBlanks(i + 1);
+      return TakeNumber(number, keyword) ? number : i + 1;
+    } else if (b == ':' || (b >= kFirstCode && b <= kLastCode && (b < kFirstFunctionCode || b == kThenCode))) {
+      condition_of_ = -1;
+    }
+    return -1;
+  }
+
  private:
   void Add(TokenKind kind, int at, int length, int value = 0, int keyword = -1) {
     reading_.tokens.push_back({kind, at, length, value, keyword});
@@ -38,6 +63,10 @@ class StoredReader {
   // Reads the token at i; returns where the next one begins.
   int Next(int i) {
     const unsigned char b = body_[i];
+    if (condition_of_ >= 0) {
+      const int next = InCondition(i);
+      if (next >= 0) return next;
+    }
     if (b == '"') {
       int end = i + 1;
       while (end < size_ && body_[end] != '"') ++end;
@@ -75,6 +104,12 @@ class StoredReader {
       }
       Mark(i + 1, end, Zone::kDataText);
       return end;
+    }
+    if (b == kIfCode) {
+      Add(TokenKind::kKeyword, i, 1, b);
+      condition_of_ = i;
+      depth_ = 0;
+      return i + 1;
     }
     if (b >= kFirstCode && b <= kLastCode) {
       Add(TokenKind::kKeyword, i, 1, b);
@@ -171,6 +206,8 @@ class StoredReader {
   int size_;
   Machine machine_;
   StoredReading& reading_;
+  int condition_of_ = -1;  // the IF whose condition is being read, -1 outside one
+  int depth_ = 0;          // parentheses open in that condition
 };
 
 }  // namespace
@@ -178,9 +215,13 @@ class StoredReader {
 LineNumbers LineNumbersAfter(unsigned char code, Machine machine) {
   if (code < kFirstCode || code > kLastCode) return LineNumbers::kNone;
   const KeywordRow& row = kKeywordRows[code - kFirstCode];
-  // The Laser's own word at a code is another keyword, and a word its table
-  // leaves blank is never typed there.
-  if (machine != Machine::kGenie && (row.laser[0] != '\0' || LaserBlanked(code) != nullptr)) return LineNumbers::kNone;
+  // The Laser's own word at a code is another keyword. A code its table
+  // leaves blank is never typed, but where a program holds it the Laser runs
+  // it as the TRS-80 family does (DELETE 50-60, RESUME 50).
+  const BlankedCode* blanked = LaserBlanked(code);
+  if (machine != Machine::kGenie && (row.laser[0] != '\0' || (blanked != nullptr && blanked->use != BlankedUse::kRuns))) {
+    return LineNumbers::kNone;
+  }
   return row.line_numbers;
 }
 

@@ -26,7 +26,7 @@ enum class Zone : std::uint8_t {
 /// What a token is.
 enum class TokenKind : std::uint8_t {
   kKeyword,     ///< a code (operators included), or an extended name's two bytes
-  kLineNumber,  ///< digits after a keyword that takes a line number
+  kLineNumber,  ///< digits after a keyword that takes a line number, or after IF's comma (its keyword: the IF)
   kNumber,      ///< other digits, with a point and an exponent
   kName,        ///< a letter and the letters and digits after it, and a type suffix
   kString,      ///< a string, its quotes included (one left open runs to the end)

@@ -75,7 +75,7 @@ std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
   std::string source;
   for (int i = 0; i < lines; ++i) {
     std::string statement;
-    switch (rng() % 11) {
+    switch (rng() % 12) {
       case 0: statement = "GOTO " + target(); break;
       case 1: statement = "gosub" + target() + ":PRINT \"GOTO 5\""; break;
       case 2: statement = "IF A THEN " + target() + " ELSE " + target(); break;
@@ -85,6 +85,7 @@ std::string JumpingProgram(std::mt19937& rng, bool as_typed, int* lines_out) {
       case 6: statement = "LIST " + target() + "-" + target(); break;
       case 7: statement = "GOTO A*10:REM GOTO 10"; break;
       case 8: statement = "DATA 10,GOTO 20:PRINT @"; break;
+      case 10: statement = "IF A(1,2)," + target() + " ELSE DELETE " + target() + "-" + target(); break;
       case 9: statement = "PRINT 8603182970000" + std::to_string(rng() % 3) + ":GOTO " + target(); break;
       default: statement = "PRINT \"HI @ THERE\";A"; break;
     }
@@ -167,6 +168,11 @@ TEST(ListWithLabels, PutsEachLabelWhereItsReferenceStandsWhateverTheLineHolds) {
       {"a reference before a keyword", "10 IF A THEN 10 ELSE 20\n20 END\n", false,
        "@l10: IF A THEN @l10 ELSE @l20\n@l20: END\n"},
       {"an @ before the reference", "10 PRINT @ 10:GOTO 10\n", false, "@l10: PRINT \\@10:GOTO @l10\n"},
+      {"IF's comma for THEN", "10 IF A = 1, 11\n11 END\n", false, "IF A=1,@l11\n@l11: END\n"},
+      {"IF's comma after a function's", "10 IF MID$(A$,1,1)=\"A\",10\n", false,
+       "@l10: IF MID$(A$,1,1)=\"A\",@l10\n"},
+      {"DELETE and RESUME, which the Laser runs", "10 DELETE 50-60\n20 RESUME 50\n50 END\n60 END\n", false,
+       "DELETE @l50 -@l60\nRESUME @l50\n@l50: END\n@l60: END\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -53,7 +53,8 @@ TEST(Renumber, KeepsEveryJumpOfGeneratedPrograms) {
   const char* const kLaser[] = {"GOTO %", "GOSUB %", "IF A THEN %", "IF A THEN % ELSE %", "IF A,%",
                                 "IF A=1 THEN PRINT \"GOTO 5\":GOTO %", "ON A GOTO %,%,%", "ON A GOSUB %,%",
                                 "RUN %", "LIST %-%", "LLIST %", "PRINT 1:GOTO %:REM GOTO 77", "DATA 5,6:GOTO %",
-                                "IF A THEN IF B THEN % ELSE % ELSE %", "A=1"};
+                                "IF A THEN IF B THEN % ELSE % ELSE %", "A=1", "DELETE %-%", "RESUME %",
+                                "IF MID$(A$,1,1)=\"A\",% ELSE RESUME %"};
   const char* const kGenie[] = {"RESUME %", "EDIT %", "DELETE %-%", "ON A GOTO %,%", "IF A GOTO %"};
   for (int program_index = 0; program_index < 60; ++program_index) {
     const bool genie = program_index % 3 == 2;
@@ -99,6 +100,25 @@ TEST(Renumber, KeepsEveryJumpOfGeneratedPrograms) {
     }
     EXPECT_EQ(Targets(after), Targets(before));
     EXPECT_EQ(WithoutNumbers(renumbered, after), WithoutNumbers(source, before));
+  }
+}
+
+// The references the conversion's reading finds, the ones the Laser runs
+// though its table leaves their words blank among them.
+TEST(Renumber, RenumbersEveryReferenceTheMachineRuns) {
+  const struct {
+    const char* name;
+    const char* source;
+    const char* renumbered;
+  } kCases[] = {
+      {"IF's comma for THEN", "10 IF A = 1, 11\n11 END\n", "100 IF A = 1, 110\n110 END\n"},
+      {"DELETE and RESUME", "10 DELETE 50-60\n20 RESUME 50\n50 END\n60 END\n",
+       "100 DELETE 120-130\n110 RESUME 120\n120 END\n130 END\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ProgramLines program = ReadProgramLines(c.source, Machine::kLaser);
+    EXPECT_EQ(Renumbered(c.source, Machine::kLaser, program, NumberFrom(program, 100, 10), false), c.renumbered);
   }
 }
 

@@ -62,6 +62,15 @@ TEST(ReadStored, ReadsTheTokensAsTheMachineDoes) {
       {"the comment keyword, nothing after it", "3A 93 FB 8D 31 30", Machine::kLaser, "O0+1 K1+1=93"},
       {"an extended name on the Colour Genie", "FF 80 32", Machine::kGenie, "K0+2=FF #2+1"},
       {"blanks are no tokens", "8D 20 31 30 20 3A", Machine::kLaser, "K0+1=8D L2+2=10@0 O5+1"},
+      {"IF's comma for THEN", "8F 41 D5 31 2C 20 31 31", Machine::kLaser, "K0+1=8F N1+1 K2+1=D5 #3+1 O4+1 L6+2=11@0"},
+      {"IF's comma after one in parentheses", "8F 41 28 31 2C 32 29 2C 39", Machine::kLaser,
+       "K0+1=8F N1+1 O2+1 #3+1 O4+1 #5+1 O6+1 O7+1 L8+1=9@0"},
+      {"IF's comma, then a statement", "8F 41 2C B2 31 2C 32", Machine::kLaser, "K0+1=8F N1+1 O2+1 K3+1=B2 #4+1 O5+1 #6+1"},
+      {"a comma after THEN is no jump", "8F 41 CA B2 31 2C 32", Machine::kLaser, "K0+1=8F N1+1 K2+1=CA K3+1=B2 #4+1 O5+1 #6+1"},
+      {"DELETE on the Laser, whose table leaves it blank", "B6 35 30 CE 36 30", Machine::kLaser,
+       "K0+1=B6 L1+2=50@0 K3+1=CE L4+2=60@0"},
+      {"RESUME on the Laser", "9F 35 30", Machine::kLaser, "K0+1=9F L1+2=50@0"},
+      {"EDIT's code is the Laser's MODE", "9D 31", Machine::kLaser, "K0+1=9D #1+1"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
