@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_words.h"
+#include "base/chars.h"
 #include "base/platform.h"
 
 #include "base/fatal.h"
@@ -36,26 +37,46 @@ namespace {
 
 // True when the first line of the block reads as UTF-16 text without a
 // byte-order mark, little endian (`zero_at` 1) or big endian (0): in each pair
-// of bytes up to its line feed, that byte is NUL and the other is not. One
-// character with no line feed after it is taken for a NUL in a line of text.
+// of bytes up to its line feed, that byte is NUL and the other a printable
+// character (or a tab, or the CR of a CR LF), at least four of them, so that
+// a short line of binary junk (31 00 06 00 04) is read as bytes, not refused.
 bool FirstLineIsUtf16(const unsigned char* block, std::size_t size, std::size_t zero_at) {
+  constexpr std::size_t kEnoughCharacters = 4;
   std::size_t characters = 0;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     const unsigned char character = block[i + 1 - zero_at];
-    if (block[i + zero_at] != 0 || character == 0) return false;
-    if (character == '\n') return characters > 0;
+    if (block[i + zero_at] != 0) return false;
+    if (character == '\n') return characters >= kEnoughCharacters;
+    if (character == '\r') continue;
+    if ((character < 0x20 && character != '\t') || character == 0x7F) return false;
     ++characters;
   }
-  return characters > 1;
+  return characters >= kEnoughCharacters;
+}
+
+// True when the lines of the block end in CR alone, as old Macintosh editors
+// save them: no LF in it, and a CR followed by a digit, the next line's
+// number. A first block without an LF holds the whole input, or a first line
+// longer than any line lintora reads.
+bool LinesEndInCrAlone(const unsigned char* block, std::size_t size) {
+  if (std::memchr(block, '\n', size) != nullptr) return false;
+  for (std::size_t i = 0; i + 1 < size; ++i) {
+    if (block[i] == '\r' && IsDigit(block[i + 1])) return true;
+  }
+  return false;
 }
 
 // The length of the UTF-8 byte-order mark that Windows editors put at the
 // start of a text file, or 0; ends the run for UTF-16 text, with its mark or
-// without, which no line of BASIC can be read from.
+// without, and for lines that end in CR alone, which no line of BASIC can be
+// read from.
 std::size_t ByteOrderMark(const unsigned char* block, std::size_t size) {
   if ((size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) ||
       FirstLineIsUtf16(block, size, 1) || FirstLineIsUtf16(block, size, 0)) {
     Fatal({"utf-16", 1}, "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
+  }
+  if (LinesEndInCrAlone(block, size)) {
+    Fatal({"cr-line-ends", 1}, "line 1: the file's lines end in CR alone: save it with LF or CR LF line ends\n");
   }
   return size >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF ? 3 : 0;
 }

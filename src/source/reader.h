@@ -22,7 +22,8 @@ enum class ReadResult {
 };
 
 /// A buffered text-mode reader over one file descriptor. A UTF-8 byte-order
-/// mark at the start of the input is passed over; UTF-16 text ends the run.
+/// mark at the start of the input is passed over; UTF-16 text, and lines that
+/// end in CR alone, end the run.
 class LineReader {
  public:
   /// Starts reading from `fd` (not owned) at its current position.

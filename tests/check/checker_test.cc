@@ -391,7 +391,7 @@ TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
       {"NUL", "1", std::string("10 PRINT \"A\0B\":END\n20 END\n", 26),
        "p.bas:1:12: warning: a NUL byte ends the line's text here: lintora drops the rest of the physical line "
        "[bytes]\n"},
-      {"CR line ends", "1", "10 PRINT 1\r20 PRINT 2\r",
+      {"a CR of its own in a line", "1", "10 PRINT 1\r20 PRINT 2\n",
        "p.bas:1:11: warning: a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte "
        "0x0D, and what follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF "
        "line ends) [bytes]\n"

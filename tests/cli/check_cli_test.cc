@@ -411,6 +411,17 @@ TEST(CheckCli, RefusesUtf16TextWithOrWithoutItsMarkAsLintoraDoes) {
   EXPECT_EQ(r.status, 2);
 }
 
+TEST(CheckCli, RefusesLinesThatEndInCrAloneAsLintoraDoes) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 PRINT \"A\"\r20 PRINT \"B\"\r");
+  for (const char* mode : {"-t1", "-l"}) {
+    SCOPED_TRACE(mode);
+    const RunResult r = RunCheck(dir, {mode, "p.bas"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "p.bas:1:1: error: the file's lines end in CR alone: save it with LF or CR LF line ends\n");
+  }
+}
+
 TEST(CheckCli, ExitsWithTwoForWhatItCannotReadOrWriteAndTakesItsInputAnyWay) {
 #if defined(_WIN32)
   GTEST_SKIP() << "POSIX only: /dev/full and a shell";

@@ -95,6 +95,20 @@ TEST(Cli, ReadsAFileAsAWindowsEditorSavesIt) {
   EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
 }
 
+TEST(Cli, RefusesLinesThatEndInCrAloneAndLeavesTheOutput) {
+  TempDir dir;
+  WriteFile(dir.File("cr.bas"), "10 PRINT \"A\"\r20 PRINT \"B\"\r");
+  WriteFile(dir.File("out.vz"), "old");
+  auto r = RunLintora(dir.path(), {"cr.bas"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, LaserPreamble() + "line 1: the file's lines end in CR alone: save it with LF or CR LF line ends\n");
+  EXPECT_EQ(ReadFile(dir.File("out.vz")), "old");
+  // A CR inside a line of a file of LF lines stays in the line.
+  WriteFile(dir.File("lf.bas"), "10 REM A\r20\n");
+  r = RunLintora(dir.path(), {"-o", "-", "lf.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(Cli, ChoosesTheColourGenie) {
   TempDir dir;
   WriteFile(dir.File("p.bas"), "10\n");

@@ -122,6 +122,14 @@ TEST(Renumber, RenumbersEveryReferenceTheMachineRuns) {
   }
 }
 
+// A short line of binary junk is no UTF-16 text: it converts, and so does
+// what renumbering makes of it.
+TEST(Renumber, TakesAShortLineOfBinaryJunkAsLintoraDoes) {
+  const std::string source("110\0\x06\0\x04", 7);
+  const ProgramLines program = ReadProgramLines(source, Machine::kLaser);
+  EXPECT_EQ(testing::Hex(Renumbered(source, Machine::kLaser, program, NumberFrom(program, 1, 1), false)), "31 00 06 00 04");
+}
+
 TEST(Renumber, NamesWhatItCannotFollow) {
   const struct {
     const char* name;
@@ -138,6 +146,8 @@ TEST(Renumber, NamesWhatItCannotFollow) {
       {"a number written over a continued line", "1\\\n20 END\n", 10, 10,
        "line 120 (input line 1): a line number is written over a continued line, which renumbering cannot follow"},
       {"lintora's own refusal", "10 END\n10 GOTO 10\n", 10, 10, "line 2: line no. not greater than previous one\n"},
+      {"lines that end in CR alone", "10 GOTO 20\r20 END\r", 10, 10,
+       "line 1: the file's lines end in CR alone: save it with LF or CR LF line ends\n"},
       {"past the last line", "10 END\n20 END\n", 9990, 10,
        "numbering from 9,990 by 10 would number line 20 10,000, past lintora's last line, 9,999"},
   };

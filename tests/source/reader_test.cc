@@ -133,8 +133,8 @@ TEST(LineReader, PassesOverAByteOrderMarkInEveryPassAndRefusesUtf16) {
       {"big endian with its mark", std::string("\xFE\xFF\0" "1\0" "0", 6)},
       {"little endian without a mark", std::string("1\0" "0\0 \0E\0N\0D\0\r\0\n\0", 16)},
       {"big endian without a mark", std::string("\0" "1\0" "0\0 \0E\0N\0D\0\n", 14)},
-      {"one character and its line feed", std::string("A\0\n\0", 4)},
-      {"no line feed in the first block", std::string("1\0" "0\0", 4)},
+      {"four characters and their line feed", std::string("E\0N\0D\0 \0\n\0", 10)},
+      {"no line feed in the first block", std::string("1\0" "0\0 \0E\0", 8)},
   };
   for (const auto& c : kUtf16) {
     SCOPED_TRACE(c.name);
@@ -143,13 +143,43 @@ TEST(LineReader, PassesOverAByteOrderMarkInEveryPassAndRefusesUtf16) {
     EXPECT_EQ(testing::FatalMessage([&] { reader.ReadLine(line, 15); }),
               "line 1: the input is UTF-16 text: save it as UTF-8 or ASCII\n");
   }
-  // A NUL in a line of text is no UTF-16.
+  // A NUL in a line of text is no UTF-16, nor is a short line of binary
+  // junk, or one with a control character in it.
   for (const std::string& text : {std::string("A\0\n", 3), std::string("10\0\0\n", 5), std::string("\0\0\0\0", 4),
-                                 std::string("\n\0\n\0", 4)}) {
+                                 std::string("\n\0\n\0", 4), std::string("1\0\x06\0\x04", 5),
+                                 std::string("A\0\n\0", 4), std::string("1\0" "0\0", 4),
+                                 std::string("1\0" "0\0\x01\0E\0N\0D\0\n\0", 14)}) {
     SCOPED_TRACE(testing::Hex(text));
     reader.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     char line[16];
     EXPECT_EQ(reader.ReadLine(line, 15), ReadResult::kLine);
+  }
+}
+
+TEST(LineReader, RefusesLinesThatEndInCrAlone) {
+  LineReader reader;
+  for (const std::string& text : {std::string("10 PRINT \"A\"\r20 PRINT \"B\"\r"), std::string("10 END\r20 END")}) {
+    SCOPED_TRACE(testing::Hex(text));
+    reader.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char line[64];
+    EXPECT_EQ(testing::FatalMessage([&] { reader.ReadLine(line, 63); }),
+              "line 1: the file's lines end in CR alone: save it with LF or CR LF line ends\n");
+  }
+  // A CR inside a line of an LF file, or with no number after it, stays.
+  const struct {
+    std::string text;
+    const char* first_line;
+  } kKept[] = {
+      {"10 PRINT \"A\r2\"\n20 END\r\n", "10 PRINT \"A\r2\"\n"},
+      {"10 REM A\rB\r", "10 REM A\rB\r"},
+      {"10 END\r", "10 END\r"},
+  };
+  for (const auto& c : kKept) {
+    SCOPED_TRACE(testing::Hex(c.text));
+    reader.AttachBytes(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size());
+    char line[64];
+    ASSERT_EQ(reader.ReadLine(line, 63), ReadResult::kLine);
+    EXPECT_STREQ(line, c.first_line);
   }
 }
 
