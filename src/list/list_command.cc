@@ -320,6 +320,13 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
                      kProgram, shown.c_str(), line.number, Spelling(shown_line.stopped_at, machine).c_str());
         Note(result, line.number, "list-stops", Spelling(shown_line.stopped_at, machine));
       }
+      if (shown_line.garbled) {
+        std::fprintf(err,
+                     "%s: %s: line %d: the machine's LIST takes back the four characters before a ' stored alone, "
+                     "and fewer stand before it here: it shows what an earlier line left; shown from the '\n",
+                     kProgram, shown.c_str(), line.number);
+        Note(result, line.number, "list-garbles");
+      }
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(kMaxLineLength - digits - 1);

@@ -1,6 +1,8 @@
 #include "list/machine_view.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/escape.h"
@@ -42,39 +44,62 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
   const bool laser = machine != Machine::kGenie;
   MachineLine line;
   std::string& out = line.text;
+  // Where each character shown so far begins in `out`: LIST takes some
+  // back, and one may take several bytes of `out` (a cell, {XX}).
+  std::vector<std::size_t> starts;
+  auto show = [&](const std::string& character) {
+    starts.push_back(out.size());
+    out += character;
+  };
+  auto show_word = [&](const std::string& word) {
+    for (const char c : word) show(std::string(1, c));
+  };
+  auto take_back = [&](std::size_t characters) {
+    characters = std::min(characters, starts.size());
+    if (characters == 0) return;
+    out.resize(starts[starts.size() - characters]);
+    starts.resize(starts.size() - characters);
+  };
   bool in_string = false;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char b = body[i];
     if (b == '"') {
       in_string = !in_string;
-      out += '"';
+      show("\"");
     } else if (in_string) {
       // LIST prints the bytes of a string as the screen shows them.
       if (style.codes && b >= kFirstCode) {
-        out += HexCell(b);
+        show(HexCell(b));
       } else if (laser && IsLaserBlockCell(b)) {
-        out += BlockCell(b);
+        show(BlockCell(b));
       } else if (laser && b >= kInverseBits) {
         const std::string c = InverseCharacter(b);
-        out += style.reverse_video ? "\x1b[7m" + c + "\x1b[27m" : "{" + c + "}";
+        show(style.reverse_video ? "\x1b[7m" + c + "\x1b[27m" : "{" + c + "}");
       } else if (b >= kFirstCode || IsControl(b) || b == '{') {
-        out += HexCell(b);  // a literal { as its code, so that no text reads as a stand-in
+        show(HexCell(b));  // a literal { as its code, so that no text reads as a stand-in
       } else {
-        out += static_cast<char>(b);
+        show(std::string(1, static_cast<char>(b)));
       }
     } else if (b == ':' && i + 2 < size && body[i + 1] == kRemCode && body[i + 2] == kApostropheCode) {
-      out += '\'';  // the machines store ' as :REM'
+      show("'");  // the machines store ' as :REM'
       i += 2;
+    } else if (b == kApostropheCode) {
+      // Both machines' LIST takes ' as coming after :REM, and takes back the
+      // four characters it has shown before it (docs/machine-facts.md). With
+      // fewer in the line it shows what an earlier line left in its buffer.
+      if (starts.size() < 4) line.garbled = true;
+      take_back(4);
+      show("'");
     } else if (b == ':' && i + 1 < size && body[i + 1] == kElseCode) {
-      out += Spelling(kElseCode, machine);  // and ELSE as :ELSE
+      show_word(Spelling(kElseCode, machine));  // and ELSE as :ELSE
       ++i;
     } else if (laser && b == kElseCode) {
       // The Laser's LIST takes the colon before ELSE as given: without it, it
       // drops what stands there instead (docs/machine-facts.md).
-      if (!out.empty()) out.pop_back();
-      out += Spelling(b, machine);
+      take_back(1);
+      show_word(Spelling(b, machine));
     } else if (!laser && IsExtendedPair(body, size, i)) {
-      out += Spelling(ExtendedSequence(body[i + 1]), machine);
+      show_word(Spelling(ExtendedSequence(body[i + 1]), machine));
       ++i;
     } else if (b >= kFirstCode && b <= kLastCode) {
       // Outside strings LIST spells every code, in comments too.
@@ -82,11 +107,11 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
         line.stopped_at = b;
         break;
       }
-      out += Spelling(b, machine);
+      show_word(Spelling(b, machine));
     } else if (b >= kFirstCode || IsControl(b) || b == '{') {
-      out += HexCell(b);
+      show(HexCell(b));
     } else {
-      out += static_cast<char>(b);
+      show(std::string(1, static_cast<char>(b)));
     }
   }
   return line;

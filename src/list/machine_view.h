@@ -18,10 +18,14 @@ struct PersonStyle {
 struct MachineLine {
   std::string text;
   int stopped_at = -1;  ///< the code at which the Laser's LIST stops the line; -1 when it lists it whole
+  /// A ' stored alone (FB) with fewer than four characters shown before it:
+  /// the machine then shows what an earlier line left, not this line.
+  bool garbled = false;
 };
 
 /// The body character for character as the machine's LIST shows it: keywords
-/// in the machine's words with no blank added (3A 93 FB as ', 3A 95 as ELSE),
+/// in the machine's words with no blank added (3A 93 FB as ', 3A 95 as ELSE;
+/// a ' stored alone, FB, takes back the four characters shown before it),
 /// block cells drawn as Unicode quadrants whose ink is the dark quarters (the
 /// ones a source escape names), inverse characters in reverse video or
 /// marked {c}, other bytes and control bytes as {XX}. On the Laser the line

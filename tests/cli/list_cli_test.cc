@@ -239,6 +239,20 @@ TEST(ListCli, SaysWhereTheLasersListStopsALine) {
             "blank; the rest is not shown\n");
 }
 
+TEST(ListCli, ShowsAnApostropheStoredAloneAsTheMachinesListDoes) {
+  // LIST takes back the four characters before it; with fewer in the line
+  // the machine shows what an earlier line left (docs/machine-facts.md).
+  TempDir dir;
+  WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) +
+                                    "F0 7A 0A 00 FB 58 00 FB 7A 14 00 B2 31 FB 41 42 43 00 00 00"));
+  auto r = RunList(dir, {"-u", "p.vz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "10 'X\n20 PR'ABC\n");
+  EXPECT_EQ(r.err,
+            "lintora-list: p.vz: line 10: the machine's LIST takes back the four characters before a ' stored alone, "
+            "and fewer stand before it here: it shows what an earlier line left; shown from the '\n");
+}
+
 TEST(ListCli, ListsForAPersonWithU) {
   TempDir dir;
   WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "F3 7A 0A 00 3A 93 FB 48 49 00 FD 7A 14 00 B2 22 8F C1 22 00 00 00"));

@@ -425,6 +425,15 @@ TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
       {"B2 22 C1 22 3A 7B", Machine::kLaser, false, "PRINT\"{A}\":{7B}"},
       {"41 D5 32 3A A1 41 8D 32 30", Machine::kLaser, false, "A=2:"},
       {"41 D5 32 3A A1 41 8D 32 30", Machine::kGenie, false, "A=2:ONAGOTO20"},
+      // A ' stored alone: LIST takes back the four characters before it, as
+      // though :REM stood there (docs/machine-facts.md).
+      {"B2 31 FB 41 42 43", Machine::kLaser, false, "PR'ABC"},
+      {"41 D5 31 32 33 34 35 FB 58 59", Machine::kLaser, false, "A=1'XY"},
+      {"42 D5 31 3A FB 5A", Machine::kLaser, false, "'Z"},
+      {"B2 22 41 42 43 44 22 FB 51", Machine::kGenie, false, "PRINT\"A'Q"},
+      {"B2 31 FB 41 FB 42", Machine::kLaser, false, "'B"},
+      {"88 31 FB 32", Machine::kLaser, false, "D'2"},
+      {"B2 22 80 83 80 83 80 22 FB", Machine::kLaser, false, "PRINT\"\u2588\u2580'"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.body);
@@ -433,6 +442,24 @@ TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
         ShowBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), c.machine, PersonStyle{c.reverse});
     EXPECT_EQ(line.text, c.shown);
     EXPECT_EQ(line.stopped_at >= 0, std::string(c.shown) == "A=2:") << "the Laser's LIST stops at a blanked code";
+  }
+}
+
+// With fewer than four characters before a ' stored alone the machine shows
+// what an earlier line left: the line is shown from the ', and said to be so.
+TEST(ShowBody, SaysWhereTheMachineShowsWhatAnEarlierLineLeft) {
+  const struct {
+    const char* body;
+    bool garbled;
+  } kCases[] = {{"FB 58", true}, {"41 D5 31 FB 58", true}, {"41 D5 31 32 FB 58", false}, {"3A 93 FB 58", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body);
+    const std::string body = Unhex(c.body);
+    for (const Machine machine : {Machine::kLaser, Machine::kGenie}) {
+      const MachineLine line = ShowBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), machine, {});
+      EXPECT_EQ(line.garbled, c.garbled);
+      EXPECT_EQ(line.text, "'X");
+    }
   }
 }
 
