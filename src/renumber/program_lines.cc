@@ -36,7 +36,8 @@ class LineGatherer : public LineObserver {
     // The number: the first digits of the logical line.
     const SourcePosition start = line.At(-line.BytesBefore());
     std::uint64_t at = start.offset;
-    while (at < source_.size() && (source_[at] == ' ' || source_[at] == '\t')) ++at;
+    // The conversion passes over every C blank before it (a form feed, a lone CR).
+    while (at < source_.size() && IsBlank(static_cast<unsigned char>(source_[at]))) ++at;
     const SourcePosition number_at{start.input_line, start.column + static_cast<int>(at - start.offset), at};
     const SourcePosition text_at = line.At(0);
     std::size_t text_length = 0;

@@ -105,7 +105,7 @@ TEST(Renumber, KeepsEveryJumpOfGeneratedPrograms) {
 
 // The references the conversion's reading finds, the ones the Laser runs
 // though its table leaves their words blank among them.
-TEST(Renumber, RenumbersEveryReferenceTheMachineRuns) {
+TEST(Renumber, RenumbersEveryLineAndReferenceTheConversionReads) {
   const struct {
     const char* name;
     const char* source;
@@ -114,6 +114,8 @@ TEST(Renumber, RenumbersEveryReferenceTheMachineRuns) {
       {"IF's comma for THEN", "10 IF A = 1, 11\n11 END\n", "100 IF A = 1, 110\n110 END\n"},
       {"DELETE and RESUME", "10 DELETE 50-60\n20 RESUME 50\n50 END\n60 END\n",
        "100 DELETE 120-130\n110 RESUME 120\n120 END\n130 END\n"},
+      {"a form feed and a lone CR before a number", "10 END\n\f20 GOTO 10\n\r\v30 GOTO 20\n",
+       "100 END\n\f110 GOTO 100\n\r\v120 GOTO 110\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
