@@ -312,9 +312,11 @@ std::vector<Finding> DroppedBytes(const Input& input, const LineReader& reader, 
 
 // lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
 // read as they read the findings: its line where it names one ("line 7:
-// missing line number"), else the line the conversion had reached; column 1.
-// `line` is set to the line it stands at.
-std::string AsError(const std::string& shown, LineCount reached, const std::string& message, LineCount& line) {
+// missing line number"), else the line the conversion had reached; column 1,
+// or the line and column of what it is about where the error tells them (a
+// label defined twice). `line` is set to the line it stands at.
+std::string AsError(const std::string& shown, LineCount reached, const std::string& message, const Problem& problem,
+                    LineCount& line) {
   line = reached > 0 ? reached : 1;
   std::string text = message;
   if (text.rfind("line ", 0) == 0) {
@@ -326,7 +328,12 @@ std::string AsError(const std::string& shown, LineCount reached, const std::stri
     }
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  return shown + ":" + std::to_string(line) + ":1: error: " + text + "\n";
+  long long column = 1;
+  if (problem.column > 0) {
+    line = problem.line;
+    column = problem.column;
+  }
+  return shown + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + text + "\n";
 }
 
 // Passes each line on to the checker, and keeps the BASIC line number each
@@ -366,7 +373,7 @@ struct Refused {
 Refused RefusedAs(const std::string& shown, const Conversion& c, const Numbering& numbering, const FatalError& error) {
   Refused refused;
   refused.problem = error.problem();
-  refused.line = AsError(shown, c.source.input_line, error.what(), refused.at);
+  refused.line = AsError(shown, c.source.input_line, error.what(), error.problem(), refused.at);
   if (error.problem().id != "undefined-label" || numbering.Lines() == 0) return refused;
   const char* text = c.source.line_text.data() + numbering.TextStart();
   const UndefinedLabel label = FindUndefinedLabel(c.labels, text, c.rules.machine, c.rules.as_typed);

@@ -58,15 +58,20 @@ void DefineLabel(LabelTable& table, const Source& src, const char* name, std::si
   std::memcpy(table.labels[static_cast<std::size_t>(slot)].data(), name, length);
   table.labels[static_cast<std::size_t>(slot)][length] = '\0';
   table.label_lines[static_cast<std::size_t>(slot)] = src.line_number;
-  table.label_input_lines[static_cast<std::size_t>(slot)] = src.input_line;
+  table.label_input_lines[static_cast<std::size_t>(slot)] =
+      PositionOf(src, static_cast<int>(name - 1 - src.line_text.data())).input_line;
   table.label_lengths[static_cast<std::size_t>(slot)] = static_cast<unsigned char>(length);
   const std::uint32_t hash = HashName(name, length);
   table.label_hashes[static_cast<std::size_t>(slot)] = hash;
   ++table.defined;
   if (table.defined > kMaxLabels) Fatal({"too-many-labels", src.input_line, "", 0, kMaxLabels}, "line %lld: too many labels\n", src.input_line);
   if (FindName(table, name, length, hash) >= 0) {
-    Fatal({"label-defined-twice", src.input_line, std::string(name, length)}, "line %lld: attempt to redefine label\n",
-          src.input_line);
+    // The message names the input line counter, the last physical line of a
+    // continued line; what it is about names the line the label stands on.
+    const SourcePosition at = PositionOf(src, static_cast<int>(name - 1 - src.line_text.data()));
+    Problem problem{"label-defined-twice", at.input_line, std::string(name, length)};
+    problem.column = at.column;
+    Fatal(problem, "line %lld: attempt to redefine label\n", src.input_line);
   }
   IndexName(table, slot, hash);
 }

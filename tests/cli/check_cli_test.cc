@@ -190,6 +190,8 @@ TEST(CheckCli, GivesLintorasOwnMessageForWhatLintoraRefuses) {
        "p.bas: no warnings before the error; the lines after it are not checked\n"},
       {"labels mode with a number", {"-l", "p.bas"}, "10 END\n",
        "p.bas:1:1: error: line number used in labels mode\np.bas: not checked, as lintora refuses the program\n"},
+      {"a label defined again, where it stands", {"-l", "p.bas"}, "@a:\nA\n  @a: PRINT \\\n1\n",
+       "p.bas:3:3: error: attempt to redefine label\np.bas: not checked, as lintora refuses the program\n"},
       {"line too long", {"p.bas"}, nullptr,
        "p.bas:1:1: error: line too big for input buffer\np.bas: not checked, as lintora refuses the program\n"},
       {"a message without a line", {"-l", "-s", "9999", "p.bas"}, "A\nB\n",

@@ -96,6 +96,8 @@ TEST(LabelsMode, RefusesBadLabels) {
       {"no colon", "@loop\n", "line 1: incomplete label definition\n"},
       {"33 bytes", "@" + std::string(33, 'n') + ":\n", "line 1: label too long\n"},
       {"redefined", "@loop:\nA\n@loop:\n", "line 3: attempt to redefine label\n"},
+      {"redefined on a continued line: the last of its lines", "@a:\nA\n  @a: PRINT \\\n1\n",
+       "line 4: attempt to redefine label\n"},
       {"undefined", "GOTO @nowhere\n", "line 1: undefined label\n"},
       {"comma ends no name", "@a:\n@b:\nON X GOTO @a,@b\n", "line 3: undefined label\n"},
       {"quote ends no name", "@loop:\nPRINT \"@loop\"\n", "line 2: undefined label\n"},
