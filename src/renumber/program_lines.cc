@@ -15,6 +15,8 @@
 namespace lintora {
 namespace {
 
+constexpr int kToCode = CodeOf("to");
+
 SourceSpan SpanAt(const SourcePosition& p, std::size_t length) { return {p.offset, length, p.input_line, p.column}; }
 
 // The digits at `offset` of the source.
@@ -70,6 +72,19 @@ class LineGatherer : public LineObserver {
     for (const Token& t : reading_.tokens) {
       if (t.kind == TokenKind::kLineNumber) name(t, line.body[t.keyword]);
     }
+    const std::vector<Token>& tokens = reading_.tokens;
+    for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
+      const Token& go = tokens[k];
+      if (go.kind != TokenKind::kName || go.length != 2 || line.body[go.at] != 'G' || line.body[go.at + 1] != 'O' ||
+          tokens[k + 1].kind != TokenKind::kKeyword || tokens[k + 1].value != kToCode ||
+          tokens[k + 2].kind != TokenKind::kNumber) {
+        continue;
+      }
+      const SourcePosition from = line.At(SpanInText(go, text_positions, text).from);
+      const std::uint64_t to = line.At(SpanInText(tokens[k + 2], text_positions, text).to - 1).offset + 1;
+      const std::size_t length = to > from.offset ? static_cast<std::size_t>(to - from.offset) : 0;
+      program_.spaced_gotos.push_back({SpanAt(from, length), source_.substr(from.offset, length), line.Number()});
+    }
     for (const int keyword : reading_.computed) {
       const SourcePosition p = line.At(line.text_at[keyword]);
       std::size_t length = 0;
@@ -105,13 +120,6 @@ class LineGatherer : public LineObserver {
   StoredReading reading_;
 };
 
-// "9,999".
-std::string Grouped(long long n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-  return (n < 0 ? "-" : "") + digits;
-}
-
 }  // namespace
 
 ProgramLines ReadProgramLines(const std::string& source, Machine machine) {
@@ -131,8 +139,10 @@ Renumbering NumberFrom(const ProgramLines& program, int first, int step) {
   long long next = first;
   for (const ProgramLine& line : program.lines) {
     if (next > kMaxLineNumber) {
-      throw FatalError("numbering from " + Grouped(first) + " by " + Grouped(step) + " would number line " +
-                       Grouped(line.number) + " " + Grouped(next) + ", past lintora's last line, 9,999");
+      // Line numbers as the machine writes them, without separators.
+      throw FatalError("numbering from " + std::to_string(first) + " by " + std::to_string(step) + " would number line " +
+                       std::to_string(line.number) + " " + std::to_string(next) + ", past lintora's last line, " +
+                       std::to_string(kMaxLineNumber));
     }
     renumbering.emplace(line.number, static_cast<int>(next));  // lintora takes each number once, rising
     next += step;

@@ -50,6 +50,9 @@ struct ProgramLines {
   std::vector<ProgramLine> lines;
   std::vector<LineName> names;
   std::vector<ComputedName> computed;
+  /// GO TO and a number: typed in it is GOTO, but lintora stores the name GO
+  /// and TO, no jump, so its number is left as it is (`text` as written).
+  std::vector<ComputedName> spaced_gotos;
   /// Why a number cannot be renumbered where it is written (its digits split
   /// over a continued line), or "".
   std::string cannot_follow;

@@ -69,7 +69,7 @@ std::string ReadSource(const std::string& path, const std::string& shown, FileSt
   return bytes;
 }
 
-int RenumberCommand(int argc, const char* const* argv, std::FILE* out, FileStore& files) {
+int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
                                        {{'s', nullptr, true}, {'i', nullptr, true}, {'t', nullptr, true}, {'c'},
                                         {'o', nullptr, true}, {'h', "help"}},
@@ -97,6 +97,12 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, FileStore
   try {
     const ProgramLines program = ReadProgramLines(source, machine);
     renumbered = Renumbered(source, machine, program, NumberFrom(program, first, step), leave_computed);
+    for (const ComputedName& go : program.spaced_gotos) {
+      std::fprintf(err,
+                   "%s:%lld:%d: warning: %s is no jump in lintora's file (it stores the name GO and TO; typed in, "
+                   "it is GOTO): its number is left as it is; write GOTO\n",
+                   shown.c_str(), static_cast<long long>(go.at.input_line), go.at.column, Printable(go.text).c_str());
+    }
   } catch (const FatalError& error) {
     std::string why = error.what();
     while (!why.empty() && why.back() == '\n') why.pop_back();
@@ -120,9 +126,8 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, FileStore
 }  // namespace
 
 int RunLintoraRenumber(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files) {
-  (void)err;
   try {
-    return RenumberCommand(argc, argv, out, files);
+    return RenumberCommand(argc, argv, out, err, files);
   } catch (const FatalError& error) {
     if (error.status() == 1) throw FatalError(error.what(), kBadInput, error.problem());
     throw;

@@ -151,7 +151,7 @@ TEST(Renumber, NamesWhatItCannotFollow) {
       {"lines that end in CR alone", "10 GOTO 20\r20 END\r", 10, 10,
        "line 1: the file's lines end in CR alone: save it with LF or CR LF line ends\n"},
       {"past the last line", "10 END\n20 END\n", 9990, 10,
-       "numbering from 9,990 by 10 would number line 20 10,000, past lintora's last line, 9,999"},
+       "numbering from 9990 by 10 would number line 20 10000, past lintora's last line, 9999"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +192,21 @@ Ran Renumber(HeldFiles& files, std::vector<std::string> words) {
   r.out = testing::Drain(out);
   r.err = testing::Drain(err);
   return r;
+}
+
+// GO TO is GOTO typed in, but lintora stores the name GO and TO: no jump, so
+// its number stays, and renumbering says so where it stands.
+TEST(Renumber, WarnsOfAGoToThatIsNoJumpInLintorasFile) {
+  HeldFiles files;
+  files.files["p.bas"] = "10 END\n20 GO TO 10:PRINT \"GO TO 10\"\n30 IF A THEN GO TO 20 ELSE GOTO 10\n40 XGO TO 5\n";
+  const Ran r = Renumber(files, {"-s", "100", "p.bas"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "100 END\n110 GO TO 10:PRINT \"GO TO 10\"\n120 IF A THEN GO TO 20 ELSE GOTO 100\n130 XGO TO 5\n");
+  EXPECT_EQ(r.err,
+            "p.bas:2:4: warning: GO TO 10 is no jump in lintora's file (it stores the name GO and TO; typed in, it is "
+            "GOTO): its number is left as it is; write GOTO\n"
+            "p.bas:3:14: warning: GO TO 20 is no jump in lintora's file (it stores the name GO and TO; typed in, it is "
+            "GOTO): its number is left as it is; write GOTO\n");
 }
 
 TEST(Renumber, CommandLineWritesTheOutputOnlyWhenItIsRenumbered) {
