@@ -236,7 +236,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         files = {name: os.path.join(tmp, name) for name in
                  ("dense.bas", "typed.bas", "labels.bas", "dropped.bas", "small.bas", "empty.bas", "crlf.bas",
-                  "hashes.bas", "many.bas", "one.bas", "dense.vz", "dense.wav", "small.vz", "big.bas")}
+                  "hashes.bas", "many.bas", "one.bas", "dense.vz", "dense.wav", "small.vz", "big.bas", "long.bas")}
         dense_numbered(files["dense.bas"], lintora)
         dense_numbered(files["typed.bas"], lintora, "--as-typed")  # blanks stored: fewer lines fill the image
         labels_at_limit(files["labels.bas"], lintora)
@@ -311,6 +311,15 @@ def main():
         failed |= not flat
         print(f"  {'4 check: 16,000 findings':30} {many_peak} KiB (one finding {one_peak} KiB)"
               + ("" if flat else "  MORE THAN 2 MiB ABOVE"))
+        # lintora-renumber refuses a 100 MB line as it reads it, holding no more of it than a block.
+        renumber = os.path.join(BUILD, "lintora-renumber")
+        with open(files["long.bas"], "w") as out:
+            out.write("10 END\n20 REM " + "x" * 100_000_000 + "\n")
+        long_peak, one_line_peak = peak_kib([renumber, files["long.bas"]]), peak_kib([renumber, files["one.bas"]])
+        flat = long_peak <= one_line_peak + 512
+        failed |= not flat
+        print(f"  {'renumber: a 100 MB line':30} {long_peak} KiB (a one-line program {one_line_peak} KiB)"
+              + ("" if flat else "  GROWS WITH THE INPUT"))
         small_wav_peak = peak_kib(wav(files["small.vz"]))
         wav_peak = peaks.pop("7 tape: WAV of case 1")
         flat = wav_peak <= 2048 and wav_peak <= small_wav_peak + 512

@@ -7,6 +7,7 @@
 #include "base/chars.h"
 #include "base/fatal.h"
 #include "base/limits.h"
+#include "base/platform.h"
 #include "convert/conversion.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
@@ -122,15 +123,40 @@ class LineGatherer : public LineObserver {
 
 }  // namespace
 
-ProgramLines ReadProgramLines(const std::string& source, Machine machine) {
+namespace {
+
+// Reads the source that `source` holds, or that `kept` (the same string)
+// gathers as it is read from `fd`.
+ProgramLines ReadLines(const std::string& source, Machine machine, int fd = -1, std::string* kept = nullptr) {
   ProgramLines program;
   std::unique_ptr<Conversion> conversion(new Conversion);
   conversion->rules.machine = machine;
   conversion->warnings = Warnings(nullptr);
   LineGatherer gatherer(source, machine, program);
   conversion->observer = &gatherer;
-  conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+  if (fd >= 0) {
+    conversion->source.in.Attach(fd);
+    conversion->source.in.KeepBytes(kept);
+  } else {
+    conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+  }
   RunPasses(*conversion);
+  return program;
+}
+
+}  // namespace
+
+ProgramLines ReadProgramLines(const std::string& source, Machine machine) { return ReadLines(source, machine); }
+
+ProgramLines ReadProgramLinesFrom(int fd, Machine machine, std::string& source) {
+  source.clear();
+  ProgramLines program = ReadLines(source, machine, fd, &source);
+  // The rest, after a Ctrl-Z that ended the reading: renumbering keeps it.
+  char block[kIoBlockSize];
+  for (long long n; (n = platform::Read(fd, block, sizeof block)) != 0;) {
+    if (n < 0) Fatal("Could not read input file.\n");
+    source.append(block, static_cast<std::size_t>(n));
+  }
   return program;
 }
 

@@ -62,6 +62,12 @@ struct ProgramLines {
 /// own mode). Ends the run with lintora's message where lintora refuses the source.
 ProgramLines ReadProgramLines(const std::string& source, Machine machine);
 
+/// The same for the source read from `fd`, which is kept in `source`: the
+/// whole input once it is read, so that a line lintora refuses ends the run
+/// before the rest of the input is read (a line of 200 MB is refused after
+/// its first block).
+ProgramLines ReadProgramLinesFrom(int fd, Machine machine, std::string& source);
+
 /// The new number of each line, by its old number.
 using Renumbering = std::map<int, int>;
 

@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "usage: lintora-renumber [-s first] [-i step] [-t type] [-c] [-o output] FILE\n"
     "  Numbers the lines of a BASIC source anew (FILE - for standard input), and\n"
     "  every line number its statements name with them (GOTO, GOSUB, THEN, ELSE,\n"
-    "  ON ... GOTO, RESTORE, RUN, RESUME, LIST ranges); every other byte stays.\n"
+    "  IF's comma, ON ... GOTO, RESTORE, RUN, RESUME, LIST and DELETE ranges);\n"
+    "  every other byte stays.\n"
     "  -s  the first line number (default 10); -i  the step (default 10)\n"
     "  -t  machine: 1 Laser 100/200 (default), 2 Colour Genie\n"
     "  -c  leave a line a statement computes (GOTO A*10) as it is, where it is\n"
@@ -39,35 +40,6 @@ constexpr const char* kUsage =
 
 [[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
 
-
-// The whole input, from standard input for "-".
-std::string ReadSource(const std::string& path, const std::string& shown, FileStore& files) {
-  std::string bytes;
-  char block[65536];
-  if (path == "-") {
-    for (long long n; (n = platform::Read(platform::kStandardInput, block, sizeof block)) != 0;) {
-      if (n < 0) Bad(shown + ": " + std::strerror(errno));
-      bytes.append(block, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-  OpenedInput input = files.OpenInput(path);
-  if (input.error != 0) Bad(shown + ": " + std::strerror(input.error));
-  if (input.bytes != nullptr) {
-    bytes = *input.bytes;
-  } else {
-    for (long long n; (n = platform::ReadAt(input.fd, block, sizeof block, bytes.size())) != 0;) {
-      if (n < 0) {
-        const int error = errno;
-        files.CloseInput(input);
-        Bad(shown + ": " + std::strerror(error));
-      }
-      bytes.append(block, static_cast<std::size_t>(n));
-    }
-  }
-  files.CloseInput(input);
-  return bytes;
-}
 
 int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
@@ -92,10 +64,24 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE
   if (args.operands.size() != 1) Bad("give one input file (- for standard input)");
   const std::string path = args.operands[0].empty() ? "-" : args.operands[0];
   const std::string shown = path == "-" ? "standard input" : Printable(path);
-  const std::string source = ReadSource(path, shown, files);
+  // The input is read as the conversion reads it, and kept: a line lintora
+  // refuses ends the run as soon as it is read, with the rest unread.
+  OpenedInput input;
+  if (path != "-") {
+    input = files.OpenInput(path);
+    if (input.error != 0) Bad(shown + ": " + std::strerror(input.error));
+  }
+  std::string source;
   std::string renumbered;
   try {
-    const ProgramLines program = ReadProgramLines(source, machine);
+    ProgramLines program;
+    if (input.bytes != nullptr) {
+      source = *input.bytes;
+      program = ReadProgramLines(source, machine);
+    } else {
+      program = ReadProgramLinesFrom(path == "-" ? platform::kStandardInput : input.fd, machine, source);
+    }
+    files.CloseInput(input);
     renumbered = Renumbered(source, machine, program, NumberFrom(program, first, step), leave_computed);
     for (const ComputedName& go : program.spaced_gotos) {
       std::fprintf(err,
@@ -104,6 +90,7 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE
                    shown.c_str(), static_cast<long long>(go.at.input_line), go.at.column, Printable(go.text).c_str());
     }
   } catch (const FatalError& error) {
+    files.CloseInput(input);
     std::string why = error.what();
     while (!why.empty() && why.back() == '\n') why.pop_back();
     Bad(shown + ": " + why);

@@ -130,6 +130,7 @@ bool LineReader::Fill() {
       bytes_pos_ += static_cast<std::size_t>(n);
     } else {
       n = platform::Read(fd_, block_.data(), block_.size());
+      if (n > 0 && kept_ != nullptr) kept_->append(reinterpret_cast<const char*>(block_.data()), static_cast<std::size_t>(n));
     }
     if (n > 0) {
       base_ += len_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/limits.h"
@@ -48,6 +49,10 @@ class LineReader {
   /// to `cuts` (not owned), which a rewind empties: it holds the last pass's.
   void KeepCuts(std::vector<std::uint64_t>* cuts) { cuts_ = cuts; }
 
+  /// From now on every byte read from the descriptor, as it stands, is added
+  /// to `kept` (not owned): what is read of the input so far.
+  void KeepBytes(std::string* kept) { kept_ = kept; }
+
   /// The offset of the Ctrl-Z byte that ended the input, -1 while none has.
   std::int64_t end_of_text() const { return end_of_text_; }
 
@@ -85,6 +90,7 @@ class LineReader {
   std::uint64_t start_ = 0;  // the descriptor's position at Attach: the input's first byte
   std::uint64_t last_cut_ = 0;
   std::vector<std::uint64_t>* cuts_ = nullptr;
+  std::string* kept_ = nullptr;
   std::int64_t end_of_text_ = -1;
   bool ended_ = false;  // a 0x1A byte or the end of the file was reached
   bool at_start_ = true;  // the next block read is the input's first: it may start with a byte-order mark
