@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/limits.h"
+#include "base/platform.h"
 #include "files/file_store.h"
 #include "renumber/renumber_command.h"
 #include "support/support.h"
@@ -168,6 +170,27 @@ TEST(Renumber, NamesWhatItCannotFollow) {
   const ProgramLines program = ReadProgramLines(source, Machine::kLaser);
   EXPECT_EQ(Renumbered(source, Machine::kLaser, program, NumberFrom(program, 100, 5), true),
             "100 END\n105 GOTO A*10:GOTO 100\n");
+}
+
+// From a descriptor the source is kept as it is read, every byte of it (a
+// Ctrl-Z and what follows included), and a line lintora refuses stops the
+// reading there.
+TEST(Renumber, ReadsADescriptorAsTheConversionDoesKeepingEveryByte) {
+  const std::string input = "10 END\n#" + std::string(100000, 'x') + "\n20 GOTO 10\n\x1A junk 10\n";
+  int fd = testing::OpenBytes(input);
+  std::string source;
+  const ProgramLines program = ReadProgramLinesFrom(fd, Machine::kLaser, source);
+  platform::Close(fd);
+  EXPECT_EQ(source, input);
+  ASSERT_EQ(program.lines.size(), 2u);
+  EXPECT_EQ(Renumbered(source, Machine::kLaser, program, NumberFrom(program, 100, 10), false),
+            "100 END\n#" + std::string(100000, 'x') + "\n110 GOTO 100\n\x1A junk 10\n");
+
+  fd = testing::OpenBytes("10 END\n20 REM " + std::string(3000000, 'x') + "\n");
+  EXPECT_EQ(testing::FatalMessage([&] { ReadProgramLinesFrom(fd, Machine::kLaser, source); }),
+            "line 2: line too big for input buffer\n");
+  platform::Close(fd);
+  EXPECT_LE(source.size(), 2 * static_cast<std::size_t>(kIoBlockSize)) << "the rest of the line is not read";
 }
 
 struct Ran {
