@@ -38,11 +38,13 @@ const char* const kTapeUsage =
     "  --  ends the options\n";
 
 // The extension of the file name, in lower case.
-std::string Extension(const std::string& path) {
-  std::string ext = ExtensionOf(path);
-  for (char& c : ext) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
-  return ext;
+// A format's word in lower case: formats are words of either case (WAV, wav).
+std::string Lowered(std::string word) {
+  for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+  return word;
 }
+
+std::string Extension(const std::string& path) { return Lowered(ExtensionOf(path)); }
 
 bool IsFormat(const std::string& name) { return name == "cas" || name == "wav" || name == "vz"; }
 
@@ -66,8 +68,10 @@ Choices ParseTapeArguments(int argc, const char* const* argv) {
     switch (option.letter) {
       case 'h': c.help = true; break;
       case 'f':
-        if (!IsFormat(value)) Fatal("%s: unknown format %s: use cas, wav or vz\n", kProgram, Printable(value).c_str());
-        c.format = value;
+        if (!IsFormat(Lowered(value))) {
+          Fatal("%s: unknown format %s: use cas, wav or vz\n", kProgram, Printable(value).c_str());
+        }
+        c.format = Lowered(value);
         break;
       case 't':
         c.machine = MachineOption(kProgram, value);
@@ -177,15 +181,16 @@ void WriteTape(const Tape& tape, const ByteSink& sink) {
 }
 
 void ReportTape(const Tape& tape, const std::string& format, const std::string& output, std::FILE* err) {
+  const std::string shown = output == "-" ? "standard output" : Printable(output);
   if (format == "vz") {
-    std::fprintf(err, "%s: .vz file with the magic VZF0 written\n", Printable(output).c_str());
+    std::fprintf(err, "%s: .vz file with the magic VZF0 written\n", shown.c_str());
     return;
   }
   if (!tape.first_character_only.empty()) {
     std::fprintf(err, "%s: the Colour Genie keeps only the name's first character: %s\n", kProgram,
                  Printable(tape.first_character_only).c_str());
   }
-  std::fprintf(err, "%s: %s tape for the %s written; load it with %s\n", Printable(output).c_str(), format.c_str(),
+  std::fprintf(err, "%s: %s tape for the %s written; load it with %s\n", shown.c_str(), format.c_str(),
                MachineName(tape.machine), tape.load_command.c_str());
 }
 

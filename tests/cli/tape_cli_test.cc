@@ -35,6 +35,8 @@ TEST(TapeCli, ChoosesTheFormatAndTheOutputName) {
       {{"game.vz"}, "game.cas", 255 + 5 + 1 + 2 + 1 + 4 + 12 + 2 + 20, "\x80\x80"},
       {{"-f", "wav", "game.vz"}, "game.wav", 0, "RIFF"},
       {{"-o", "tape.WAV", "game.vz"}, "tape.WAV", 0, "RIFF"},
+      {{"-f", "WAV", "-o", "upper.wav", "game.vz"}, "upper.wav", 0, "RIFF"},
+      {{"-f", "Vz", "-o", "mixed.vz", "game.vz"}, "mixed.vz", 24 + 10 + 3, "VZF0"},
       {{"-f", "vz", "-o", "common.vz", "game.vz"}, "common.vz", 24 + 10 + 3, "VZF0"},
       {{"-t", "2", "-o", "genie.cas", "game.vz"}, "genie.cas", 2 + 12, "\x66H"},
   };
@@ -51,6 +53,7 @@ TEST(TapeCli, ChoosesTheFormatAndTheOutputName) {
   auto r = RunTape(dir, {"-f", "cas", "-o", "-", ""}, Stdin::kFile, ReadFile(dir.File("game.vz")));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ReadFile(dir.File("game.cas"))) << "standard input to standard output";
+  EXPECT_EQ(r.err, "standard output: cas tape for the Laser 100/200 written; load it with CLOAD \"HI\"\n");
   // The name is made in the input's own folder, whose name may hold a dot;
   // on Windows a backslash separates it.
   std::filesystem::create_directory(dir.path() / "my.dir");
