@@ -126,6 +126,15 @@ Choices ParseListArguments(int argc, const char* const* argv) {
       default: choices.as_typed = true; break;
     }
   }
+  // An option that would change nothing is refused, not passed over.
+  const bool listing = !choices.help && !choices.version;
+  if (listing && choices.codes && !choices.for_person) {
+    Fatal("%s: --codes goes with -u: it shows a string's bytes as -u prints them\n", kProgram);
+  }
+  if (listing && choices.labels && choices.for_person) {
+    Fatal("%s: -u and --labels do not go together: -u prints what the machine's LIST shows, which has no labels\n",
+          kProgram);
+  }
   choices.paths = args.operands;
   if (choices.paths.empty()) choices.paths.emplace_back();  // standard input
   return choices;

@@ -95,6 +95,15 @@ TEST(ListCli, ReportsWhatItCannotList) {
   EXPECT_EQ(r.err, "lintora-list: unknown option '-x' (lintora-list -h shows the usage)\n");
   r = RunList(dir, {"--hel"});
   EXPECT_EQ(r.err, "lintora-list: unknown option '--hel' (lintora-list -h shows the usage)\n") << "the whole word";
+  // Options that would change nothing are refused, not passed over.
+  r = RunList(dir, {"--codes", "x.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-list: --codes goes with -u: it shows a string's bytes as -u prints them\n");
+  r = RunList(dir, {"-u", "--labels", "x.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "lintora-list: -u and --labels do not go together: -u prints what the machine's LIST shows, which has no "
+            "labels\n");
   for (const char* help : {"-h", "--help"}) {
     SCOPED_TRACE(help);
     r = RunList(dir, {help});
