@@ -47,21 +47,21 @@ TEST(MachineCharacter, EncodesOneCharacter) {
   EXPECT_EQ(MachineCharacter(0xB2, false), 0xB2);
 }
 
-TEST(BlockGraphic, FollowsTheQuarterRule) {
-  // Left half, right half: ':' both quarters, '\'' the upper, '.' the lower, ' ' neither.
-  auto quarters = [](char c) { return c == ':' ? 3 : c == '\'' ? 2 : c == '.' ? 1 : 0; };
-  const char marks[] = {':', '\'', '.', ' '};
-  for (char left : marks) {
-    for (char right : marks) {
-      if (left == ' ' && right == ' ') continue;
-      const std::string pair = std::string("\\") + left + right;
-      SCOPED_TRACE(pair);
-      int l = quarters(left), r = quarters(right);
-      int expected = 0x80 + ((l & 2) ? 0 : 8) + ((r & 2) ? 0 : 4) + ((l & 1) ? 0 : 2) + ((r & 1) ? 0 : 1);
-      EXPECT_EQ(BlockGraphic(pair.c_str(), 1), expected) << pair;
-    }
+TEST(BlockGraphic, GivesEachPairItsCode) {
+  // Left half, right half: ':' both quarters, '\'' the upper, '.' the lower,
+  // ' ' neither; "!!" the cell with none marked.
+  const struct {
+    const char* escape;
+    int code;
+  } kPairs[] = {
+      {"\\::", 0x80}, {"\\:'", 0x81}, {"\\':", 0x82}, {"\\''", 0x83}, {"\\:.", 0x84}, {"\\: ", 0x85},
+      {"\\'.", 0x86}, {"\\' ", 0x87}, {"\\.:", 0x88}, {"\\.'", 0x89}, {"\\ :", 0x8A}, {"\\ '", 0x8B},
+      {"\\..", 0x8C}, {"\\. ", 0x8D}, {"\\ .", 0x8E}, {"\\!!", 0x8F},
+  };
+  for (const auto& c : kPairs) {
+    SCOPED_TRACE(c.escape);
+    EXPECT_EQ(BlockGraphic(c.escape, 1), c.code);
   }
-  EXPECT_EQ(BlockGraphic("\\!!", 1), 0x8F);
   for (const char* bad : {"\\  ", "\\!:", "\\:"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(FatalMessage([&] { BlockGraphic(bad, 12); }), "line 12: invalid block graphics escape\n");
