@@ -53,6 +53,8 @@ export function problemWords(problem, page = {}) {
         "(such as \\:: or \\. ); these two are no pair.";
     case "utf-16":
       return "The text is UTF-16: save it as UTF-8 or ASCII and open it again.";
+    case "cr-line-ends":
+      return "The text's lines end in CR alone: save it with LF or CR LF line ends and open it again.";
     case "first-line-range":
       return `First line must be a number from 0 to ${count(limit)}.`;
     case "step-range":
@@ -87,6 +89,9 @@ export function listNoteWords(note) {
       return `${at}with its labels the line is longer than a line may be.`;
     case "empty-line":
       return `${at}an empty line, which labels mode does not keep.`;
+    case "list-garbles":
+      return `${at}the machine's LIST takes back the four characters before a ' stored alone, and fewer stand ` +
+        "before it: the machine shows what an earlier line left; shown from the '.";
     default:
       return `${at}${note.id} ${note.detail}`.trim();
   }

@@ -22,6 +22,8 @@ test("each error in the page's words, with its sizes, its label and the page's f
     [problem("missing-line-number", { line: 2 }), { labelsLike: true },
       "Line 2: no line number. This looks like a labels program (its lines start with @name:): tick Labels mode."],
     [problem("first-line-range", { size: -1, limit: 9999 }), {}, "First line must be a number from 0 to 9,999."],
+    [problem("cr-line-ends", { line: 1 }), {},
+      "The text's lines end in CR alone: save it with LF or CR LF line ends and open it again."],
     // An error the page has no words of its own for keeps the program's.
     [problem("", { message: "lintora-list: p.vz: not a BASIC file (type 0xF1)\n" }), {},
       "lintora-list: p.vz: not a BASIC file (type 0xF1)"],
