@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (why.find("which the program does not have") != std::string::npos || why.find("cannot follow") != std::string::npos) {
       return 0;
     }
+    // The bytes beside the first line's number decide the UTF-16 guess: a
+    // number of fewer digits can make NULs and blanks after it (11 00 20 00
+    // 09 00 ...) read as UTF-16 text, which is refused with its message.
+    if (why.find("the input is UTF-16 text") != std::string::npos) return 0;
     std::abort();
   }
   // Back to the old numbers: the same lines, naming the same lines.
