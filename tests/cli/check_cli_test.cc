@@ -420,7 +420,8 @@ TEST(CheckCli, RefusesLinesThatEndInCrAloneAsLintoraDoes) {
     SCOPED_TRACE(mode);
     const RunResult r = RunCheck(dir, {mode, "p.bas"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "p.bas:1:1: error: the file's lines end in CR alone: save it with LF or CR LF line ends\n");
+    EXPECT_EQ(r.err, "p.bas:1:1: error: the file's lines end in CR alone: save it with LF or CR LF line ends\n"
+                     "p.bas: not checked, as lintora refuses the program\n");
   }
 }
 
