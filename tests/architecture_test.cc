@@ -13,7 +13,7 @@ namespace {
 // Each folder's layer; the programs share the top one.
 const std::map<std::string, int> kLayers = {
     {"base", 0}, {"source", 1}, {"tokenizer", 2}, {"files", 3}, {"grammar", 3}, {"convert", 4}, {"cli", 4},
-    {"lintora", 5}, {"list", 5}, {"tape", 5}, {"check", 5}, {"renumber", 5}, {"web", 6}, {"lsp", 7},
+    {"lintora", 5}, {"list", 5}, {"tape", 5}, {"check", 5}, {"renumber", 5}, {"web", 6}, {"run", 6}, {"lsp", 7},
 };
 
 TEST(Architecture, IncludesPointDownwards) {

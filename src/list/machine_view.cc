@@ -21,24 +21,23 @@ const char* const kQuadrants[16] = {
     "\u2598", "\u259A", "\u258C", "\u2599", "\u2580", "\u259C", "\u259B", "\u2588",
 };
 
-// A Laser block cell: its set bits are the quarters lit in the colour of the
-// green screen, the others are black, as text is dark on it. The dark
-// quarters are the ink, and the ones the source escape names.
-const char* BlockCell(unsigned char code) { return kQuadrants[~code & 0x0F]; }
-
 bool IsLaserBlockCell(unsigned char b) { return b >= kFirstBlockGraphic && b < kInverseBits; }
-
-// The character an inverse code shows, in the order of the video chip.
-std::string InverseCharacter(unsigned char code) {
-  const auto low = static_cast<unsigned char>(code & ~kInverseBits);
-  if (low == 0x1E) return "\u2191";
-  if (low == 0x1F) return "\u2190";
-  return std::string(1, static_cast<char>(low < ' ' ? (low | '@') : low));
-}
 
 std::string HexCell(unsigned char b) { return StandIn(b); }
 
 }  // namespace
+
+// A Laser block cell: its set bits are the quarters lit in the colour of the
+// green screen, the others are black, as text is dark on it. The dark
+// quarters are the ink, and the ones the source escape names.
+const char* LaserBlockCell(unsigned char code) { return kQuadrants[~code & 0x0F]; }
+
+std::string VideoCharacter(unsigned char code) {
+  const auto low = static_cast<unsigned char>(code & 0x3F);
+  if (low == 0x1E) return "\u2191";
+  if (low == 0x1F) return "\u2190";
+  return std::string(1, static_cast<char>(low < ' ' ? (low | '@') : low));
+}
 
 MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machine, PersonStyle style) {
   const bool laser = machine != Machine::kGenie;
@@ -71,9 +70,9 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
       if (style.codes && b >= kFirstCode) {
         show(HexCell(b));
       } else if (laser && IsLaserBlockCell(b)) {
-        show(BlockCell(b));
+        show(LaserBlockCell(b));
       } else if (laser && b >= kInverseBits) {
-        const std::string c = InverseCharacter(b);
+        const std::string c = VideoCharacter(b);
         show(style.reverse_video ? "\x1b[7m" + c + "\x1b[27m" : "{" + c + "}");
       } else if (b >= kFirstCode || IsControl(b) || b == '{') {
         show(HexCell(b));  // a literal { as its code, so that no text reads as a stand-in

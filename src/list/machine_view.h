@@ -23,6 +23,14 @@ struct MachineLine {
   bool garbled = false;
 };
 
+/// A Laser block cell (0x80-0xBF) as the Unicode quadrants whose ink is its
+/// dark quarters, as LIST shows it and the screen draws it.
+const char* LaserBlockCell(unsigned char code);
+
+/// The character the video chip draws for a code's low six bits: '@', 'A' to
+/// 'Z', '[', '\', ']', the up and left arrows, then ' ' to '?' as in ASCII.
+std::string VideoCharacter(unsigned char code);
+
 /// The body character for character as the machine's LIST shows it: keywords
 /// in the machine's words with no blank added (3A 93 FB as ', 3A 95 as ELSE;
 /// a ' stored alone, FB, takes back the four characters shown before it),
