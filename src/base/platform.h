@@ -132,6 +132,9 @@ std::vector<std::string> Arguments(int argc, char** argv);
 #if defined(_WIN32)
 /// A UTF-8 text in UTF-16, for the wide calls of Windows.
 std::wstring Wide(const std::string& utf8);
+
+/// A UTF-16 text of the wide calls in UTF-8.
+std::string Narrow(const wchar_t* wide);
 #endif
 
 }  // namespace lintora::platform
