@@ -6,6 +6,7 @@ memory of every run. Every program's output goes to /dev/null; what replacing
 an existing .vz file adds is printed on a line of its own."""
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -229,6 +230,26 @@ def lsp_times(dense, check_seconds, reps):
     return ok
 
 
+def run_times(reps):
+    """lintora-run --headless of hello.bas on the Laser, from start to exit,
+    against MAME alone running the same system for 3 machine seconds. True when
+    it meets its target, or when there is no MAME or no ROM set to measure with."""
+    runner = os.path.join(BUILD, "lintora-run")
+    mame = shutil.which("mame") or ("/usr/games/mame" if os.access("/usr/games/mame", os.X_OK) else None)
+    roms = os.environ.get("LINTORA_ROMPATH") or os.path.join(os.path.dirname(ROOT), "shared", "roms")
+    if mame is None or not os.path.isdir(os.path.join(roms, "laser310")):
+        print("9 run: not measured (needs MAME and the laser310 ROM set in LINTORA_ROMPATH)")
+        return True
+    mine = [runner, "--headless", "--mame", mame, "--rompath", roms, os.path.join(ROOT, "examples", "hello.bas")]
+    theirs = [mame, "laser310", "-rompath", roms, "-video", "none", "-sound", "none", "-nothrottle",
+              "-seconds_to_run", "3"]
+    seconds, yardstick, ratio = measure_pair(mine, theirs, min(reps, 21))
+    target = 1.5
+    print(f"{'9 run: hello.bas headless':32} {seconds * 1000:9.2f}ms {yardstick * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
+          + ("" if ratio <= target else "  MISSED"))
+    return ratio <= target
+
+
 def main():
     reps = int(os.environ.get("BENCH_REPS", "61"))
     lintora, check, tape = build()
@@ -299,6 +320,7 @@ def main():
         failed |= not page_times(files["dense.bas"], files["big.bas"], measure(conv(files["dense.bas"]), reps),
                                  measure([check, files["dense.bas"]], reps), reps)
         failed |= not lsp_times(files["dense.bas"], measure([check, files["dense.bas"]], reps), reps)
+        failed |= not run_times(reps)
 
         small_peak = peak_kib(conv(files["small.bas"]))
         check_small_peak = peak_kib([check, files["small.bas"]])

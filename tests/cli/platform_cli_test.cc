@@ -213,7 +213,8 @@ namespace {
 
 TEST(Programs, CarryTheirVersionResourceAndManifestOnWindows) {
 #if defined(_WIN32)
-  for (const char* binary : {LINTORA_BINARY, LINTORA_LIST_BINARY, LINTORA_TAPE_BINARY, LINTORA_CHECK_BINARY}) {
+  for (const char* binary :
+       {LINTORA_BINARY, LINTORA_LIST_BINARY, LINTORA_TAPE_BINARY, LINTORA_CHECK_BINARY, LINTORA_RUN_BINARY}) {
     SCOPED_TRACE(binary);
     const std::wstring path = platform::Wide(binary);
     DWORD handle = 0;

@@ -209,6 +209,35 @@ TEST(RunCli, LoadsTapesThroughTheTapeDeck) {
   }
 }
 
+TEST(RunCli, TellsItsUsageAndVersion) {
+  TempDir dir;
+  RunResult r = RunRun(dir, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: lintora-run [-t 1|2] [-l] [-s FIRST] [-i STEP] [--as-typed] [--set SYSTEM]\n", 0), 0u);
+  EXPECT_NE(r.out.find("  --headless  no window"), std::string::npos);
+  r = RunRun(dir, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("lintora-run ") + LINTORA_VERSION + "\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } kCases[] = {
+      {{}, "lintora-run: give one file to run (lintora-run -h shows the usage)\n"},
+      {{"-"}, "lintora-run: give the file to run by its name: MAME loads it from a file\n"},
+      {{"--seconds", "0", "p.bas"}, "lintora-run: --seconds must be a number from 1 to 86400, not '0'\n"},
+      {{"--set", "zx81", "p.bas"}, "lintora-run: --set zx81: no such system (laser310, vz300, laser210, vz200, cgenie)\n"},
+      {{"--screen-png", "s.png", "p.bas"},
+       "lintora-run: --screen-png saves the last screen of a --headless run: give --headless too\n"},
+  };
+  WriteFile(dir.File("p.bas"), "10 PRINT \"A\"\n");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.err);
+    r = RunRun(dir, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 // Without MAME, ROMs or room: one message each, status 2, MAME never started
 // for a program too big.
 TEST(RunCli, SaysWhyItCannotRun) {
