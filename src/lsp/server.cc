@@ -1,6 +1,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,6 +15,9 @@
 #include "lsp/keyword_help.h"
 #include "lsp/program_index.h"
 #include "renumber/program_lines.h"
+#if !defined(__EMSCRIPTEN__)
+#include "run/run_command.h"
+#endif
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "web/web_api.h"
@@ -24,6 +28,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kRenumberCommand = "lintora.renumber";
+constexpr const char* kRunCommand = "lintora.run";
 
 // The token types of semantic tokens, in the legend's order.
 constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label",
@@ -44,12 +49,33 @@ struct Document {
   Json check;  // lintora-check's data
   bool indexed = false;
   ProgramIndex index;
+  Json run;  // where the machine stopped when the document was last run, until the next change
 };
+
+// The path a file: URI names, its escapes decoded; the URI itself for any other.
+std::string PathOfUri(const std::string& uri) {
+  if (uri.rfind("file://", 0) != 0) return uri;
+  std::string path;
+  for (std::size_t i = 7; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) != 0 &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2])) != 0) {
+      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+#if defined(_WIN32)
+  if (path.size() > 2 && path[0] == '/' && path[2] == ':') path.erase(0, 1);  // file:///C:/x
+#endif
+  return path;
+}
 
 }  // namespace
 
 struct LanguageServer::Impl {
   DocumentSettings editor;  // from the editor's settings
+  std::string rompath, mame;  // the editor's for lintora.run; empty for lintora-run's own search
   std::map<std::string, Document> documents;
   std::vector<std::string> out;
   int next_request = 1;
@@ -78,6 +104,8 @@ struct LanguageServer::Impl {
     if (s.contains("inlayHints") && s.at("inlayHints").is_boolean()) editor.inlay_hints = s.at("inlayHints").get<bool>();
     if (s.contains("firstLine") && s.at("firstLine").is_number_integer()) editor.first_line = s.at("firstLine").get<int>();
     if (s.contains("step") && s.at("step").is_number_integer()) editor.step = s.at("step").get<int>();
+    if (s.contains("rompath") && s.at("rompath").is_string()) rompath = s.at("rompath").get<std::string>();
+    if (s.contains("mame") && s.at("mame").is_string()) mame = s.at("mame").get<std::string>();
   }
 
   std::vector<std::string> Options(const DocumentSettings& s) const {
@@ -145,7 +173,87 @@ struct LanguageServer::Impl {
                              {"source", "lintora"},
                              {"message", message}});
     }
+    if (!d.run.is_null()) diagnostics.push_back(d.run);
     Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnostics}});
+  }
+
+  // A lens on the first line that runs the document on its machine.
+  Json CodeLenses(const std::string& uri, const Document& d) const {
+    const DocumentSettings settings = SettingsOf(d.text.Bytes(), editor);
+    const std::string title = settings.machine == Machine::kGenie ? "Run on the Colour Genie" : "Run on the Laser";
+    return Json::array({{{"range", Range(d.text, 0, 0)},
+                         {"command", {{"title", title}, {"command", kRunCommand}, {"arguments", {uri, true}}}}}});
+  }
+
+  // lintora.run (uri, headless, seconds): runs the document headless on its
+  // machine in MAME, puts a diagnostic of kind run where the machine
+  // stopped, and tells the client the screen.
+  void RunDocument(const Json& id, const Json& arguments) {
+    const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
+    const auto found = documents.find(uri);
+    if (found == documents.end()) return AnswerError(id, -32602, "run: the document is not open");
+    if (arguments.size() > 1 && arguments[1].is_boolean() && !arguments[1].get<bool>()) {
+      return AnswerError(id, -32602, "run: the server runs a document headless; the editor starts lintora-run FILE for a window");
+    }
+#if defined(__EMSCRIPTEN__)
+    return AnswerError(id, -32603, "run: this language server cannot start MAME");
+#else
+    Document& d = found->second;
+    const DocumentSettings settings = SettingsOf(d.text.Bytes(), editor);
+    const std::string text = d.text.Bytes();
+    RunRequest request;
+    request.input = PathOfUri(uri);
+    request.shown = request.input;
+    request.text = &text;
+    request.rules.machine = settings.machine;
+    request.rules.labels = settings.labels;
+    request.rules.as_typed = settings.as_typed;
+    request.rules.first_line = settings.first_line;
+    request.rules.step = settings.step;
+    request.machine_given = true;
+    request.rompath = rompath;
+    request.mame = mame;
+    request.headless = true;
+    if (arguments.size() > 2 && arguments[2].is_number() && arguments[2].get<double>() >= 1) {
+      request.seconds = arguments[2].get<double>();
+    }
+    RunReport report;
+    try {
+      report = RunOnMachine(request, nullptr);
+    } catch (const FatalError& error) {
+      std::string message = error.what();
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      Notify("window/showMessage", {{"type", 1}, {"message", message}});
+      return AnswerError(id, -32603, "run: " + message);
+    }
+    std::string said = report.diagnostic;
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    std::string screen;
+    for (const std::string& row : report.screen) screen += row + "\n";
+    d.run = nullptr;
+    if (report.input_line > 0) {
+      const int line = static_cast<int>(report.input_line) - 1;
+      const std::size_t start = d.text.LineStart(line);
+      const std::size_t from = std::min(static_cast<std::size_t>(std::max(0, report.column - 1)), d.text.Line(line).size());
+      d.run = {{"range", Range(d.text, start + from, start + d.text.Line(line).size())},
+               {"severity", report.end == RunEnd::kStopped ? 1 : 2},
+               {"code", "run"},
+               {"source", "lintora"},
+               {"message", report.what}};
+    }
+    Publish(uri);
+    Notify("window/showMessage", {{"type", report.status == 0 ? 3 : report.end == RunEnd::kStopped ? 1 : 2},
+                                  {"message", said + "\n\n" + screen}});
+    Json rows = Json::array();
+    for (const std::string& row : report.screen) rows.push_back(row);
+    Answer(id, {{"status", report.status},
+                {"system", report.system},
+                {"message", report.message},
+                {"basicLine", report.basic_line},
+                {"line", report.input_line > 0 ? Json(report.input_line - 1) : Json(nullptr)},
+                {"said", said},
+                {"screen", rows}});
+#endif
   }
 
   Document* Find(const Json& params) {
@@ -666,7 +774,8 @@ struct LanguageServer::Impl {
                     {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
                     {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}}, {"full", true}}},
                     {"inlayHintProvider", true},
-                    {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
+                    {"codeLensProvider", {{"resolveProvider", false}}},
+                    {"executeCommandProvider", {{"commands", {kRenumberCommand, kRunCommand}}}}}},
                   {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}});
       return;
     }
@@ -700,6 +809,7 @@ struct LanguageServer::Impl {
       if (found == documents.end()) return;
       Document& d = found->second;
       d.version = params.at("textDocument").value("version", d.version);
+      d.run = nullptr;  // the run's stop was the text before
       for (const Json& change : params.at("contentChanges")) {
         if (change.contains("range")) {
           d.text.Replace(PositionOf(change.at("range").at("start")), PositionOf(change.at("range").at("end")), change.value("text", ""));
@@ -715,6 +825,9 @@ struct LanguageServer::Impl {
       documents.erase(uri);
       Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
       return;
+    }
+    if (method == "workspace/executeCommand" && params.value("command", "") == kRunCommand) {
+      return RunDocument(id, params.value("arguments", Json::array()));
     }
     if (method == "workspace/executeCommand") {
       if (params.value("command", "") != kRenumberCommand) return AnswerError(id, -32602, "no such command");
@@ -748,6 +861,7 @@ struct LanguageServer::Impl {
     if (method == "textDocument/semanticTokens/full") return Answer(id, SemanticTokens(*d));
     if (method == "textDocument/completion") return Answer(id, Completion(*d, params));
     if (method == "textDocument/inlayHint") return Answer(id, InlayHints(*d));
+    if (method == "textDocument/codeLens") return Answer(id, CodeLenses(uri, *d));
     if (method == "textDocument/signatureHelp") return Answer(id, SignatureHelp(*d, params));
     if (method == "textDocument/rename") {
       std::string refused;
@@ -787,7 +901,8 @@ int RunLintoraLsp(int argc, const char* const* argv, std::FILE* out, std::FILE* 
                           "usage: lintora-lsp [--stdio]\n"
                           "  A language server (LSP 3.17) on standard input and output: lintora-check's\n"
                           "  findings and fixes, line numbers and labels to go to, find and rename,\n"
-                          "  renumbering (the command lintora.renumber: uri, first line, step), hover,\n"
+                          "  renumbering (the command lintora.renumber: uri, first line, step), running\n"
+                          "  on the machine in MAME (lintora.run: uri; a code lens), hover,\n"
                           "  semantic tokens, completion and inlay hints. The machine and mode come from\n"
                           "  a header comment (# lintora -t 2 -l --as-typed), else from the editor's\n"
                           "  settings (machine, labels, asTyped, firstLine, step, inlayHints).\n"

@@ -347,37 +347,38 @@ std::string Where(const RunRequest& r, const Prepared& p, int basic_line, RunRep
 
 // Tells what happened from the script's outcome.
 void Judge(const RunRequest& r, const Prepared& p, const ScriptOutcome& outcome, RunReport& report) {
-  ScreenCells cells{p.machine, LayoutOf(p.machine).columns, outcome.screen, outcome.cursor};
+  const ScreenCells& cells = report.cells = {p.machine, LayoutOf(p.machine).columns, outcome.screen, outcome.cursor};
   report.screen = ScreenText(cells, {});
   const std::string in_line = " in line ";
+  std::string severity = "warning: ";
   if (outcome.what == "ready") {
     const MachineStop stop = ReadMachineStop(report.screen, p.machine, cells.columns);
     if (!stop.stopped) {
       report.end = RunEnd::kReady;
       report.status = 0;
-      report.diagnostic = r.shown + ": the machine is back at READY with no error [run]\n";
+      report.what = "the machine is back at READY with no error";
+      report.diagnostic = r.shown + ": " + report.what + " [run]\n";
       return;
     }
     report.end = RunEnd::kStopped;
-    report.status = 1;
     report.message = stop.message;
     report.basic_line = stop.basic_line;
-    report.diagnostic = Where(r, p, stop.basic_line, report) + "error: the machine stopped with " + stop.message +
-                        (stop.basic_line >= 0 ? in_line + std::to_string(stop.basic_line) : "") + " [run]\n";
-    return;
+    report.what = "the machine stopped with " + stop.message +
+                  (stop.basic_line >= 0 ? in_line + std::to_string(stop.basic_line) : "");
+    severity = "error: ";
+  } else {
+    report.basic_line = outcome.current_line;
+    const std::string line = outcome.current_line >= 0 ? in_line + std::to_string(outcome.current_line) : "";
+    if (outcome.what == "input") {
+      report.end = RunEnd::kInput;
+      report.what = "the program waits for input" + line + ", with nothing left to type (--type)";
+    } else {
+      report.end = RunEnd::kRunning;
+      report.what = "the program was still running" + line + " after " + Seconds(r.seconds) + " machine seconds (--seconds)";
+    }
   }
   report.status = 1;
-  report.basic_line = outcome.current_line;
-  const std::string line = outcome.current_line >= 0 ? in_line + std::to_string(outcome.current_line) : "";
-  if (outcome.what == "input") {
-    report.end = RunEnd::kInput;
-    report.diagnostic = Where(r, p, outcome.current_line, report) + "warning: the program waits for input" + line +
-                        ", with nothing left to type (--type) [run]\n";
-  } else {
-    report.end = RunEnd::kRunning;
-    report.diagnostic = Where(r, p, outcome.current_line, report) + "warning: the program was still running" + line +
-                        " after " + Seconds(r.seconds) + " machine seconds (--seconds) [run]\n";
-  }
+  report.diagnostic = Where(r, p, report.basic_line, report) + severity + report.what + " [run]\n";
 }
 
 }  // namespace
@@ -546,7 +547,7 @@ int RunLintoraRun(int argc, const char* const* argv, std::FILE* out, std::FILE* 
   if (args.operands.size() != 1) CannotRun("give one file to run (lintora-run -h shows the usage)");
   r.input = args.operands[0];
   if (r.input.empty() || r.input == "-") CannotRun("give the file to run by its name: MAME loads it from a file");
-  r.shown = r.input;
+  r.shown = Printable(r.input);  // no control byte of a name reaches the terminal
   if (!r.system.empty() && !r.machine_given) {
     const RunSystem* s = FindRunSystem(r.system);
     if (s != nullptr) r.rules.machine = s->machine;  // --set cgenie converts for the Colour Genie
@@ -554,7 +555,10 @@ int RunLintoraRun(int argc, const char* const* argv, std::FILE* out, std::FILE* 
   if (!r.screen_png.empty() && !r.headless) CannotRun("--screen-png saves the last screen of a --headless run: give --headless too");
   const RunReport report = RunOnMachine(r, err);
   if (r.headless) {
-    for (const std::string& row : report.screen) {
+    // On a terminal inverse characters in reverse video, as lintora-list -u draws them.
+    const bool reverse_video = out == stdout && platform::IsTerminal(platform::kStandardOutput) &&
+                               platform::TerminalTakesEscapes(platform::kStandardOutput);
+    for (const std::string& row : reverse_video ? ScreenText(report.cells, {true, false}) : report.screen) {
       std::fputs(row.c_str(), out);
       std::fputc('\n', out);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "run/screen.h"
 #include "run/systems.h"
 
 namespace lintora {
@@ -41,11 +42,13 @@ struct RunReport {
   RunEnd end = RunEnd::kReady;
   int status = 0;                   ///< the exit status: 0 READY (or MAME closed), 1 any other end
   std::string system;               ///< the MAME system it ran on
-  std::vector<std::string> screen;  ///< the screen's rows as text (headless)
+  std::vector<std::string> screen;  ///< the screen's rows as text (headless), inverse characters marked {c}
+  ScreenCells cells;                ///< the screen as the machine left it (headless)
   std::string message;              ///< the machine's message, "?SYNTAX ERROR", "BREAK"; empty for none
   int basic_line = -1;              ///< the BASIC line the machine names or was on; -1 for none
   long long input_line = 0;         ///< where that line stands in the source; 0 when unknown (a .vz)
   int column = 0;
+  std::string what;                 ///< what happened, "the machine stopped with ?SYNTAX ERROR in line 230"
   std::string diagnostic;           ///< the one line of what happened, line feed included
 };
 
