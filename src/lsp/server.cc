@@ -52,6 +52,7 @@ struct Document {
   Json run;  // where the machine stopped when the document was last run, until the next change
 };
 
+#if !defined(__EMSCRIPTEN__)
 // The path a file: URI names, its escapes decoded; the URI itself for any other.
 std::string PathOfUri(const std::string& uri) {
   if (uri.rfind("file://", 0) != 0) return uri;
@@ -70,6 +71,7 @@ std::string PathOfUri(const std::string& uri) {
 #endif
   return path;
 }
+#endif
 
 }  // namespace
 

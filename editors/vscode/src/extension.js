@@ -1,5 +1,7 @@
 // Starts lintora-lsp for BASIC files, with the machine and mode from the
-// settings, and offers renumbering as a command.
+// settings, and offers renumbering and a run on the machine (lintora-run, in
+// MAME's window) as commands.
+const { spawn } = require("child_process");
 const vscode = require("vscode");
 const { LanguageClient } = require("vscode-languageclient/node");
 
@@ -12,6 +14,8 @@ function settings() {
     labels: c.get("labels"),
     asTyped: c.get("asTyped"),
     inlayHints: c.get("inlayHints"),
+    rompath: c.get("rompath"),
+    mame: c.get("mame"),
   };
 }
 
@@ -41,6 +45,26 @@ async function activate(context) {
       await client.sendRequest("workspace/executeCommand", {
         command: "lintora.renumber",
         arguments: [editor.document.uri.toString(), first, step],
+      });
+    }),
+    vscode.commands.registerCommand("lintora.runFile", async () => {
+      const editor = vscode.window.activeTextEditor;
+      if (!editor || editor.document.uri.scheme !== "file") return;
+      if (editor.document.isDirty && !(await editor.document.save())) return;
+      const c = vscode.workspace.getConfiguration("lintora");
+      const args = ["-t", String(c.get("machine") || 1)];
+      if (c.get("labels")) args.push("-l");
+      if (c.get("asTyped")) args.push("--as-typed");
+      if (c.get("rompath")) args.push("--rompath", c.get("rompath"));
+      if (c.get("mame")) args.push("--mame", c.get("mame"));
+      args.push("--", editor.document.uri.fsPath);
+      // MAME opens its window; what lintora-run says when it cannot run is shown.
+      const run = spawn(c.get("runPath") || "lintora-run", args, { stdio: ["ignore", "ignore", "pipe"] });
+      let said = "";
+      run.stderr.on("data", (chunk) => { said += chunk; });
+      run.on("error", (error) => vscode.window.showErrorMessage(`lintora-run: ${error.message}`));
+      run.on("close", (status) => {
+        if (status === 2) vscode.window.showErrorMessage(said.trim());
       });
     }),
   );
