@@ -14,6 +14,12 @@ std::string FindOnPath(const std::string& name);
 /// The folders of the PATH, as the system separates them.
 std::string PathVariable();
 
+#if defined(_WIN32)
+/// One word of a Windows command line, quoted so that the C runtime of the
+/// program started splits it out again as it stands.
+std::wstring CommandLineWord(const std::wstring& word);
+#endif
+
 /// True when `path` names a file that can be run.
 bool IsProgram(const std::string& path);
 

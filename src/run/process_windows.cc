@@ -8,10 +8,8 @@
 #include "run/process.h"
 
 namespace lintora {
-namespace {
 
-// A word of a command line as the C runtime of the program started reads it back.
-std::wstring Quoted(const std::wstring& word) {
+std::wstring CommandLineWord(const std::wstring& word) {
   if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
   std::wstring out = L"\"";
   std::size_t backslashes = 0;
@@ -27,8 +25,6 @@ std::wstring Quoted(const std::wstring& word) {
   out.append(2 * backslashes, L'\\');
   return out + L"\"";
 }
-
-}  // namespace
 
 std::string PathVariable() {
   const wchar_t* path = ::_wgetenv(L"PATH");
@@ -63,8 +59,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   HANDLE log = ::CreateFileW(platform::Wide(log_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-  std::wstring command = Quoted(platform::Wide(program));
-  for (const std::string& a : arguments) command += L" " + Quoted(platform::Wide(a));
+  std::wstring command = CommandLineWord(platform::Wide(program));
+  for (const std::string& a : arguments) command += L" " + CommandLineWord(platform::Wide(a));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;

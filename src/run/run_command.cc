@@ -388,14 +388,22 @@ RunReport RunOnMachine(const RunRequest& r, std::FILE* err) {
   Prepared p;
   const std::string ext = LowerExtension(r.input);
   DiskFiles disk;
+  // A file that cannot be read is a program that cannot run.
+  auto read = [&]() {
+    try {
+      return disk.ReadWhole(r.input, kProgram);
+    } catch (const FatalError& error) {
+      throw FatalError(error.what(), kCannotRun, error.problem());
+    }
+  };
   if (r.text != nullptr) {
     PrepareSource(r, *r.text, p, err);
   } else if (ext == "vz") {
-    PrepareVz(r, disk.ReadWhole(r.input, kProgram), p);
+    PrepareVz(r, read(), p);
   } else if (ext == "cas" || ext == "wav") {
-    PrepareTape(r, disk.ReadWhole(r.input, kProgram), ext == "wav", p);
+    PrepareTape(r, read(), ext == "wav", p);
   } else {
-    const std::vector<unsigned char> bytes = disk.ReadWhole(r.input, kProgram);
+    const std::vector<unsigned char> bytes = read();
     PrepareSource(r, std::string(bytes.begin(), bytes.end()), p, err);
   }
 
@@ -483,10 +491,23 @@ RunReport RunOnMachine(const RunRequest& r, std::FILE* err) {
   const std::string log = ReadText(folder.Path("mame.log"));
   const std::vector<std::string> missing = MissingRoms(log);
   if (!missing.empty()) {
+    RomPath looked = rompath;
+    if (looked.path.empty()) {
+      // MAME's own rompath, as its configuration gives it.
+      std::string ignored;
+      RunProgram(mame, {"-showconfig"}, folder.Path("config.log"), ignored);
+      const std::string config = ReadText(folder.Path("config.log"));
+      const std::size_t at = config.find("\nrompath ");
+      if (at != std::string::npos) {
+        std::size_t start = config.find_first_not_of(' ', at + 9);
+        const std::size_t end = config.find('\n', start);
+        looked.where = "MAME's own rompath (" + config.substr(start, end - start) + ")";
+      }
+    }
     std::string files;
     for (const std::string& m : missing) files += (files.empty() ? "" : ", ") + m;
     CannotRun(std::string("the ROMs of ") + system.name + " (" + system.model + ") are missing: MAME did not find " +
-              Printable(files) + " in a folder " + system.name + " of " + Printable(rompath.where) +
+              Printable(files) + " in a folder " + system.name + " of " + Printable(looked.where) +
               "; put the machine's ROM set there, or give its folder with --rompath DIR or LINTORA_ROMPATH");
   }
   if (!r.headless) {

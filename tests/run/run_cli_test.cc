@@ -48,6 +48,13 @@ std::string MissingFor(const std::string& system) {
     if (!missing.empty()) GTEST_SKIP() << missing;                       \
   } while (false)
 
+// The same with --headless before the arguments.
+RunResult RunHeadless(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunRun(dir, all);
+}
+
 std::string Example(const std::string& name) { return std::string(LINTORA_EXAMPLES) + "/" + name; }
 
 TEST(RunCli, RunsTheExamplesToReadyOnTheirMachines) {
@@ -101,9 +108,7 @@ TEST(RunCli, NamesTheSourceLineWhereTheMachineStopped) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.err);
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunRun(dir, args);
+    const RunResult r = RunHeadless(dir, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find("\n" + std::string(c.row) + "\nREADY\n"), std::string::npos) << r.out;
@@ -156,9 +161,7 @@ TEST(RunCli, AnswersInputsAndStopsAtAnInputWithNothingLeftToType) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.tail);
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunRun(dir, args);
+    const RunResult r = RunHeadless(dir, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(testing::Tail(r.out, std::string(c.tail).size()), c.tail) << r.out;
     EXPECT_EQ(r.err, c.err);
@@ -199,9 +202,7 @@ TEST(RunCli, LoadsTapesThroughTheTapeDeck) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.err);
-    std::vector<std::string> args = {"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunRun(dir, args);
+    const RunResult r = RunHeadless(dir, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_NE(r.out.find(c.loading), std::string::npos) << r.out;
@@ -260,6 +261,9 @@ TEST(RunCli, SaysWhyItCannotRun) {
   r = RunRun(dir, {"--headless", "--mame", dir.File("no-mame"), "-t", "2", "--set", "laser210", "p.bas"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "lintora-run: --set laser210 is a Laser 100/200, and the program is for the Colour Genie (--set cgenie)\n");
+  r = RunRun(dir, {"--headless", "--mame", dir.File("no-mame"), "missing.bas"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("lintora-run: missing.bas: ", 0), 0u) << r.err;
   WriteFile(dir.File("bad.bas"), "10 PRINT\nPRINT\n");
   r = RunRun(dir, {"--headless", "bad.bas"});
   EXPECT_EQ(r.status, 2);

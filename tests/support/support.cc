@@ -13,6 +13,7 @@
 #include <random>
 
 #include "base/platform.h"
+#include "run/process.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -158,24 +159,6 @@ void CollectOutput(RunResult& result, const std::string& out_path, const std::st
 #if defined(_WIN32)
 namespace {
 
-// One word of a command line as the C runtime splits it again.
-std::wstring Quoted(const std::wstring& word) {
-  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : word) {
-    if (c == L'\\') {
-      ++backslashes;
-    } else {
-      out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-      backslashes = 0;
-      out += c;
-    }
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
-
 HANDLE Inheritable(HANDLE handle) {
   ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return handle;
@@ -205,8 +188,8 @@ RunResult RunProgram(const char* binary, const std::filesystem::path& dir, const
     in = CreateFor(mode == Stdin::kFile ? in_path : "NUL", false);
   }
   HANDLE out = CreateFor(out_path, true), err = CreateFor(err_path, true);
-  std::wstring command = Quoted(platform::Wide(binary));
-  for (const auto& a : args) command += L" " + Quoted(platform::Wide(a));
+  std::wstring command = CommandLineWord(platform::Wide(binary));
+  for (const auto& a : args) command += L" " + CommandLineWord(platform::Wide(a));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
