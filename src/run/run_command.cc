@@ -245,7 +245,11 @@ const RunSystem& ChooseSystem(const RunRequest& r, Machine machine) {
 
 // MAME's program: --mame, else mame on the PATH, else Debian's place.
 std::string FindMame(const RunRequest& r) {
+#if defined(_WIN32)
+  const std::string install = "; install MAME (mamedev.org) and put its folder on the PATH, or give its program with --mame PATH";
+#else
   const std::string install = "; install MAME (Debian's package mame: apt install mame) or give its program with --mame PATH";
+#endif
   if (!r.mame.empty()) {
     if (!IsProgram(r.mame)) {
       const bool exists = platform::OpenForReading(r.mame) >= 0 || platform::IsFolder(r.mame);
@@ -256,7 +260,7 @@ std::string FindMame(const RunRequest& r) {
   std::string found = FindOnPath(kMameName);
   if (!found.empty()) return found;
   if (kDebianMame != nullptr && IsProgram(kDebianMame)) return kDebianMame;
-  std::string looked = std::string("MAME not found: no ") + kMameName + " on the PATH (" + Printable(PathVariable()) + ")";
+  std::string looked = std::string("MAME not found: no ") + kMameName + " in a folder of the PATH";
   if (kDebianMame != nullptr) looked += std::string(" nor ") + kDebianMame;
   CannotRun(looked + install);
 }

@@ -249,10 +249,20 @@ TEST(RunCli, SaysWhyItCannotRun) {
   WriteFile(dir.File("big.bas"), big);
   RunResult r = RunRun(dir, {"--headless", "--mame", dir.File("no-mame"), "p.bas"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "lintora-run: MAME not found: --mame " + dir.File("no-mame") +
-                       ": no such file; install MAME (Debian's package mame: apt install mame) or give its program with "
-                       "--mame PATH\n");
+  EXPECT_EQ(r.err, "lintora-run: MAME not found: --mame " + dir.File("no-mame") + ": no such file; " +
+                       (testing::kWindows ? "install MAME (mamedev.org) and put its folder on the PATH, or give its program "
+                                            "with --mame PATH\n"
+                                          : "install MAME (Debian's package mame: apt install mame) or give its program with "
+                                            "--mame PATH\n"));
   EXPECT_EQ(r.out, "");
+#if defined(_WIN32)
+  if (FindOnPath("mame.exe").empty()) {
+    r = RunRun(dir, {"--headless", "p.bas"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "lintora-run: MAME not found: no mame.exe in a folder of the PATH; install MAME (mamedev.org) and put "
+                     "its folder on the PATH, or give its program with --mame PATH\n");
+  }
+#endif
   // Too big, told before MAME is looked for: the missing MAME is never reached.
   r = RunRun(dir, {"--headless", "--set", "laser210", "--mame", dir.File("no-mame"), "big.bas"});
   EXPECT_EQ(r.status, 2);
