@@ -127,9 +127,22 @@ local function main()
     return finish("failed", "BASIC never came to READY")
   end
   if P.loading == "snapshot" then
-    if not until_(function() return mem:read_u16(P.variables + 0xF9) == P.end_address end, P.start_seconds) then
+    -- Loaded once the image's first bytes stand at its address (a BASIC
+    -- program's end pointer is set with them; machine code starts at once).
+    local f = assert(io.open(P.image, "rb"))
+    local head = f:read(24 + 16)
+    f:close()
+    local function loaded()
+      for i = 25, #head do
+        if mem:read_u8(P.load_address + i - 25) ~= head:byte(i) then return false end
+      end
+      return true
+    end
+    if not until_(function() return loaded() and (not P.type_run or mem:read_u16(P.variables + 0xF9) == P.end_address) end,
+                  P.start_seconds) then
       return finish("failed", "MAME's snapshot loader did not load the program")
     end
+    waiting = false  -- machine code is started away from the line editor's wait
   elseif P.loading == "memory" then
     local f = assert(io.open(P.image, "rb"))
     local data = f:read("a")

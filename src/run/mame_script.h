@@ -21,7 +21,7 @@ enum class Loading {
 struct ScriptPlan {
   Machine machine = Machine::kLaser;
   Loading loading = Loading::kSnapshot;
-  std::string image_path;   ///< kMemory: the .vz file whose program the script writes
+  std::string image_path;   ///< kSnapshot, kMemory: the .vz file whose program is loaded
   int load_address = 0;     ///< kSnapshot, kMemory: where the program starts
   int end_address = 0;      ///< kSnapshot, kMemory: just past its end link
   double tape_seconds = 0;  ///< kTape: machine seconds the tape may take to load

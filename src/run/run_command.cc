@@ -378,7 +378,8 @@ void Judge(const RunRequest& r, const Prepared& p, const ScriptOutcome& outcome,
       report.what = "the program waits for input" + line + ", with nothing left to type (--type)";
     } else {
       report.end = RunEnd::kRunning;
-      report.what = "the program was still running" + line + " after " + Seconds(r.seconds) + " machine seconds (--seconds)";
+      report.what = "the program was still running" + line + " after " + Seconds(r.seconds) +
+                    (r.seconds == 1 ? " machine second" : " machine seconds") + " (--seconds)";
     }
   }
   report.status = 1;
@@ -453,12 +454,12 @@ RunReport RunOnMachine(const RunRequest& r, std::FILE* err) {
   if (!p.vz.empty()) {
     const std::string vz_path = folder.Path("program.vz");
     WriteBytes(vz_path, p.vz.data(), p.vz.size());
+    plan.image_path = vz_path;
     if (p.machine == Machine::kLaser) {
       plan.loading = Loading::kSnapshot;
       args.insert(args.end(), {"-dump", vz_path});
     } else {
       plan.loading = Loading::kMemory;
-      plan.image_path = vz_path;
     }
   } else {
     plan.loading = Loading::kTape;

@@ -181,6 +181,18 @@ TEST(RunCli, StopsALoopAtItsSecondsAndSavesTheScreen) {
   EXPECT_EQ(ReadFile(dir.File("screen.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+TEST(RunCli, RunsMachineCodeAsMamesSnapshotLoaderStartsIt) {
+  NEEDS("laser310");
+  TempDir dir;
+  // At 0x8000: LD A,'A'-0x40; LD (0x7000),A; JR $ (the screen's first cell an inverse A, then a loop).
+  const std::string header = std::string("VZF0") + "CODE" + std::string(13, '\0') + "\xF1" + std::string("\x00\x80", 2);
+  WriteFile(dir.File("code.vz"), header + std::string("\x3E\x01\x32\x00\x70\x18\xFE", 7));
+  const RunResult r = RunHeadless(dir, {"-t", "1", "--seconds", "1", "code.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "code.vz: warning: the program was still running after 1 machine second (--seconds) [run]\n");
+  EXPECT_EQ(r.out.rfind("{A}IDEO TECHNOLOGY\n", 0), 0u) << r.out;
+}
+
 TEST(RunCli, LoadsTapesThroughTheTapeDeck) {
   NEEDS("laser310");
   NEEDS("cgenie");
