@@ -1,5 +1,6 @@
 #include "run/run_command.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
