@@ -214,8 +214,9 @@ void Checker::CheckMarks(const Line& line) {
         for (const BlankedBehaviour& row : kBlankedBehaviour) {
           if (row.use == blanked->use) what += row.in_lintoras_file;
         }
-        // Typing never gives the code: the word stays letters.
-        what += "; typed in, " + Spelling(m, machine_) + " stays letters and the line stops with ?SYNTAX ERROR";
+        // Typing never gives the code: the word stays letters, which the
+        // reading as typed tells of (--as-typed).
+        what += "; typed in, " + Spelling(m, machine_) + " stays letters, which the machine reads as a name";
         Report(Kind::kBlanked, line, i, what);
       }
     }
@@ -310,6 +311,9 @@ void Checker::CheckGrammar(const Line& line) {
                       std::any_of(silenced_.begin(), silenced_.end(), within);
     if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
   }
+  for (const DiskCommand& command : line.grammar.disk_commands) {
+    Report(Kind::kDisk, line, line.TextOf(command.at), DiskMessage(command));
+  }
 }
 
 void Checker::CheckMachineTokens(const Line& line) {
@@ -339,6 +343,12 @@ void Checker::CheckMachineTokens(const Line& line) {
     const MachineToken& t = tokens_[k];
     if (t.at >= line.end) break;
     if (!glued(t)) continue;
+    // The disk unit's DOS reads its command's letters itself.
+    const int body_at = BodyAt(line.text_at, line.body_size, t.at);
+    if (std::any_of(line.grammar.disk_commands.begin(), line.grammar.disk_commands.end(),
+                    [&](const DiskCommand& c) { return body_at >= c.at && body_at < c.at + c.length; })) {
+      continue;
+    }
     const std::string word = UpperCased(line.orig + t.at, t.length);
     if (word.find(' ') != std::string::npos) {
       // GO TO

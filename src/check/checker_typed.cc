@@ -33,6 +33,27 @@ bool SameWord(const std::string& word, const char* spelling) {
   return true;
 }
 
+// What the Laser does with the letters of `word`, a word its table leaves
+// blank, typed in at body byte `at` and followed by `after`: as the grammar
+// reads them.
+std::string BlankedTyped(const std::string& word, const LineGrammar& grammar, int at, const char* after) {
+  std::string told = word + " is not in the Laser's keyword table: typed in, it stays letters";
+  if (const Stop* stop = grammar.StopNear(at)) {
+    return told + ", and the statement stops: " + StopMessage(*stop, Machine::kLaser);
+  }
+  if (!grammar.Reads(at)) return told + ", which the machine reads as a name";
+  const bool string = word.back() == '$';
+  // The name goes on across blanks, letters and digits: DEF FND(X) is DEFFND(X).
+  while (*after == ' ' || (!string && (IsLetter(static_cast<unsigned char>(*after)) || IsDigit(static_cast<unsigned char>(*after))))) {
+    ++after;
+  }
+  std::string name = word.substr(0, 2);
+  if (string) name += '$';
+  const bool element = *after == '(';
+  return told + ": the machine reads them as " + (element ? "an element of the array " : "the variable ") + name +
+         (string ? " (an empty string" : " (0") + " until the program gives it a value), not as " + word;
+}
+
 }  // namespace
 
 void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string message) {
@@ -53,7 +74,7 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   const int size = line.size;
   const unsigned char* body = line.body;
   const char* text = line.Text();
-  typed_lines_.push_back({line.Number(), line.At(0)});
+  typed_lines_.push_back({line.Number(), line.At(0), {}, {}});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
   // text is code (not in strings, comments or DATA text), and its keywords
@@ -155,10 +176,11 @@ void Checker::ReadTypedLine(const LineInHand& line) {
                    " at its code, and typed on the Laser it is letters: as a statement it stops with ?SYNTAX ERROR");
       }
       for (const BlankedCode& blanked : kLaserBlanked) {
-        if (SameWord(word, blanked.word)) {
-          ReportTyped(Kind::kBlanked, line, i,
-                 word + " is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
-                        "with ?SYNTAX ERROR where it stands");
+        const int at = BodyAt(line.text_at, size, i);
+        const bool disk = std::any_of(grammar.disk_commands.begin(), grammar.disk_commands.end(),
+                                      [&](const DiskCommand& command) { return command.at == at; });
+        if (SameWord(word, blanked.word) && !disk) {
+          ReportTyped(Kind::kBlanked, line, i, BlankedTyped(word, grammar, at, text + j));
         }
       }
     } else {
@@ -186,6 +208,14 @@ void Checker::ReadTypedLine(const LineInHand& line) {
                                   findings_.begin() + static_cast<long>(line_findings), same) ||
                       std::any_of(typed_silenced_.begin(), typed_silenced_.end(), same);
     if (!told) ReportTyped(StopKind(stop), line, at, StopMessage(stop, machine_));
+  }
+  for (const DiskCommand& command : grammar.disk_commands) {
+    ReportTyped(Kind::kDisk, line, std::min(text_at[static_cast<std::size_t>(command.at)], std::max(length - 1, 0)),
+                DiskMessage(command));
+  }
+  for (const auto& [at, n] : grammar.facts.plain_jumps) {
+    typed_lines_.back().plain_at.push_back(line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0))));
+    typed_lines_.back().plain_targets.push_back(PlainNumber(body + at, n));
   }
   grammar_.Line(grammar, [&](int at) {
     return line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0)));
@@ -255,6 +285,14 @@ void Checker::FinishTyped(const ProgramDone& done) {
         findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
                              "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
                                  ": the program has no line " + std::to_string(r.target) +
+                                 "; the machine stops with an undefined-line error",
+                             false});
+      }
+      for (std::size_t k = 0; k < line.plain_targets.size(); ++k) {
+        const int target = line.plain_targets[k];
+        if (done.typed_program->count(target) != 0 || target > kLargestMachineLine) continue;
+        findings_.push_back({Kind::kUndefinedLine, line.plain_at[k].input_line, line.plain_at[k].column,
+                             "IF's ," + std::to_string(target) + ": the program has no line " + std::to_string(target) +
                                  "; the machine stops with an undefined-line error",
                              false});
       }

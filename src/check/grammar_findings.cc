@@ -1,6 +1,9 @@
 #include "check/grammar_findings.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "tokenizer/machine_rules.h"
 
 namespace lintora {
 namespace {
@@ -30,6 +33,8 @@ Kind StopKind(const Stop& stop) {
     case MachineError::kNextWithoutFor:
     case MachineError::kReturnWithoutGosub:
       return Kind::kFlow;
+    case MachineError::kUndefinedLine:
+      return Kind::kUndefinedLine;
     case MachineError::kFunctionCode:
     case MachineError::kOverflow:
     case MachineError::kDivisionByZero:
@@ -40,8 +45,22 @@ Kind StopKind(const Stop& stop) {
 
 std::string StopMessage(const Stop& stop, Machine machine) {
   const std::string error = MachineErrorText(stop.error, machine);
-  if (StopKind(stop) == Kind::kValue) return stop.reason + ": the machine stops with " + error + Condition(stop.branch);
+  if (StopKind(stop) == Kind::kValue || StopKind(stop) == Kind::kUndefinedLine) return stop.reason + ": the machine stops with " + error + Condition(stop.branch);
   return error + ": " + stop.reason + Condition(stop.branch);
+}
+
+int PlainNumber(const unsigned char* digits, int length) {
+  int number = 0;
+  for (int i = 0; i < length; ++i) {
+    if (digits[i] >= '0' && digits[i] <= '9') number = std::min(99999, number * 10 + (digits[i] - '0'));
+  }
+  return number;
+}
+
+std::string DiskMessage(const DiskCommand& command) {
+  return command.word +
+         " is a command of the Laser's disk unit: without the disk unit the machine stops here with ?SYNTAX ERROR; "
+         "with it, the unit's DOS runs it";
 }
 
 int BodyAt(const int* text_at, int size, int at) {
@@ -64,6 +83,13 @@ void GrammarWatch::Line(const LineGrammar& grammar, const std::function<SourcePo
   for (const DataItem& item : facts.data_items) data_items_.push_back({item, place(item.at)});
   gosub_ = gosub_ || facts.gosub;
   defstr_ = defstr_ || facts.defstr;
+  // A part left unread may hold what the program is said to lack.
+  for (const int code : facts.unread_keywords) {
+    if (code == CodeOf("for")) unread_for_ = true;
+    if (code == CodeOf("gosub")) gosub_ = true;
+    if (code == CodeOf("read")) unread_read_ = true;
+    if (code == CodeOf("defstr")) defstr_ = true;
+  }
 }
 
 void GrammarWatch::Finish(const KindSet& kinds, std::vector<lintora::Finding>& findings) const {
@@ -76,13 +102,13 @@ void GrammarWatch::Finish(const KindSet& kinds, std::vector<lintora::Finding>& f
     add(StopKind(h.stop), h.at, StopMessage(h.stop, machine_));
   }
   const std::string nf = MachineErrorText(MachineError::kNextWithoutFor, machine_);
-  for (const Placed& next : next_variables_) {
+  for (const Placed& next : unread_for_ ? std::vector<Placed>() : next_variables_) {
     if (std::find(for_variables_.begin(), for_variables_.end(), next.key) != for_variables_.end()) continue;
     add(Kind::kFlow, next.at,
         "NEXT " + VariableName(next.key) + ": the program has no FOR " + VariableName(next.key) +
             "; the machine stops with " + nf);
   }
-  if (for_variables_.empty()) {
+  if (for_variables_.empty() && !unread_for_) {
     for (const SourcePosition& at : bare_nexts_) add(Kind::kFlow, at, "NEXT: the program has no FOR; the machine stops with " + nf);
   }
   if (!gosub_) {
@@ -93,8 +119,9 @@ void GrammarWatch::Finish(const KindSet& kinds, std::vector<lintora::Finding>& f
     }
   }
   if (read_variables_.empty()) return;
+  // The READ of a part left unread may read strings.
   // Whichever READ reaches an item reads it into a number when every READ does.
-  const bool numbers = std::all_of(read_variables_.begin(), read_variables_.end(), [&](const VariableKey& key) {
+  const bool numbers = !unread_read_ && std::all_of(read_variables_.begin(), read_variables_.end(), [&](const VariableKey& key) {
     return key.suffix != '$' && (key.suffix != '\0' || !defstr_ || machine_ != Machine::kGenie);
   });
   const std::string sn = MachineErrorText(MachineError::kSyntax, machine_);

@@ -20,6 +20,12 @@ Kind StopKind(const Stop& stop);
 /// The message of a stop's finding: the machine's error and why.
 std::string StopMessage(const Stop& stop, Machine machine);
 
+/// The line number of the `length` digits (and blanks) at `digits`, at most 99999.
+int PlainNumber(const unsigned char* digits, int length);
+
+/// The disk finding's message for `command`.
+std::string DiskMessage(const DiskCommand& command);
+
 /// The body byte made from text position `at`, given each body byte's text
 /// position (`text_at`, `size` of them and the end after them).
 int BodyAt(const int* text_at, int size, int at);
@@ -66,8 +72,10 @@ class GrammarWatch {
   std::vector<SourcePosition> returns_;
   std::vector<VariableKey> read_variables_;
   std::vector<PlacedItem> data_items_;
-  bool gosub_ = false;
-  bool defstr_ = false;
+  bool gosub_ = false;   ///< or a part left unread holds GOSUB
+  bool defstr_ = false;  ///< or a part left unread holds DEFSTR
+  bool unread_for_ = false;
+  bool unread_read_ = false;
 };
 
 }  // namespace lintora

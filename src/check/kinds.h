@@ -13,7 +13,7 @@ namespace lintora {
 
 /// A kind of finding.
 enum class Kind {
-  kElse, kApostrophe, kQuestion, kData, kDataSign, kExponent, kGlued, kLowercase, kGenieWord, kLaserWord, kBlanked,
+  kElse, kApostrophe, kQuestion, kData, kDataSign, kExponent, kGlued, kLowercase, kGenieWord, kLaserWord, kBlanked, kDisk,
   kUndefinedLine, kVariables, kMemory, kLineLength, kOrder, kPercent, kBackslash, kBytes,
   kSyntax, kType, kValue, kFlow, kLabel,
 };
@@ -39,6 +39,7 @@ inline constexpr KindRow kKindRows[] = {
     {Kind::kGenieWord, "genie-word", "a Colour Genie word in a Laser program"},
     {Kind::kLaserWord, "laser-word", "a Laser word in a Colour Genie program"},
     {Kind::kBlanked, "blanked", "a code the Laser's table leaves blank"},
+    {Kind::kDisk, "disk", "a command of the Laser's disk unit, which runs only with it"},
     {Kind::kUndefinedLine, "undefined-line", "a line number named but not in the program"},
     {Kind::kVariables, "variables", "names that are one variable to the machine"},
     {Kind::kMemory, "memory", "a program too big for a machine's memory"},

@@ -48,6 +48,7 @@ constexpr int kEditCode = CodeOf("edit");    // the Laser's MODE
 constexpr int kErrorCode = CodeOf("error");  // the Laser's SOUND
 constexpr int kOutCode = CodeOf("out");
 constexpr int kOnCode = CodeOf("on");
+constexpr int kNewCode = CodeOf("new");
 constexpr int kLprintCode = CodeOf("lprint");
 constexpr int kPokeCode = CodeOf("poke");
 constexpr int kPrintCode = CodeOf("print");
@@ -315,13 +316,26 @@ class GrammarReader {
       } else {
         Statements();
       }
-    } catch (const Halt&) {
+    } catch (const Halt& halt) {
+      if (halt.gave_up) Unread();
     }
     k_ = saved_at;
     limit_ = saved_limit;
     branch_ = saved_branch;
     stopped_ = saved_stopped;
   }
+
+  // The reading of this way ends here, not knowing what the machine does: the
+  // keywords of the rest are kept, so that the program as a whole claims
+  // nothing that they might hold.
+  void Unread() {
+    out_.facts.unread = true;
+    for (std::size_t i = k_; i < limit_; ++i) {
+      if (lexemes_[i].kind == Lex::kKeyword) out_.facts.unread_keywords.push_back(lexemes_[i].code);
+    }
+  }
+  // A statement whose stop the program as a whole decides runs whenever the line does.
+  bool Surely() const { return branch_ == Branch::kAlways && !stopped_; }
 
   // What follows THEN or ELSE: a line number to go to, or statements.
   void Part() {
@@ -624,12 +638,18 @@ class GrammarReader {
           return inner;
         }
         if (l.code == '&') return HexNumber();
+        if (l.code == '.') {  // a point alone is the number 0
+          Next();
+          v.type = Type::kNumber;
+          v.constant = true;
+          return v;
+        }
         Fail(MachineError::kSyntax, l, "where the machine wants a value");
       case Lex::kKeyword:
         break;
     }
     const int code = l.code;
-    if (laser_ && (LaserBlanked(code) != nullptr || code == kFnCode)) GiveUp();
+    if (laser_ && !RunsAsOnTheGenie(code)) GiveUp();
     if (code == kMinusCode || code == kPlusCode) {
       Next();
       Value w = Power();
@@ -706,6 +726,19 @@ class GrammarReader {
       if (form.code == code) return &form;
     }
     return nullptr;
+  }
+
+  // A code the Laser's table leaves blank is read only where it runs as on
+  // the Colour Genie and its form is measured there; FN is not measured.
+  static bool RunsAsOnTheGenie(int code) {
+    if (code == kFnCode) return false;
+    const BlankedCode* blanked = LaserBlanked(code);
+    if (blanked == nullptr) return true;
+    static constexpr int kRead[] = {CodeOf("random"), CodeOf("defint"), CodeOf("defsng"), CodeOf("defdbl"),
+                                    CodeOf("on"),     CodeOf("erl"),    CodeOf("err"),    CodeOf("mem"),
+                                    CodeOf("fre"),    CodeOf("pos"),    CodeOf("cint"),   CodeOf("csng"),
+                                    CodeOf("cdbl"),   CodeOf("fix"),    CodeOf("string$")};
+    return blanked->use == BlankedUse::kRuns && std::find(std::begin(kRead), std::end(kRead), code) != std::end(kRead);
   }
 
   // The Colour Genie's words of disk BASIC: it stops on each with ?SN Error.
@@ -802,8 +835,48 @@ class GrammarReader {
 
   // ----- statements
 
+  // The disk unit's command that begins the statement, as the letters and
+  // keywords of its text spell it: "" for none. A name given a value (DIR=1,
+  // ERA(2)=1) is no command.
+  std::string DiskWord() const {
+    static constexpr const char* kWords[] = {"BSAVE", "BLOAD", "BRUN", "CLOSE", "DRIVE", "INIT", "OPEN", "SAVE",
+                                             "LOAD", "STATUS", "ERA", "REN", "DIR", "IN#", "PR#"};
+    std::string text;
+    int i = Peek().at;
+    for (; i < size_ && text.size() < 8; ++i) {
+      const unsigned char c = body_[i];
+      if (c == ' ') continue;
+      if (c >= kFirstCode) {
+        std::string word = Spelling(c, machine_);
+        for (char& w : word) w = static_cast<char>(ToUpper(static_cast<unsigned char>(w)));
+        text += word;
+      } else {
+        text += static_cast<char>(ToUpper(c));
+      }
+    }
+    for (const char* word : kWords) {
+      const std::size_t n = std::char_traits<char>::length(word);
+      if (text.compare(0, n, word) != 0) continue;
+      if (word[n - 1] == '#') return word;
+      const unsigned char after = n < text.size() ? static_cast<unsigned char>(text[n]) : ' ';
+      if (IsLetter(after) || after == '=' || after == '(' || after == '$' || after == '%') continue;
+      return word;
+    }
+    return "";
+  }
+
   Flow Statement() {
     const Lexeme l = Peek();
+    if (laser_ && l.kind == Lex::kName) {
+      const std::string disk = DiskWord();
+      if (!disk.empty()) {
+        // Only the disk unit's DOS knows its forms: read on after the statement.
+        const int from = l.at;
+        SkipStatement();
+        out_.disk_commands.push_back({from, std::max(1, EndOfLast() - from), disk});
+        return Flow::kSkipped;
+      }
+    }
     switch (l.kind) {
       case Lex::kName:
         Assignment();
@@ -814,7 +887,7 @@ class GrammarReader {
         Fail(MachineError::kSyntax, l, "where the machine wants a statement");
     }
     const int code = l.code;
-    if (laser_ && (LaserBlanked(code) != nullptr || code == kFnCode)) GiveUp();
+    if (laser_ && !RunsAsOnTheGenie(code)) GiveUp();
     if (code >= kFirstExtended) return GenieStatement(l);
     if (laser_) {
       switch (code) {
@@ -832,15 +905,17 @@ class GrammarReader {
           Within(Numeric(), 0, 32767, "MODE");
           Expect(')', "where the machine wants ')'");
           return Flow::kOn;
-        case kErrorCode: {  // SOUND
+        case kErrorCode:  // SOUND: pairs of a pitch and a length, one after another after ';'
           Next();
-          const Value pitch = Numeric();
-          Expect(',', "where the machine wants ','");
-          const Value length = Numeric();
-          Within(pitch, 0, 31, "SOUND's pitch");
-          Within(length, 1, 9, "SOUND's length");
-          return Flow::kOn;
-        }
+          for (;;) {
+            const Value pitch = Numeric();
+            Expect(',', "where the machine wants ','");
+            const Value length = Numeric();
+            Within(pitch, 0, 31, "SOUND's pitch");
+            Within(length, 1, 9, "SOUND's length");
+            if (!IsChar(';')) return Flow::kOn;
+            Next();
+          }
         case kSetCode:
         case kResetCode: {
           Next();
@@ -857,6 +932,27 @@ class GrammarReader {
         case kCheckCode:    // POINT, a function
           if (code == kCheckCode) Fail(MachineError::kSyntax, l, "where the machine wants a statement");
           GiveUp();
+        default:
+          break;
+      }
+    }
+    if (laser_) {
+      // The codes its table leaves blank that run as on the Colour Genie
+      // (only in lintora's file: typing gives letters).
+      switch (code) {
+        case kRandomCode:
+          Next();
+          return Flow::kOn;
+        case kDefintCode:
+        case kDefsngCode:
+        case kDefdblCode:
+          Next();
+          Letters();
+          return Flow::kOn;
+        case kOnCode:
+          Next();
+          if (IsKeyword(kErrorCode)) GiveUp();  // the Laser's SOUND: ON ERROR is not measured there
+          return On();
         default:
           break;
       }
@@ -883,6 +979,11 @@ class GrammarReader {
         case kOnCode:
           Next();
           return On();
+        case kNewCode:
+          // NEW takes nothing after it (measured on the Colour Genie).
+          Next();
+          if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
+          return Flow::kJumped;
         default:
           break;
       }
@@ -894,7 +995,7 @@ class GrammarReader {
         if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
         return Flow::kJumped;
       case kReturnCode:
-        out_.facts.returns.push_back(l.at);
+        if (Surely()) out_.facts.returns.push_back(l.at);
         Next();
         if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
         return Flow::kJumped;
@@ -934,6 +1035,7 @@ class GrammarReader {
         return Flow::kOn;
       case kGotoCode:
         Next();
+        if (AtStatementEnd()) NoLineNumber(l);
         if (Peek().kind == Lex::kLineNumber) LineNumber(Peek());
         return Flow::kJumped;
       case kRunCode:
@@ -941,6 +1043,7 @@ class GrammarReader {
       case kGosubCode:
         Next();
         out_.facts.gosub = true;
+        if (AtStatementEnd()) NoLineNumber(l);
         if (Peek().kind == Lex::kLineNumber) LineNumber(Peek(), false);
         SkipStatement();
         return Flow::kSkipped;
@@ -1130,6 +1233,15 @@ class GrammarReader {
     if (jumps) SkipStatement();
   }
 
+  // GOTO or GOSUB with no line number goes to line 0, which no program has.
+  [[noreturn]] void NoLineNumber(const Lexeme& keyword) {
+    Value v;
+    v.at = keyword.at;
+    v.length = keyword.length;
+    FailValue(MachineError::kUndefinedLine, v,
+              Spelling(keyword.code, machine_) + " with no line number goes to line 0, which no program has");
+  }
+
   void Assignment() {
     const Named target = Variable(true);
     if (!IsEquals()) Fail(MachineError::kSyntax, Peek(), "where the machine wants '='");
@@ -1163,7 +1275,7 @@ class GrammarReader {
 
   Flow NextStatement(const Lexeme& next) {
     if (AtStatementEnd()) {
-      out_.facts.bare_nexts.push_back(next.at);
+      if (Surely()) out_.facts.bare_nexts.push_back(next.at);
       return Flow::kOn;
     }
     // What follows the names depends on the loops open when it runs.
@@ -1171,7 +1283,7 @@ class GrammarReader {
     for (;;) {
       if (Peek().kind != Lex::kName) GiveUp();
       const Named n = Variable(false);
-      out_.facts.next_variables.push_back(n.name);
+      if (Surely()) out_.facts.next_variables.push_back(n.name);
       if (!IsChar(',')) break;
       Next();
     }
@@ -1183,11 +1295,8 @@ class GrammarReader {
     if (IsChar('#')) GiveUp();
     if (Peek().kind == Lex::kString) {
       Next();
-      // A prompt that ends the statement stops the machine; what else may
-      // follow it but ';' is not known.
-      if (AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ';' after INPUT's prompt");
-      if (!IsChar(';')) GiveUp();
-      Next();
+      // Anything but ';' after the prompt stops the machine: the end, a ',', a name.
+      Expect(';', "where the machine wants ';' after INPUT's prompt");
     }
     for (;;) {
       Variable(true);
@@ -1350,6 +1459,7 @@ std::string MachineErrorText(MachineError error, Machine machine) {
       {"?TYPE MISMATCH ERROR", "?TM Error"},    {"?FUNCTION CODE ERROR", "?FC Error"},
       {"?OVERFLOW ERROR", "?OV Error"},         {"?DIVISION BY ZERO ERROR", "?/0 Error"},
       {"?NEXT WITHOUT FOR ERROR", "?NF Error"}, {"?RET'N WITHOUT GOSUB ERROR", "?RG Error"},
+      {"?UNDEF'D STATEMENT ERROR", "?UL Error"},
   };
   const Words& words = kWords[static_cast<std::size_t>(error)];
   return machine == Machine::kGenie ? words.genie : words.laser;
@@ -1400,6 +1510,7 @@ void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReadin
   grammar.stops.clear();
   grammar.statement_ends.clear();
   grammar.statements_read.clear();
+  grammar.disk_commands.clear();
   LineFacts& facts = grammar.facts;
   facts.for_variables.clear();
   facts.next_variables.clear();
@@ -1410,6 +1521,8 @@ void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReadin
   facts.plain_jumps.clear();
   facts.gosub = false;
   facts.defstr = false;
+  facts.unread = false;
+  facts.unread_keywords.clear();
   GrammarReader reader(body, size, reading, machine, grammar);
   reader.ReadLine();
   if (!std::is_sorted(grammar.stops.begin(), grammar.stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; })) {

@@ -27,6 +27,7 @@ enum class MachineError : std::uint8_t {
   kDivisionByZero,  ///< ?DIVISION BY ZERO ERROR, ?/0 Error
   kNextWithoutFor,  ///< ?NEXT WITHOUT FOR ERROR, ?NF Error
   kReturnWithoutGosub,  ///< ?RET'N WITHOUT GOSUB ERROR, ?RG Error
+  kUndefinedLine,       ///< ?UNDEF'D STATEMENT ERROR, ?UL Error
 };
 
 /// The error as the machine prints it, without " IN n": "?SYNTAX ERROR" on
@@ -84,11 +85,17 @@ struct DataItem {
 };
 
 /// What the statements of a line do that the program as a whole tells of.
+/// NEXT and RETURN are kept only where they run whenever the line runs.
 struct LineFacts {
   std::vector<NamedVariable> for_variables;
   std::vector<NamedVariable> next_variables;  ///< the names after NEXT
   std::vector<int> bare_nexts;                ///< NEXT with no name
   std::vector<int> returns;
+  /// Some of the line was left unread (what the machine does there is not
+  /// known), and the keywords that stand there: the program may hold a FOR,
+  /// a GOSUB, a READ or a DEFSTR there.
+  bool unread = false;
+  std::vector<int> unread_keywords;
   bool gosub = false;  ///< GOSUB, or ON ... GOSUB
   bool defstr = false;
   std::vector<NamedVariable> read_variables;  ///< in the order READ takes them
@@ -99,11 +106,21 @@ struct LineFacts {
   std::vector<std::pair<int, int>> plain_jumps;
 };
 
+/// A command of the Laser's disk unit, as letters at a statement's start:
+/// without the disk unit the machine stops on it with ?SYNTAX ERROR, with it
+/// the unit's DOS runs it.
+struct DiskCommand {
+  int at;
+  int length;
+  std::string word;  ///< "ERA", "IN#"
+};
+
 /// A line as the machine reads it.
 struct LineGrammar {
   std::vector<Stop> stops;   ///< in the order of the body; one for each way through the line, and those after it
   std::vector<int> statement_ends;  ///< the body positions of ':', THEN and ELSE that part statements
   std::vector<int> statements_read;  ///< where each statement read begins: the others are never reached, or not known
+  std::vector<DiskCommand> disk_commands;
   LineFacts facts;
   /// True when the statement of body byte `at` was read.
   bool Reads(int at) const;

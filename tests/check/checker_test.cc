@@ -228,20 +228,20 @@ const struct KindCase {
      nullptr},
     {"blanked, runs", "1", "10 ON A GOTO 10\n",
      "1:4: warning: ON is a code the Laser's own keyword table leaves blank: in lintora's file it runs, but the "
-     "Laser's LIST cuts the line here; typed in, ON stays letters and the line stops with ?SYNTAX ERROR "
-     "[blanked]\n",
+     "Laser's LIST cuts the line here; typed in, ON stays letters, which the machine reads as a "
+     "name [blanked]\n",
      nullptr},
     {"blanked, disk", "1", "10 CLOSE\n",
      "1:4: warning: CLOSE is a code the Laser's own keyword table leaves blank: in lintora's file the Laser stops "
-     "with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here; typed in, CLOSE stays letters and "
-     "the line stops with ?SYNTAX ERROR [blanked]\n",
+     "with ?DISK COMMAND (then ?SYNTAX ERROR), and its LIST cuts the line here; typed in, CLOSE stays letters, "
+     "which the machine reads as a name [blanked]\n",
      nullptr},
     {"undefined line", "1", "10 GOSUB 100:ON A GOTO 10,30\n",
      "1:4: warning: GOSUB 100: the program has no line 100; the machine stops with an undefined-line error "
      "[undefined-line]\n"
      "p.bas:1:14: warning: ON is a code the Laser's own keyword table leaves blank: in lintora's file it runs, but the "
-     "Laser's LIST cuts the line here; typed in, ON stays letters and the line stops with ?SYNTAX ERROR "
-     "[blanked]\n"
+     "Laser's LIST cuts the line here; typed in, ON stays letters, which the machine reads as a "
+     "name [blanked]\n"
      "p.bas:1:19: warning: GOTO 30: the program has no line 30; the machine stops with an undefined-line error "
      "[undefined-line]\n",
      nullptr},

@@ -476,8 +476,8 @@ TEST(CheckCli, AsTypedTellsWhatTypingDoesThatTheWriterMayNotMean) {
        "p.bas:1:8: warning: typed in, the machine reads TOP as TO P, which begins no statement: ?SYNTAX ERROR; a "
        "name that holds no keyword keeps it a name [glued]\n"},
       {"the Laser's blanked ON", "1", "10 ON A GOTO 10\n",
-       "p.bas:1:4: warning: ON is not in the Laser's keyword table: typed in, it stays letters, and the line stops "
-       "with ?SYNTAX ERROR where it stands [blanked]\n"},
+       "p.bas:1:4: warning: ON is not in the Laser's keyword table: typed in, it stays letters, and the statement "
+       "stops: ?SYNTAX ERROR: GOTO stands where the machine wants '=' [blanked]\n"},
       {"a Colour Genie word on the Laser", "1", "10 COLOUR 1\n",
        "p.bas:1:4: warning: COLOUR is a Colour Genie keyword: typed on the Laser it is letters, read as a name "
        "[genie-word]\n"},

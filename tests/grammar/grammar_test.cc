@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -82,6 +83,7 @@ struct Row {
   std::string typed;
 };
 
+// The rows of a table of tests/fixtures/syntax/, `name` its path there.
 std::vector<Row> Rows(const std::string& name) {
   std::ifstream in(std::string(LINTORA_SOURCE_DIR) + "/tests/fixtures/syntax/" + name);
   std::vector<Row> rows;
@@ -97,53 +99,119 @@ std::vector<Row> Rows(const std::string& name) {
   return rows;
 }
 
-// The statement as the fixture ran it: on its own line, END after it, and the
-// lines it may jump to.
-std::string Program(const Row& row) {
+// The statement as the table ran it: on its own line, END after it, and (in
+// the tables of single statements) the lines it may jump to.
+std::string Program(const Row& row, bool helpers) {
   const int n = row.line;
-  return std::to_string(n) + " " + row.statement + "\n" + std::to_string(n + 1) + " END\n" + std::to_string(n + 2) +
-         " RETURN\n" + std::to_string(n + 3) + " PRINT \"L3\":END\n" + std::to_string(n + 4) + " PRINT \"L4\":END\n";
+  std::string program = std::to_string(n) + " " + row.statement + "\n" + std::to_string(n + 1) + " END\n";
+  if (helpers) {
+    program += std::to_string(n + 2) + " RETURN\n" + std::to_string(n + 3) + " PRINT \"L3\":END\n" +
+               std::to_string(n + 4) + " PRINT \"L4\":END\n";
+  }
+  return program;
 }
 
-// Every statement the ROMs ran, stored as typing stores it (--as-typed):
-// a ?SYNTAX ERROR or a missing operand is a syntax finding of that line, a
-// type mismatch a type finding; where the machine ran it to the end (ok)
-// nothing of the grammar is found; where it stopped for a value known only
-// at run time, neither a syntax nor a type finding.
+struct Table {
+  std::string file;     // under tests/fixtures/syntax/
+  const char* machine;  // -t
+  bool helpers;         // the statements' lines had helper lines after them
+};
+
+// The tables of statements the ROMs ran: single statements chosen one by
+// one, and the statements of real programs.
+std::vector<Table> Tables() {
+  std::vector<Table> tables = {{"laser.tsv", "1", true}, {"genie.tsv", "2", true}};
+  for (int i = 0; i < 16; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "programs/laser-%02d.tsv", i);
+    tables.push_back({name, "1", false});
+  }
+  for (int i = 0; i < 7; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "programs/genie-book-%02d.tsv", i);
+    tables.push_back({name, "2", false});
+  }
+  return tables;
+}
+
+// Rows whose verdict is not of the statement's syntax, each with its reason.
+struct LeftOut {
+  const char* file;
+  int line;
+  const char* why;
+};
+constexpr const char* kUnderscore =
+    "the condition is the name up to '_', whose value was 0 where the row ran, so the ROM skipped the rest; "
+    "where it holds, '_' begins the statement and stops the machine, as the finding says (when IF's condition holds)";
+const LeftOut kLeftOut[] = {
+    {"genie.tsv", 3990,
+     "ERROR 23: the program stops itself with error 23, a disk error, which the Colour Genie prints as ?SN Error"},
+    {"programs/genie-book-04.tsv", 1040, kUnderscore},
+    {"programs/genie-book-04.tsv", 1150, kUnderscore},
+    {"programs/genie-book-04.tsv", 1180, kUnderscore},
+    {"programs/genie-book-04.tsv", 1210, kUnderscore},
+    {"programs/genie-book-04.tsv", 1230, kUnderscore},
+    {"programs/genie-book-04.tsv", 1480, kUnderscore},
+    {"programs/genie-book-04.tsv", 1610, kUnderscore},
+};
+
+bool IsLeftOut(const std::string& file, const Row& row) {
+  return std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
+                     [&](const LeftOut& l) { return file == l.file && l.line == row.line; });
+}
+
+// A finding that says the machine stops on the line. A disk command's
+// names both cases, with the disk unit and without; the tables' jumps go to
+// line 5, which their programs lack on purpose (whether the jump is taken is
+// the run's), so a line the program lacks is no verdict of the statement.
+bool SaysItStops(const Finding& f) {
+  static const std::set<std::string> kStops = {"syntax", "type", "value", "flow"};
+  const std::string kind(KindName(f.kind));
+  if (kind == "disk" || kind == "undefined-line") return false;
+  return kStops.count(kind) != 0 || f.message.find("stops") != std::string::npos;
+}
+
+// Every statement the ROMs ran, stored as typing stores it (--as-typed): a
+// ?SYNTAX ERROR or a missing operand is a syntax finding of that line with
+// the machine's words, a type mismatch a type finding; where the machine ran
+// it to the end (ok) no finding says the line stops or is misread; where it
+// stopped for a value known only at run time, neither a syntax nor a type
+// finding.
 TEST(Grammar, AgreesWithEveryVerdictTheRomsGave) {
-  const struct {
-    const char* file;
-    const char* machine;
-    const char* syntax;  // the machine's own words for a syntax error
-  } kMachines[] = {{"laser.tsv", "1", "?SYNTAX ERROR"}, {"genie.tsv", "2", "?SN Error"}};
-  // ERROR n stops the machine with error n on purpose: error 23 is a disk
-  // error, which the Colour Genie prints as ?SN Error; no syntax is wrong.
-  const std::set<std::string> kOnPurpose = {"ERROR 23"};
-  const std::set<std::string> kGrammar = {"syntax", "type", "value", "flow"};
-  for (const auto& m : kMachines) {
-    const std::vector<Row> rows = Rows(m.file);
-    ASSERT_GT(rows.size(), 300u) << m.file;
+  int rows_read = 0;
+  for (const Table& table : Tables()) {
+    const bool laser = table.machine[0] == '1';
+    const std::vector<Row> rows = Rows(table.file);
+    ASSERT_GT(rows.size(), 300u) << table.file;
     for (const Row& row : rows) {
       // Where typing stores other bytes than --as-typed, the verdict is not of what lintora stores.
-      if (row.typed == "bytes differ" || kOnPurpose.count(row.statement) != 0) continue;
-      SCOPED_TRACE(std::string(m.file) + " line " + std::to_string(row.line) + ": " + row.statement + " (" +
-                   row.verdict + ")");
-      const Checked c = Check(Program(row), {"--as-typed", "-t", m.machine});
+      if (row.typed == "bytes differ" || IsLeftOut(table.file, row)) continue;
+      ++rows_read;
+      SCOPED_TRACE(table.file + " line " + std::to_string(row.line) + ": " + row.statement + " (" + row.verdict + ")");
+      const Checked c = Check(Program(row, table.helpers), {"--as-typed", "-t", table.machine});
       const std::string syntax = FindingsOn(c, 1, {"syntax"});
       const std::string type = FindingsOn(c, 1, {"type"});
-      if (row.verdict == "SN") {
-        EXPECT_NE(syntax.find(m.syntax), std::string::npos) << c.err;
+      if (row.verdict == "SN" && laser && !FindingsOn(c, 1, {"disk"}).empty()) {
+        // A command of the disk unit: ?SYNTAX ERROR without it, which the disk finding names.
+        EXPECT_EQ(syntax, "") << c.err;
+      } else if (row.verdict == "SN") {
+        EXPECT_NE(syntax.find(laser ? "?SYNTAX ERROR" : "?SN Error"), std::string::npos) << c.err;
       } else if (row.verdict == "MO") {
-        EXPECT_NE(syntax.find(m.machine[0] == '1' ? "?MISSING OPERAND ERROR" : "?MO Error"), std::string::npos) << c.err;
+        EXPECT_NE(syntax.find(laser ? "?MISSING OPERAND ERROR" : "?MO Error"), std::string::npos) << c.err;
       } else if (row.verdict == "TM") {
-        EXPECT_NE(type, "") << c.err;
+        EXPECT_NE(type.find(laser ? "?TYPE MISMATCH ERROR" : "?TM Error"), std::string::npos) << c.err;
       } else if (row.verdict == "ok") {
-        EXPECT_EQ(FindingsOn(c, 1, kGrammar), "") << c.err;
+        std::string stops;
+        for (const Finding& f : c.result.findings) {
+          if (f.input_line == 1 && SaysItStops(f)) stops += f.message + "\n";
+        }
+        EXPECT_EQ(stops, "") << c.err;
       } else {
         EXPECT_EQ(syntax + type, "") << c.err;
       }
     }
   }
+  EXPECT_GT(rows_read, 10000);
 }
 
 // Where the machine's reading fails, what stands there, and on which side
@@ -186,6 +254,26 @@ TEST(Grammar, StopsWhereTheMachinesReadingFailsAndSaysWhatStandsThere) {
       {"PRINT# and INPUT# to tape are not read", "2", "10 PRINT#-1,A:INPUT#-1,A\n", ""},
       {"the first stop of a line only", "1", "10 PRINT 2**3:PRINT \"A\" PRINT\n",
        "p.bas:1:12: error: ?SYNTAX ERROR: * stands where the machine wants a value [syntax]\n"},
+      {"SOUND's pairs one after another", "1", "10 SOUND 16,1;15,1 ; 13,1:SOUND11,4;18,4\n", ""},
+      {"SOUND's ; at the end", "1", "10 SOUND 1,1;\n",
+       "p.bas:1:13: error: ?MISSING OPERAND ERROR: the line ends where the machine wants a value [syntax]\n"},
+      {"SOUND's pair cut short", "1", "10 SOUND 1,1;2\n",
+       "p.bas:1:14: error: ?SYNTAX ERROR: the line ends where the machine wants ',' [syntax]\n"},
+      {"SOUND's ; before a pair", "1", "10 SOUND 20;1\n",
+       "p.bas:1:12: error: ?SYNTAX ERROR: ';' stands where the machine wants ',' [syntax]\n"},
+      {"SOUND's string", "1", "10 SOUND 1,1;\"A\",2\n",
+       "p.bas:1:14: error: ?TYPE MISMATCH ERROR: \"A\" is a string, where the machine wants a number [type]\n"},
+      {"a point alone is 0", "1", "10 PRINT CHR$(8);\"X\".:A=.+1\n", ""},
+      {"INPUT's prompt and a comma", "2", "10 INPUT \"A\",B\n",
+       "p.bas:1:13: error: ?SN Error: ',' stands where the machine wants ';' after INPUT's prompt [syntax]\n"},
+      {"INPUT's prompt and a name", "1", "10 INPUT \"YOUR NAME\" N$\n",
+       "p.bas:1:22: error: ?SYNTAX ERROR: N$ stands where the machine wants ';' after INPUT's prompt [syntax]\n"},
+      {"CLS takes nothing", "1", "10 CLS 0\n",
+       "p.bas:1:8: error: ?SYNTAX ERROR: 0 stands where the machine wants ':' or the end of the line [syntax]\n"},
+      {"SET takes a place, not a colour", "1", "10 SET(X,Y,4)\n",
+       "p.bas:1:11: error: ?SYNTAX ERROR: ',' stands where the machine wants ')' [syntax]\n"},
+      {"NEW takes nothing", "2", "10 NEW_FOREIGNERS=1\n",
+       "p.bas:1:7: error: ?SN Error: '_' stands where the machine wants ':' or the end of the line [syntax]\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -247,14 +335,27 @@ TEST(Grammar, TellsOfAWrittenValueTheMachineRefuses) {
 }
 
 // What the whole program decides: NEXT and its FOR, RETURN and GOSUB, READ
-// and the DATA it reads, DEFSTR and the names it makes strings.
+// and the DATA it reads, DEFSTR and the names it makes strings, the lines it
+// goes to; nothing of what a part left unread may hold.
 TEST(Grammar, TellsWhatTheProgramAsAWholeCannotRun) {
   const struct {
     const char* name;
     const char* machine;
     const char* source;
     const char* findings;  // kind: message, on any line
+    bool as_typed = true;
   } kCases[] = {
+      {"GOSUB with no line", "1", "10 GOSUB\n",
+       "undefined-line: GOSUB with no line number goes to line 0, which no program has: the machine stops with "
+       "?UNDEF'D STATEMENT ERROR\n"},
+      {"GOTO with no line", "2", "10 PRINT:GOTO:PRINT\n",
+       "undefined-line: GOTO with no line number goes to line 0, which no program has: the machine stops with ?UL "
+       "Error\n"},
+      {"IF's comma and a line the program lacks", "1", "10 IF A,99\n20 IF A,10\n",
+       "undefined-line: IF's ,99: the program has no line 99; the machine stops with an undefined-line error\n"},
+      {"IF's comma in lintora's file", "2", "10 IF A,99\n20 IF A,10\n",
+       "undefined-line: IF's ,99: the program has no line 99; the machine stops with an undefined-line error\n",
+       false},
       {"NEXT with no FOR of its name", "1", "10 FOR I=1 TO 3:NEXT J\n",
        "flow: NEXT J: the program has no FOR J; the machine stops with ?NEXT WITHOUT FOR ERROR\n"},
       {"NEXT of an outer loop, named on a line of its own", "1", "10 FOR J=1 TO 2\n20 FOR I=1 TO 3:NEXT J\n", ""},
@@ -277,16 +378,82 @@ TEST(Grammar, TellsWhatTheProgramAsAWholeCannotRun) {
       {"a string for an unsuffixed name on the Colour Genie", "2", "10 A=\"X\"\n",
        "type: ?TM Error: \"X\" is a string, where the number A wants a number\n"},
       {"DEFSTR may make it a string", "2", "10 DEFSTR A:A=\"X\"\n", ""},
+      {"RETURN in a THEN part runs only when the condition holds", "1", "10 IF A THEN RETURN\n20 IFS<H,RETURN\n", ""},
+      {"NEXT in an ELSE part", "2", "10 IF A THEN 20 ELSE NEXT I\n20 END\n", ""},
+      {"a FOR in a part left unread", "1", "10 X=FNA(1):FOR I=1 TO 3\n20 NEXT I\n", "", false},
+      {"a part left unread without a FOR", "1", "10 X=FNA(1)\n20 NEXT I\n",
+       "flow: NEXT I: the program has no FOR I; the machine stops with ?NEXT WITHOUT FOR ERROR\n", false},
+      {"the Laser's ON ... GOSUB in lintora's file runs, and is read", "1", "10 ON X GOSUB 100\n100 RETURN\n", "",
+       false},
+      {"the Laser's RANDOM in lintora's file runs, and the line is read on", "1",
+       "10 RANDOM : FOR I=1 TO 3\n20 NEXT J\n",
+       "flow: NEXT J: the program has no FOR J; the machine stops with ?NEXT WITHOUT FOR ERROR\n", false},
+      {"a READ left unread may read a string", "1", "10 X=FNA(1):READ A$\n20 READ B\n30 DATA HELLO,2\n", "", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Checked found = Check(c.source, {"--as-typed", "-t", c.machine});
+    std::vector<std::string> options = {"-t", c.machine};
+    if (c.as_typed) options.push_back("--as-typed");
+    const Checked found = Check(c.source, options);
     std::string findings;
     for (const Finding& f : found.result.findings) {
       const std::string kind(KindName(f.kind));
-      if (kind == "syntax" || kind == "type" || kind == "flow") findings += kind + ": " + f.message + "\n";
+      if (kind == "syntax" || kind == "type" || kind == "flow" || kind == "undefined-line") {
+        findings += kind + ": " + f.message + "\n";
+      }
     }
     EXPECT_EQ(findings, c.findings);
+  }
+}
+
+// A command of the Laser's disk unit is a warning of its own, told the same
+// wherever it stands and in both modes, never a syntax error; -W no-disk for
+// a machine with the disk unit. A word the Laser's table leaves blank,
+// typed in, is what the grammar makes of its letters.
+TEST(Grammar, TellsTheDiskUnitsCommandsAndWhatTheLaserMakesOfItsBlankedWords) {
+  const std::string disk =
+      " is a command of the Laser's disk unit: without the disk unit the machine stops here with ?SYNTAX ERROR; "
+      "with it, the unit's DOS runs it";
+  const struct {
+    const char* source;
+    bool as_typed;
+    const char* findings;  // kind: message, of the kinds disk, blanked, syntax, glued
+  } kCases[] = {
+      {"10 ERA\"X\"\n", true, "disk: ERA"},
+      {"10 PRINT:ERA\"X\"\n", false, "disk: ERA"},
+      {"10 PRINT:ERA\"X\"\n", true, "disk: ERA"},
+      {"10 BRUN\"X\"\n", false, "disk: BRUN"},
+      {"10 IN#\"HI\",H:PR#1\n", true, "disk: IN#\ndisk: PR#"},
+      {"10 OPEN\"HI\",0:CLOSE\"HI\"\n", true, "disk: OPEN\ndisk: CLOSE"},
+      {"10 DIR=5:ERA(1)=2:PRINT DIR\n", true, ""},
+      {"10 PRINT FIX(2.5)\n", true,
+       "blanked: FIX is not in the Laser's keyword table: typed in, it stays letters: the machine reads them as an "
+       "element of the array FI (0 until the program gives it a value), not as FIX"},
+      {"10 PRINT TIME$\n", true,
+       "blanked: TIME$ is not in the Laser's keyword table: typed in, it stays letters: the machine reads them as the "
+       "variable TI$ (an empty string until the program gives it a value), not as TIME$"},
+      {"10 DEF FNA(X)=X*2\n", true,
+       "blanked: DEF is not in the Laser's keyword table: typed in, it stays letters: the machine reads them as an "
+       "element of the array DE (0 until the program gives it a value), not as DEF"},
+      {"10 ON A GOTO 10\n", true,
+       "blanked: ON is not in the Laser's keyword table: typed in, it stays letters, and the statement stops: ?SYNTAX "
+       "ERROR: GOTO stands where the machine wants '='\nsyntax: ?SYNTAX ERROR: GOTO stands where the machine wants '='"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    std::vector<std::string> options = {"-t", "1"};
+    if (c.as_typed) options.push_back("--as-typed");
+    std::string expected = c.findings;
+    if (!expected.empty()) {
+      // Each disk command's message.
+      std::string full;
+      std::stringstream lines(expected);
+      for (std::string line; std::getline(lines, line);) full += line + (line.rfind("disk: ", 0) == 0 ? disk : "") + "\n";
+      expected = full;
+    }
+    EXPECT_EQ(FindingsOn(Check(c.source, options), 1, {"disk", "blanked", "syntax", "glued"}), expected);
+    options.insert(options.begin(), {"-W", "no-disk"});
+    EXPECT_EQ(FindingsOn(Check(c.source, options), 1, {"disk", "syntax"}).find("disk"), std::string::npos);
   }
 }
 
