@@ -415,14 +415,29 @@ class GrammarReader {
       }
     }
   }
+  // The text of a value as the source writes it: its keywords spelled.
   std::string Described(const Value& v) const {
     std::string text;
     for (int i = v.at; i < v.at + v.length && text.size() < 20; ++i) {
+      const Lexeme* keyword = KeywordAt(i);
+      if (keyword != nullptr) {
+        text += Spelling(keyword->code, machine_);
+        i += keyword->length - 1;
+        continue;
+      }
       text += IsControl(body_[i]) || body_[i] > 0x7E ? '?' : static_cast<char>(body_[i]);
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (v.length > 20) text += "...";
     return text;
+  }
+
+  // The keyword that begins at body byte `at`, or nullptr.
+  const Lexeme* KeywordAt(int at) const {
+    const auto found = std::lower_bound(lexemes_.begin(), lexemes_.end(), at,
+                                        [](const Lexeme& l, int position) { return l.at < position; });
+    if (found == lexemes_.end() || found->at != at || found->kind != Lex::kKeyword) return nullptr;
+    return &*found;
   }
 
   [[noreturn]] void Fail(MachineError error, const Lexeme& l, const std::string& wants, bool once_read = false) {

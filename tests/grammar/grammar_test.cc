@@ -240,6 +240,10 @@ TEST(Grammar, StopsWhereTheMachinesReadingFailsAndSaysWhatStandsThere) {
        "[syntax]\n"},
       {"a string for a number", "1", "10 A$=\"X\":B=A$\n",
        "p.bas:1:13: error: ?TYPE MISMATCH ERROR: A$ is a string, where the number B wants a number [type]\n"},
+      {"an operator as the source writes it", "1", "10 A$=\"X\":PRINT A$>=1:PRINT A$+1\n",
+       "p.bas:1:17: error: ?TYPE MISMATCH ERROR: A$>=1 compares a string with a number [type]\n"},
+      {"a function as the source writes it", "2", "10 PRINT CHR$(65)+1\n",
+       "p.bas:1:10: error: ?TM Error: CHR$(65)+1 adds a string and a number [type]\n"},
       {"in the THEN part", "1", "10 IF A=1 THEN PRINT 2**3\n",
        "p.bas:1:24: error: ?SYNTAX ERROR: * stands where the machine wants a value (when IF's condition holds) "
        "[syntax]\n"},
