@@ -43,6 +43,13 @@ void Checker::Report(Kind kind, const Line&, int at, std::string message, std::v
 }
 
 void Checker::Before(const LineInHand& line) {
+  // The line after a line number alone, right below it: its line end ends where this line begins.
+  if (!lone_numbers_.empty() && !lone_numbers_.back().line_end_known) {
+    LoneNumber& lone = lone_numbers_.back();
+    const SourcePosition start = line.At(-line.BytesBefore());
+    if (start.input_line == lone.at.input_line + 1) lone.to = start.offset - static_cast<std::uint64_t>(start.column - 1);
+    lone.line_end_known = true;
+  }
   // The labels, all defined once the first line is read for its statement:
   // in lintora's own mode, those that lintora's marking keeps any reference
   // from naming, told at their definitions.
@@ -151,15 +158,27 @@ void Checker::Analyze(Line& line, int size) {
                ", not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR here",
            {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
   }
-  if (size == 1) {
-    // Nothing but the terminator: typed in, a line number alone deletes its line.
+  if (size == 1 && numbered_ && &line == line_.get() && kinds_[static_cast<std::size_t>(Kind::kOrder)]) {
+    // Nothing but the terminator: typed in, a line number alone deletes its
+    // line. Told with the program's findings, which show whether a statement names it.
+    const LineInHand& hand = *line.hand;
+    const std::string number = std::to_string(hand.Number());
+    const SourcePosition start = hand.At(-hand.BytesBefore());
+    const SourcePosition end = hand.At(static_cast<int>(std::strlen(hand.Text())));
+    lone_numbers_.push_back({hand.Number(), line.At(0), start.offset - static_cast<std::uint64_t>(start.column - 1),
+                             end.offset, false,
+                             "line " + number + " holds only its number: typed in, it deletes line " + number +
+                                 "; lintora stores an empty line " + number + ", so the program runs on through it",
+                             0});
+    LoneNumber& lone = lone_numbers_.back();
+    lone.previous_end = last_text_end_.input_line + 1 == start.input_line ? last_text_end_.offset : lone.from;
+  } else if (size == 1 && !numbered_) {
     const std::string number = std::to_string(line.hand->Number());
     Report(Kind::kOrder, line, 0,
-           numbered_ ? "line " + number + " holds only its number: typed in, it deletes line " + number +
-                           "; lintora stores an empty line " + number + ", so the program runs on through it"
-                     : "a line of blanks: lintora stores an empty line " + number +
-                           ", which typing cannot give (a line number alone deletes its line)");
+           "a line of blanks: lintora stores an empty line " + number +
+               ", which typing cannot give (a line number alone deletes its line)");
   }
+  if (&line == line_.get()) last_text_end_ = line.hand->At(static_cast<int>(std::strlen(line.hand->Text())));
   typed_made_ = false;
   silenced_.clear();
   CheckBytes(line);

@@ -218,6 +218,19 @@ class Checker : public LineObserver {
   std::vector<int> origin_;                         ///< each byte's position in the text as written, -1 for an inserted one
   std::unique_ptr<StatementBuffers> scratch_;       ///< for converting a fixed line
   int growth_ = 0;                                  ///< bytes the fixes add to the program image
+  /// A line number alone, told once the program shows whether a statement
+  /// names it; unnamed, it is fixed by removing its physical line.
+  struct LoneNumber {
+    int number;
+    SourcePosition at;         ///< of its finding
+    std::uint64_t from;        ///< the physical line's first byte
+    std::uint64_t to;          ///< past its last, and past its line end once the next line shows where that is
+    bool line_end_known = false;
+    std::string message;
+    std::uint64_t previous_end = 0;  ///< where the line above it ends, when it is right above it (else its `from`)
+  };
+  std::vector<LoneNumber> lone_numbers_;
+  SourcePosition last_text_end_{0, 0, 0};  ///< where the text of the last line checked ends
   // As typed.
   struct TypedLine {
     int number;

@@ -85,6 +85,16 @@ void Checker::CollectReferences(const Line& line) {
 
 void Checker::FinishStored(const ProgramDone& program) {
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(program);
+  // A line number alone that no statement names is removed, as typing it in does.
+  for (LoneNumber& lone : lone_numbers_) {
+    const bool named = std::any_of(references_.begin(), references_.end(),
+                                   [&](const Reference& r) { return r.number == lone.number; });
+    if (named) lone.message += "; not fixed: a statement names line " + std::to_string(lone.number);
+    findings_.push_back({Kind::kOrder, lone.at.input_line, lone.at.column, std::move(lone.message), !named});
+    // The last line goes with the line end before it.
+    const std::uint64_t from = lone.line_end_known ? lone.from : lone.previous_end;
+    if (!named) edits_.push_back({from, static_cast<std::size_t>(lone.to - from), ""});
+  }
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
   grammar_.Finish(kinds_, findings_);
   Finding memory;

@@ -151,7 +151,7 @@ const struct KindCase {
     {"a line number alone", "1", "10 END\n20\n",
      "2:3: warning: line 20 holds only its number: typed in, it deletes line 20; lintora stores an empty line 20, "
      "so the program runs on through it [order]\n",
-     nullptr},
+     "10 END\n"},
     {"exponent written ^ on the Colour Genie", "2", "10 PRINT B^2\n",
      "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
      "here [exponent]\n",

@@ -461,6 +461,33 @@ TEST(Grammar, TellsTheDiskUnitsCommandsAndWhatTheLaserMakesOfItsBlankedWords) {
   }
 }
 
+// A line number alone, typed in, deletes its line: stored, it is an empty
+// line. --fix removes it, with its line end, where no statement names it.
+TEST(Grammar, FixesALoneLineNumberByRemovingItWhereNoStatementNamesIt) {
+  const struct {
+    const char* source;
+    const char* fixed;
+    const char* left;  // the order findings left after the fix
+  } kCases[] = {
+      {"10 PRINT 1\n490\n500 END\n", "10 PRINT 1\n500 END\n", ""},
+      {"10 PRINT 1\r\n  490  \r\n500 END\r\n", "10 PRINT 1\r\n500 END\r\n", ""},
+      {"10 PRINT 1\n490\n", "10 PRINT 1\n", ""},
+      {"10 GOTO 490\n490\n500 END\n", "10 GOTO 490\n490\n500 END\n",
+       "order: line 490 holds only its number: typed in, it deletes line 490; lintora stores an empty line 490, so "
+       "the program runs on through it; not fixed: a statement names line 490\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    const Checked fixed = Check(c.source, {"--fix"});
+    EXPECT_EQ(fixed.out, c.fixed);
+    std::string left;
+    for (const Finding& f : fixed.result.findings) {
+      if (f.kind == Kind::kOrder && !f.fixable) left += "order: " + f.message + "\n";
+    }
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 // Glued words in lintora's own mode are decided by reading the statement
 // both ways: where typing's reading runs and is what the line means, --fix
 // adds the blanks that make lintora store it; where only lintora's runs, the
