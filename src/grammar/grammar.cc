@@ -311,6 +311,7 @@ class GrammarReader {
     limit_ = to;
     branch_ = branch;
     try {
+      const Deeper deeper(*this);
       if (part) {
         Part();
       } else {
@@ -490,7 +491,28 @@ class GrammarReader {
     return v;
   }
 
-  Value Expression() { return Or(); }
+  // Nesting: expressions inside expressions (parentheses, arguments,
+  // subscripts, signs, NOT) and IFs inside IFs. Past kDeepest the reading
+  // tells nothing: the machines' own stack ends somewhere below what a line
+  // can hold (?OUT OF MEMORY), and where is not measured.
+  static constexpr int kDeepest = 40;
+  struct Deeper {
+    explicit Deeper(GrammarReader& reader) : reader_(reader) {
+      if (reader_.depth_ == kDeepest) reader_.GiveUp();
+      ++reader_.depth_;
+    }
+    ~Deeper() { --reader_.depth_; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+
+   private:
+    GrammarReader& reader_;
+  };
+
+  Value Expression() {
+    const Deeper deeper(*this);
+    return Or();
+  }
 
   Value Spanned(Value v, int from) const {
     v.at = from;
@@ -534,6 +556,7 @@ class GrammarReader {
   }
   Value Not() {
     if (!IsKeyword(kNotCode)) return Relation();
+    const Deeper deeper(*this);
     const int from = Peek().at;
     Next();
     const Value v = Not();
@@ -666,6 +689,7 @@ class GrammarReader {
     const int code = l.code;
     if (laser_ && !RunsAsOnTheGenie(code)) GiveUp();
     if (code == kMinusCode || code == kPlusCode) {
+      const Deeper deeper(*this);
       Next();
       Value w = Power();
       NeedNumber(w);
@@ -1459,6 +1483,7 @@ class GrammarReader {
   std::size_t limit_ = 0;
   Branch branch_ = Branch::kAlways;
   bool stopped_ = false;  // the machine has stopped on this way through the line
+  int depth_ = 0;         // of nesting, to kDeepest
   mutable Lexeme end_{Lex::kEnd, 0, 0};
 };
 

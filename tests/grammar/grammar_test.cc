@@ -312,6 +312,41 @@ TEST(Grammar, StopsWhereTheTextStandsAfterALabelReference) {
   }
 }
 
+// Nesting deeper than the grammar reads tells nothing, rather than guess
+// where the machine's own stack ends; a line can hold far more than that.
+TEST(Grammar, ReadsNestingToItsBoundAndTellsNothingPastIt) {
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const auto ifs = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "IF A THEN ";
+    return text;
+  };
+  const struct {
+    std::string statement;
+    bool told;  // the syntax error after it
+  } kCases[] = {
+      {"PRINT " + nested(38, "(", ")") + "+2**3", true},
+      {"PRINT " + nested(45, "(", ")") + "+2**3", false},
+      {"PRINT " + nested(300, "(", ")") + "+2**3", false},
+      {"PRINT " + nested(30, "ABS(", ")") + "+2**3", true},
+      {"PRINT " + nested(600, "-", "") + "+2**3", false},
+      {"PRINT " + nested(300, "NOT ", "") + "+2**3", false},
+      {ifs(90) + "PRINT 2**3", false},
+      {ifs(20) + "PRINT 2**3", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.statement.substr(0, 40));
+    const Checked found = Check("10 " + c.statement + "\n20 NEXT I\n", {"-t", "1", "-W", "no-undefined-line"});
+    EXPECT_EQ(FindingsOn(found, 1, {"syntax"}).empty(), !c.told) << found.err;
+  }
+}
+
 // A value written in the statement that the machine refuses there is a
 // warning that says so; the same value in a variable is no finding.
 TEST(Grammar, TellsOfAWrittenValueTheMachineRefuses) {
