@@ -1018,11 +1018,6 @@ class GrammarReader {
         case kOnCode:
           Next();
           return On();
-        case kNewCode:
-          // NEW takes nothing after it (measured on the Colour Genie).
-          Next();
-          if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
-          return Flow::kJumped;
         default:
           break;
       }
@@ -1035,6 +1030,11 @@ class GrammarReader {
         return Flow::kJumped;
       case kReturnCode:
         if (Surely()) out_.facts.returns.push_back(l.at);
+        Next();
+        if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
+        return Flow::kJumped;
+      case kNewCode:
+        // NEW takes nothing after it.
         Next();
         if (!AtStatementEnd()) Fail(MachineError::kSyntax, Peek(), "where the machine wants ':' or the end of the line");
         return Flow::kJumped;

@@ -120,7 +120,8 @@ struct Table {
 // The tables of statements the ROMs ran: single statements chosen one by
 // one, and the statements of real programs.
 std::vector<Table> Tables() {
-  std::vector<Table> tables = {{"laser.tsv", "1", true}, {"genie.tsv", "2", true}};
+  std::vector<Table> tables = {{"laser.tsv", "1", true},           {"genie.tsv", "2", true},
+                               {"measured-laser.tsv", "1", false}, {"measured-genie.tsv", "2", false}};
   for (int i = 0; i < 16; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "programs/laser-%02d.tsv", i);
@@ -182,7 +183,7 @@ TEST(Grammar, AgreesWithEveryVerdictTheRomsGave) {
   for (const Table& table : Tables()) {
     const bool laser = table.machine[0] == '1';
     const std::vector<Row> rows = Rows(table.file);
-    ASSERT_GT(rows.size(), 300u) << table.file;
+    ASSERT_GT(rows.size(), 5u) << table.file;
     for (const Row& row : rows) {
       // Where typing stores other bytes than --as-typed, the verdict is not of what lintora stores.
       if (row.typed == "bytes differ" || IsLeftOut(table.file, row)) continue;
