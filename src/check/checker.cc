@@ -142,6 +142,7 @@ void Checker::ReadZones(Line& line) {
 }
 
 void Checker::Analyze(Line& line, int size) {
+  line_glued_.clear();  // of the last reading of the line in hand, as written or fixed
   ReadStored(line.body, static_cast<std::size_t>(line.body_size), machine_, line.stored);
   ReadZones(line);
   ReadGrammar(line.body, static_cast<std::size_t>(line.body_size), line.stored, machine_, line.grammar);
@@ -211,6 +212,21 @@ void Checker::StoredLineDone(const LineInHand& hand) {
   first.swap(spots_);
   spots_.clear();
   const bool fixes = std::any_of(first.begin(), first.end(), [](const Spot& s) { return !s.edits.empty(); });
+  // Glued names both readings run wait for the program.
+  waiting_after_fixes_.clear();
+  std::vector<std::size_t> waiting;
+  int blanks = 0;
+  for (const GluedName& g : line_glued_) blanks += static_cast<int>(g.blanks.size());
+  if (!fixes && hand.BytesBefore() + line_->length + blanks <= kMaxLineLength) {
+    for (GluedName& g : line_glued_) {
+      const Spot& s = first[g.spot];
+      const SourcePosition p = line_->At(s.at);
+      g.finding = {s.kind, p.input_line, p.column, s.message, false};
+      for (const TextEdit& e : g.blanks) g.edits.push_back({line_->At(e.at).offset, e.erase, e.insert});
+      waiting.push_back(g.spot);
+      glued_names_.push_back(std::move(g));
+    }
+  }
   std::string refused;
   int fixed_size = size;
   std::vector<Edit> source_edits;
@@ -219,10 +235,34 @@ void Checker::StoredLineDone(const LineInHand& hand) {
     if (refused.empty() && !SourceEdits(source_edits)) {
       refused = "the fix would join the physical lines of the continued line";
     }
+    // The glued names left after the fixes wait for the program too.
+    std::vector<std::size_t> left;
+    blanks = 0;
+    for (const GluedName& g : line_glued_) blanks += static_cast<int>(g.blanks.size());
+    if (refused.empty() && hand.BytesBefore() + static_cast<int>(fixed_text_.size()) + blanks <= kMaxLineLength) {
+      for (GluedName& g : line_glued_) {
+        const Spot& s = spots_[g.spot];
+        bool placed = true;
+        for (const TextEdit& e : g.blanks) {
+          const auto at = static_cast<std::size_t>(e.at);
+          placed = placed && at < origin_.size() && origin_[at] >= 0;
+          if (placed) g.edits.push_back({line_->At(origin_[at]).offset, e.erase, e.insert});
+        }
+        if (!placed) continue;
+        const SourcePosition p = fixed_line_->At(s.at);
+        g.finding = {s.kind, p.input_line, p.column, s.message, false};
+        left.push_back(g.spot);
+        glued_names_.push_back(std::move(g));
+      }
+    }
+    line_glued_.clear();
+    waiting_after_fixes_ = std::move(left);
   }
   if (!fixes || !refused.empty()) {
     // A fix must never make a line that lintora refuses: this line is only reported, and says why.
-    for (Spot& s : first) {
+    for (std::size_t k = 0; k < first.size(); ++k) {
+      Spot& s = first[k];
+      if (std::find(waiting.begin(), waiting.end(), k) != waiting.end()) continue;
       const SourcePosition p = line_->At(s.at);
       if (!s.edits.empty()) s.message.append("; not fixed: ").append(refused);
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
@@ -234,7 +274,9 @@ void Checker::StoredLineDone(const LineInHand& hand) {
     // a finding of the line as written that is not left is fixed.
     growth_ += fixed_size - size;
     for (Edit& e : source_edits) edits_.push_back(std::move(e));
-    for (const Spot& s : spots_) {
+    for (std::size_t k = 0; k < spots_.size(); ++k) {
+      const Spot& s = spots_[k];
+      if (std::find(waiting_after_fixes_.begin(), waiting_after_fixes_.end(), k) != waiting_after_fixes_.end()) continue;
       const SourcePosition p = fixed_line_->At(s.at);
       findings_.push_back({s.kind, p.input_line, p.column, s.message, false});
     }
@@ -255,6 +297,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
   // What the whole program decides of the line, from what lintora stores of it.
   const Line& stored = fixes && refused.empty() ? *fixed_line_ : *line_;
   grammar_.Line(stored.grammar, [&](int at) { return stored.At(stored.TextOf(at)); });
+  set_names_.insert(set_names_.end(), stored.grammar.facts.set_names.begin(), stored.grammar.facts.set_names.end());
 
   lines_[static_cast<std::size_t>(hand.Number())] = true;
   // This line's record is appended next; the end link follows it.

@@ -230,6 +230,20 @@ class Checker : public LineObserver {
     std::uint64_t previous_end = 0;  ///< where the line above it ends, when it is right above it (else its `from`)
   };
   std::vector<LoneNumber> lone_numbers_;
+  /// A glued word that both readings run: the machine's keywords where the
+  /// program never gives the name a value, told once the program shows that.
+  struct GluedName {
+    std::size_t spot;            ///< of the line in hand's spots, while it is read
+    VariableKey key;             ///< the name as lintora's file reads it
+    std::vector<TextEdit> blanks;
+    std::vector<Edit> edits;     ///< the same in the source
+    Finding finding;
+    std::string fixed_message;   ///< the message once fixed
+  };
+  std::vector<GluedName> line_glued_;   ///< of the line in hand
+  std::vector<std::size_t> waiting_after_fixes_;  ///< the spots of the fixed line that wait
+  std::vector<GluedName> glued_names_;  ///< of the program, once their lines are done
+  std::vector<VariableKey> set_names_;  ///< the names the program gives a value
   SourcePosition last_text_end_{0, 0, 0};  ///< where the text of the last line checked ends
   // As typed.
   struct TypedLine {

@@ -85,6 +85,19 @@ void Checker::CollectReferences(const Line& line) {
 
 void Checker::FinishStored(const ProgramDone& program) {
   if (kinds_[static_cast<std::size_t>(Kind::kUndefinedLine)]) ReportUndefinedLines(program);
+  // A glued name the program never gives a value is the keywords the machine reads.
+  for (GluedName& g : glued_names_) {
+    const bool set = std::find(set_names_.begin(), set_names_.end(), g.key) != set_names_.end();
+    if (!set) {
+      g.finding.message = std::move(g.fixed_message);
+      g.finding.fixable = true;
+      for (Edit& e : g.edits) {
+        growth_ += static_cast<int>(e.insert.size());
+        edits_.push_back(std::move(e));
+      }
+    }
+    findings_.push_back(std::move(g.finding));
+  }
   // A line number alone that no statement names is removed, as typing it in does.
   for (LoneNumber& lone : lone_numbers_) {
     const bool named = std::any_of(references_.begin(), references_.end(),

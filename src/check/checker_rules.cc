@@ -408,14 +408,28 @@ void Checker::CheckMachineTokens(const Line& line) {
       continue;
     }
     if (stored_runs && !typed_meant) {
-      // Both readings run, and mean different things: the writer must say which.
+      // Both readings run, and mean different things: the machine's, where
+      // the program never gives the name a value (told once the whole
+      // program is read); else the writer must say which.
       const std::string before = UpperCased(line.orig + from, t.at - from);
       const std::string after = UpperCased(line.orig + t.at + t.length, to - t.at - t.length);
+      const std::string readings = "typed in, the machine reads " + name + " as " + (before.empty() ? "" : before + " ") +
+                                   keyword + (after.empty() ? "" : " " + after) + "; lintora's file reads " + name +
+                                   " as a name";
+      if (from != fixed_word && IsLetter(static_cast<unsigned char>(name[0]))) {
+        GluedName glued{spots_.size(), {name[0], name.size() > 1 && name[1] != '$' && name[1] != '%' ? name[1] : '\0',
+                                        name.back() == '$' || name.back() == '%' ? name.back() : '\0'},
+                        {}, {}, {}, readings + ", which the program never gives a value: the machine's reading is "
+                                              "what it means, and blanks make lintora store it"};
+        if (line.Letter(t.at - 1)) glued.blanks.push_back(line.Change(t.at, 0, " "));
+        if (line.Letter(t.at + t.length)) glued.blanks.push_back(line.Change(t.at + t.length, 0, " "));
+        if (!glued.blanks.empty()) {
+          fixed_word = from;
+          line_glued_.push_back(std::move(glued));
+        }
+      }
       Report(Kind::kGlued, line, t.at,
-             "typed in, the machine reads " + name + " as " + (before.empty() ? "" : before + " ") + keyword +
-                 (after.empty() ? "" : " " + after) + "; lintora's file reads " + name +
-                 " as a name; both run and mean different things, so it is not fixed: write the blanks, or rename "
-                 "the name");
+             readings + "; both run and mean different things, so it is not fixed: write the blanks, or rename the name");
       continue;
     }
     // One fix a word at a time: what is left of the word is looked at again once it is made.

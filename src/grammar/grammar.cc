@@ -333,6 +333,8 @@ class GrammarReader {
     out_.facts.unread = true;
     for (std::size_t i = k_; i < limit_; ++i) {
       if (lexemes_[i].kind == Lex::kKeyword) out_.facts.unread_keywords.push_back(lexemes_[i].code);
+      // Any name there may be given a value.
+      if (lexemes_[i].kind == Lex::kName) out_.facts.set_names.push_back(lexemes_[i].key);
     }
   }
   // A statement whose stop the program as a whole decides runs whenever the line does.
@@ -1059,7 +1061,7 @@ class GrammarReader {
       case kDimCode:
         Next();
         for (;;) {
-          Variable(true);
+          out_.facts.set_names.push_back(Variable(true).name.key);
           if (!IsChar(',')) break;
           Next();
         }
@@ -1179,9 +1181,9 @@ class GrammarReader {
     } else if (code == CodeOf("char")) {
       Within(Numeric(), 1, 4, "CHAR");
     } else if (code == CodeOf("swap")) {
-      Variable(true);
+      out_.facts.set_names.push_back(Variable(true).name.key);
       Expect(',', "where the machine wants ','");
-      Variable(true);
+      out_.facts.set_names.push_back(Variable(true).name.key);
     } else if (code == CodeOf("fkey")) {
       const Lexeme number = Peek();
       if (number.kind != Lex::kNumber) GiveUp();
@@ -1283,6 +1285,7 @@ class GrammarReader {
 
   void Assignment() {
     const Named target = Variable(true);
+    out_.facts.set_names.push_back(target.name.key);
     if (!IsEquals()) Fail(MachineError::kSyntax, Peek(), "where the machine wants '='");
     Next();
     const Value v = Expression();
@@ -1298,6 +1301,7 @@ class GrammarReader {
     const Lexeme& l = Peek();
     if (l.kind != Lex::kName) Fail(MachineError::kSyntax, l, "where the machine wants a name");
     const Named counter = Variable(false);
+    out_.facts.set_names.push_back(counter.name.key);
     if (counter.value.type == Type::kString) GiveUp();
     if (!IsEquals()) Fail(MachineError::kSyntax, Peek(), "where the machine wants '='");
     Next();
@@ -1338,7 +1342,7 @@ class GrammarReader {
       Expect(';', "where the machine wants ';' after INPUT's prompt");
     }
     for (;;) {
-      Variable(true);
+      out_.facts.set_names.push_back(Variable(true).name.key);
       if (!IsChar(',')) break;
       Next();
     }
@@ -1347,6 +1351,7 @@ class GrammarReader {
   void Read() {
     for (;;) {
       const Named n = Variable(true);
+      out_.facts.set_names.push_back(n.name.key);
       out_.facts.read_variables.push_back(n.name);
       if (!IsChar(',')) break;
       Next();
@@ -1563,6 +1568,7 @@ void ReadGrammar(const unsigned char* body, std::size_t size, const StoredReadin
   facts.defstr = false;
   facts.unread = false;
   facts.unread_keywords.clear();
+  facts.set_names.clear();
   GrammarReader reader(body, size, reading, machine, grammar);
   reader.ReadLine();
   if (!std::is_sorted(grammar.stops.begin(), grammar.stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; })) {

@@ -96,6 +96,9 @@ struct LineFacts {
   /// a GOSUB, a READ or a DEFSTR there.
   bool unread = false;
   std::vector<int> unread_keywords;
+  /// The names given a value: by '=', FOR, INPUT, READ or DIM, and every
+  /// name of a part left unread.
+  std::vector<VariableKey> set_names;
   bool gosub = false;  ///< GOSUB, or ON ... GOSUB
   bool defstr = false;
   std::vector<NamedVariable> read_variables;  ///< in the order READ takes them

@@ -354,10 +354,12 @@ TEST(LintoraCheck, LeavesANameThatTypingWouldSplitAtAKeywordAndSaysSo) {
       // Typed, the line stops at NOT E=1: ORANGE$ is never reached, and so never known to run.
       {"10 NOTE=1:ORANGE$=\"A\"\n", "10 NOTE=1:ORANGE$=\"A\"\n", "finds OR in ORANGE$" + cannot,
        "(its first two characters, OR,"},
-      {"10 A=1:PRINT SCORE\n", "10 A=1:PRINT SCORE\n", "reads SCORE as SC OR E; lintora's file reads SCORE as a name" + both,
-       "write the blanks, or rename the name"},
-      {"10 IF SCORE>1 THEN 10\n", "10 IF SCORE>1 THEN 10\n", "reads SCORE as SC OR E" + std::string("; lintora's file") , both.c_str()},
-      {"10 PRINTSCORE\n", "10 PRINT SCORE\n", "reads SCORE as SC OR E", both.c_str()},
+      // Both readings run: a name the program gives a value stays a name.
+      {"10 SC=1:PRINT SCORE\n", "10 SC=1:PRINT SCORE\n",
+       "reads SCORE as SC OR E; lintora's file reads SCORE as a name" + both, "write the blanks, or rename the name"},
+      {"10 INPUT SC:IF SCORE>1 THEN 10\n", "10 INPUT SC:IF SCORE>1 THEN 10\n",
+       "reads SCORE as SC OR E" + std::string("; lintora's file"), both.c_str()},
+      {"10 PRINTSCORE\n20 READ SCORE$,SC\n", "10 PRINT SCORE\n20 READ SCORE$,SC\n", "reads SCORE as SC OR E", both.c_str()},
       {"10 A=1:SCORE=A*2:PRINTSCORE\n", "10 A=1:SCORE=A*2:PRINT SCORE\n", "finds OR in SCORE" + cannot, "rename it SC,"},
   };
   for (const auto& c : kNames) {
@@ -371,8 +373,10 @@ TEST(LintoraCheck, LeavesANameThatTypingWouldSplitAtAKeywordAndSaysSo) {
     EXPECT_EQ(fixed.status, 1) << "the name is left, and so is its finding";
     EXPECT_EQ(Check(fixed.out, {"--fix"}).out, fixed.out) << "a second --fix changes nothing";
   }
-  // Where the line does not run as lintora stores it either, the glued keywords are fixed.
-  for (const char* source : {"10 FORM=1TO5\n", "10 IFA=1THEN20\n20 END\n", "10 FORI=1 TO 10\n"}) {
+  // Where the line does not run as lintora stores it either, the glued keywords
+  // are fixed; and where both run and the program never gives the name a value.
+  for (const char* source : {"10 FORM=1TO5\n", "10 IFA=1THEN20\n20 END\n", "10 FORI=1 TO 10\n", "10 A=1:PRINT SCORE\n",
+                             "10 IF SCORE>1 THEN 10\n", "10 X=(JANDG6)\n"}) {
     SCOPED_TRACE(source);
     const Checked fixed = Check(source, {"--fix"});
     EXPECT_EQ(fixed.status, 0) << fixed.err;

@@ -542,7 +542,9 @@ TEST(Grammar, DecidesGluedWordsByReadingTheStatementBothWays) {
       {"10 IFA$=\"Y\"THENEND\n", "10 IF A$=\"Y\"THEN END\n", ""},
       {"10 X=PEEK(30000)ANDI\n", "10 X=PEEK(30000)AND I\n", ""},
       {"10 IFN$=\"Q\"THENPRINT\"X\"\n", "10 IF N$=\"Q\"THEN PRINT\"X\"\n", ""},
-      {"10 PRINT SCORE\n", "10 PRINT SCORE\n", ""},
+      {"10 PRINT SCORE\n", "10 PRINT SC OR E\n", ""},
+      {"10 X=(JANDG6):IF NOTN THEN 10\n", "10 X=(J AND G6):IF NOT N THEN 10\n", ""},
+      {"10 SC=1:PRINT SCORE\n", "10 SC=1:PRINT SCORE\n", ""},
       {"10 SCORE=10\n", "10 SCORE=10\n",
        "typed in, the machine finds OR in SCORE, which it reads as SC OR E; a name that holds no keyword keeps it a "
        "name\n"},
@@ -555,8 +557,12 @@ TEST(Grammar, DecidesGluedWordsByReadingTheStatementBothWays) {
     EXPECT_EQ(FindingsOn(Check(c.source, {"--as-typed"}), 1, {"glued"}),
               c.as_typed[0] == '\0' ? "" : std::string("glued: ") + c.as_typed);
   }
-  // Both readings of PRINT SCORE are told, and none is chosen.
+  // Both readings of PRINT SCORE are told where the program gives SC a
+  // value, and none is chosen; where it never does, the machine's is.
   EXPECT_EQ(FindingsOn(Check("10 PRINT SCORE\n", {}), 1, {"glued"}),
+            "glued: typed in, the machine reads SCORE as SC OR E; lintora's file reads SCORE as a name, which the "
+            "program never gives a value: the machine's reading is what it means, and blanks make lintora store it\n");
+  EXPECT_EQ(FindingsOn(Check("10 PRINT SCORE\n20 SC=1\n", {}), 1, {"glued"}),
             "glued: typed in, the machine reads SCORE as SC OR E; lintora's file reads SCORE as a name; both run and "
             "mean different things, so it is not fixed: write the blanks, or rename the name\n");
 }
