@@ -882,8 +882,11 @@ class GrammarReader {
   std::string DiskWord() const {
     static constexpr const char* kWords[] = {"BSAVE", "BLOAD", "BRUN", "CLOSE", "DRIVE", "INIT", "OPEN", "SAVE",
                                              "LOAD", "STATUS", "ERA", "REN", "DIR", "IN#", "PR#"};
-    std::string text;
     int i = Peek().at;
+    // Most statements begin with another letter.
+    const unsigned char first = ToUpper(body_[i]);
+    if (std::char_traits<char>::find("BCDEILOPRS", 10, static_cast<char>(first)) == nullptr) return "";
+    std::string text;
     for (; i < size_ && text.size() < 8; ++i) {
       const unsigned char c = body_[i];
       if (c == ' ') continue;
