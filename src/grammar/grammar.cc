@@ -887,7 +887,7 @@ class GrammarReader {
     const unsigned char first = ToUpper(body_[i]);
     if (std::char_traits<char>::find("BCDEILOPRS", 10, static_cast<char>(first)) == nullptr) return "";
     std::string text;
-    for (; i < size_ && text.size() < 8; ++i) {
+    for (; i < size_ && text.size() < 16; ++i) {
       const unsigned char c = body_[i];
       if (c == ' ') continue;
       if (c >= kFirstCode) {
@@ -902,8 +902,12 @@ class GrammarReader {
       const std::size_t n = std::char_traits<char>::length(word);
       if (text.compare(0, n, word) != 0) continue;
       if (word[n - 1] == '#') return word;
-      const unsigned char after = n < text.size() ? static_cast<unsigned char>(text[n]) : ' ';
-      if (IsLetter(after) || after == '=' || after == '(' || after == '$' || after == '%') continue;
+      if (n < text.size() && IsLetter(static_cast<unsigned char>(text[n]))) continue;
+      // Digits may go on the name: DIR1=5 is a name given a value, DRIVE 1 a command.
+      std::size_t after = n;
+      while (after < text.size() && IsDigit(static_cast<unsigned char>(text[after]))) ++after;
+      const char c = after < text.size() ? text[after] : ' ';
+      if (c == '=' || c == '(' || c == '$' || c == '%') continue;
       return word;
     }
     return "";

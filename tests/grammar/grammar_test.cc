@@ -465,7 +465,8 @@ TEST(Grammar, TellsTheDiskUnitsCommandsAndWhatTheLaserMakesOfItsBlankedWords) {
       {"10 BRUN\"X\"\n", false, "disk: BRUN"},
       {"10 IN#\"HI\",H:PR#1\n", true, "disk: IN#\ndisk: PR#"},
       {"10 OPEN\"HI\",0:CLOSE\"HI\"\n", true, "disk: OPEN\ndisk: CLOSE"},
-      {"10 DIR=5:ERA(1)=2:PRINT DIR\n", true, ""},
+      {"10 DIR=5:ERA(1)=2:PRINT DIR:DIR1=3:DIR1$=\"A\"\n", true, ""},
+      {"10 DRIVE 1:DIR\n", true, "disk: DRIVE\ndisk: DIR"},
       {"10 PRINT FIX(2.5)\n", true,
        "blanked: FIX is not in the Laser's keyword table: typed in, it stays letters: the machine reads them as an "
        "element of the array FI (0 until the program gives it a value), not as FIX"},
