@@ -416,7 +416,8 @@ void Checker::CheckMachineTokens(const Line& line) {
       const std::string readings = "typed in, the machine reads " + name + " as " + (before.empty() ? "" : before + " ") +
                                    keyword + (after.empty() ? "" : " " + after) + "; lintora's file reads " + name +
                                    " as a name";
-      if (from != fixed_word && IsLetter(static_cast<unsigned char>(name[0]))) {
+      if (kinds_[static_cast<std::size_t>(Kind::kGlued)] && from != fixed_word &&
+          IsLetter(static_cast<unsigned char>(name[0]))) {
         GluedName glued{spots_.size(), {name[0], name.size() > 1 && name[1] != '$' && name[1] != '%' ? name[1] : '\0',
                                         name.back() == '$' || name.back() == '%' ? name.back() : '\0'},
                         {}, {}, {}, readings + ", which the program never gives a value: the machine's reading is "

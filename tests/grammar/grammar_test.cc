@@ -563,6 +563,8 @@ TEST(Grammar, DecidesGluedWordsByReadingTheStatementBothWays) {
   EXPECT_EQ(FindingsOn(Check("10 PRINT SCORE\n", {}), 1, {"glued"}),
             "glued: typed in, the machine reads SCORE as SC OR E; lintora's file reads SCORE as a name, which the "
             "program never gives a value: the machine's reading is what it means, and blanks make lintora store it\n");
+  EXPECT_EQ(Check("10 PRINT SCORE:X=5/0\n", {"--fix", "-W", "no-glued"}).out, "10 PRINT SCORE:X=5/0\n")
+      << "a kind not looked for is not fixed";
   EXPECT_EQ(FindingsOn(Check("10 PRINT SCORE\n20 SC=1\n", {}), 1, {"glued"}),
             "glued: typed in, the machine reads SCORE as SC OR E; lintora's file reads SCORE as a name; both run and "
             "mean different things, so it is not fixed: write the blanks, or rename the name\n");
