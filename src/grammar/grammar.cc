@@ -496,8 +496,10 @@ class GrammarReader {
   // Nesting: expressions inside expressions (parentheses, arguments,
   // subscripts, signs, NOT) and IFs inside IFs. Past kDeepest the reading
   // tells nothing: the machines' own stack ends somewhere below what a line
-  // can hold (?OUT OF MEMORY), and where is not measured.
-  static constexpr int kDeepest = 40;
+  // can hold (?OUT OF MEMORY), and where is not measured; 29 parentheses
+  // inside a statement's expression ran on both ROMs (docs/machine-facts.md):
+  // the line's way, the expression and those 29 are 31 levels.
+  static constexpr int kDeepest = 31;
   struct Deeper {
     explicit Deeper(GrammarReader& reader) : reader_(reader) {
       if (reader_.depth_ == kDeepest) reader_.GiveUp();

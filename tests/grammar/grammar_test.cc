@@ -332,10 +332,10 @@ TEST(Grammar, ReadsNestingToItsBoundAndTellsNothingPastIt) {
     std::string statement;
     bool told;  // the syntax error after it
   } kCases[] = {
-      {"PRINT " + nested(38, "(", ")") + "+2**3", true},
-      {"PRINT " + nested(45, "(", ")") + "+2**3", false},
+      {"PRINT " + nested(29, "(", ")") + "+2**3", true},
+      {"PRINT " + nested(30, "(", ")") + "+2**3", false},
       {"PRINT " + nested(300, "(", ")") + "+2**3", false},
-      {"PRINT " + nested(30, "ABS(", ")") + "+2**3", true},
+      {"PRINT " + nested(25, "ABS(", ")") + "+2**3", true},
       {"PRINT " + nested(600, "-", "") + "+2**3", false},
       {"PRINT " + nested(300, "NOT ", "") + "+2**3", false},
       {ifs(90) + "PRINT 2**3", false},
