@@ -249,8 +249,6 @@ class Checker : public LineObserver {
   struct TypedLine {
     int number;
     SourcePosition at;  ///< where its statement text begins
-    std::vector<SourcePosition> plain_at;  ///< IF's comma lines (IF A,30), where each stands
-    std::vector<int> plain_targets;        ///< and the lines they name
   };
   std::vector<TypedLine> typed_lines_;      ///< where each line of the program was typed
   std::size_t first_finding_ = 0;           ///< the first of the line in hand

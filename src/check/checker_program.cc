@@ -76,11 +76,6 @@ void Checker::CollectReferences(const Line& line) {
     const SourcePosition p = line.At(line.text_at[t.keyword]);
     references_.push_back({t.value, p.input_line, p.column, line.body[t.keyword], -1});
   }
-  // The line after the comma that stands for THEN (IF A,30), a plain number to lintora.
-  for (const auto& [at, length] : line.grammar.facts.plain_jumps) {
-    const SourcePosition p = line.At(line.TextOf(at));
-    references_.push_back({PlainNumber(line.body + at, length), p.input_line, p.column, ',', -1});
-  }
 }
 
 void Checker::FinishStored(const ProgramDone& program) {
@@ -127,7 +122,7 @@ void Checker::ReportUndefinedLines(const ProgramDone& program) {
     const auto slot = static_cast<std::size_t>(r.label);
     findings_.push_back({Kind::kUndefinedLine, r.input_line, r.column,
                          r.label < 0
-                             ? (r.code == ',' ? std::string("IF's ,") : Spelling(r.code, machine_) + " ") + number + ": the program has no line " + number +
+                             ? Spelling(r.code, machine_) + " " + number + ": the program has no line " + number +
                                    "; the machine stops with an undefined-line error"
                              : "@" + std::string(program.labels->labels[slot].data(), program.labels->label_lengths[slot]) +
                                    " is defined after the last line: lintora gives it line " + number +

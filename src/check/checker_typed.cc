@@ -74,7 +74,7 @@ void Checker::ReadTypedLine(const LineInHand& line) {
   const int size = line.size;
   const unsigned char* body = line.body;
   const char* text = line.Text();
-  typed_lines_.push_back({line.Number(), line.At(0), {}, {}});
+  typed_lines_.push_back({line.Number(), line.At(0)});
   const int length = static_cast<int>(std::strlen(text));
   // The line as typing stores it, read as the machine reads it: where the
   // text is code (not in strings, comments or DATA text), and its keywords
@@ -213,10 +213,6 @@ void Checker::ReadTypedLine(const LineInHand& line) {
     ReportTyped(Kind::kDisk, line, std::min(text_at[static_cast<std::size_t>(command.at)], std::max(length - 1, 0)),
                 DiskMessage(command));
   }
-  for (const auto& [at, n] : grammar.facts.plain_jumps) {
-    typed_lines_.back().plain_at.push_back(line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0))));
-    typed_lines_.back().plain_targets.push_back(PlainNumber(body + at, n));
-  }
   grammar_.Line(grammar, [&](int at) {
     return line.At(std::min(text_at[static_cast<std::size_t>(at)], std::max(length - 1, 0)));
   });
@@ -285,14 +281,6 @@ void Checker::FinishTyped(const ProgramDone& done) {
         findings_.push_back({Kind::kUndefinedLine, line.at.input_line, line.at.column,
                              "line " + std::to_string(line.number) + " names line " + std::to_string(r.target) +
                                  ": the program has no line " + std::to_string(r.target) +
-                                 "; the machine stops with an undefined-line error",
-                             false});
-      }
-      for (std::size_t k = 0; k < line.plain_targets.size(); ++k) {
-        const int target = line.plain_targets[k];
-        if (done.typed_program->count(target) != 0 || target > kLargestMachineLine) continue;
-        findings_.push_back({Kind::kUndefinedLine, line.plain_at[k].input_line, line.plain_at[k].column,
-                             "IF's ," + std::to_string(target) + ": the program has no line " + std::to_string(target) +
                                  "; the machine stops with an undefined-line error",
                              false});
       }

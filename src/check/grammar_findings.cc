@@ -49,14 +49,6 @@ std::string StopMessage(const Stop& stop, Machine machine) {
   return error + ": " + stop.reason + Condition(stop.branch);
 }
 
-int PlainNumber(const unsigned char* digits, int length) {
-  int number = 0;
-  for (int i = 0; i < length; ++i) {
-    if (digits[i] >= '0' && digits[i] <= '9') number = std::min(99999, number * 10 + (digits[i] - '0'));
-  }
-  return number;
-}
-
 std::string DiskMessage(const DiskCommand& command) {
   return command.word +
          " is a command of the Laser's disk unit: without the disk unit the machine stops here with ?SYNTAX ERROR; "

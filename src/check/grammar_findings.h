@@ -20,9 +20,6 @@ Kind StopKind(const Stop& stop);
 /// The message of a stop's finding: the machine's error and why.
 std::string StopMessage(const Stop& stop, Machine machine);
 
-/// The line number of the `length` digits (and blanks) at `digits`, at most 99999.
-int PlainNumber(const unsigned char* digits, int length);
-
 /// The disk finding's message for `command`.
 std::string DiskMessage(const DiskCommand& command);
 

@@ -392,10 +392,10 @@ TEST(Grammar, TellsWhatTheProgramAsAWholeCannotRun) {
        "undefined-line: GOTO with no line number goes to line 0, which no program has: the machine stops with ?UL "
        "Error\n"},
       {"IF's comma and a line the program lacks", "1", "10 IF A,99\n20 IF A,10\n",
-       "undefined-line: IF's ,99: the program has no line 99; the machine stops with an undefined-line error\n"},
+       "undefined-line: line 10 names line 99: the program has no line 99; the machine stops with an undefined-line "
+       "error\n"},
       {"IF's comma in lintora's file", "2", "10 IF A,99\n20 IF A,10\n",
-       "undefined-line: IF's ,99: the program has no line 99; the machine stops with an undefined-line error\n",
-       false},
+       "undefined-line: IF 99: the program has no line 99; the machine stops with an undefined-line error\n", false},
       {"NEXT with no FOR of its name", "1", "10 FOR I=1 TO 3:NEXT J\n",
        "flow: NEXT J: the program has no FOR J; the machine stops with ?NEXT WITHOUT FOR ERROR\n"},
       {"NEXT of an outer loop, named on a line of its own", "1", "10 FOR J=1 TO 2\n20 FOR I=1 TO 3:NEXT J\n", ""},
