@@ -165,7 +165,7 @@ void Checker::Analyze(Line& line, int size) {
     const LineInHand& hand = *line.hand;
     const std::string number = std::to_string(hand.Number());
     const SourcePosition start = hand.At(-hand.BytesBefore());
-    const SourcePosition end = hand.At(static_cast<int>(std::strlen(hand.Text())));
+    const SourcePosition end = line.At(line.length);
     lone_numbers_.push_back({hand.Number(), line.At(0), start.offset - static_cast<std::uint64_t>(start.column - 1),
                              end.offset, false,
                              "line " + number + " holds only its number: typed in, it deletes line " + number +
@@ -179,7 +179,7 @@ void Checker::Analyze(Line& line, int size) {
            "a line of blanks: lintora stores an empty line " + number +
                ", which typing cannot give (a line number alone deletes its line)");
   }
-  if (&line == line_.get()) last_text_end_ = line.hand->At(static_cast<int>(std::strlen(line.hand->Text())));
+  if (&line == line_.get()) last_text_end_ = line.At(line.length);
   typed_made_ = false;
   silenced_.clear();
   CheckBytes(line);

@@ -1490,9 +1490,18 @@ class GrammarReader {
   Machine machine_;
   bool laser_;
   LineGrammar& out_;
-  // Kept from one line to the next: one line is read at a time.
-  static inline thread_local std::vector<Lexeme> lexemes_;
-  static inline thread_local std::vector<std::size_t> else_of_;
+  // Kept from one line to the next: one line is read at a time. Reached
+  // through references, as a thread's own storage costs a look-up each time.
+  static std::vector<Lexeme>& LexemeRoom() {
+    static thread_local std::vector<Lexeme> room;
+    return room;
+  }
+  static std::vector<std::size_t>& ElseRoom() {
+    static thread_local std::vector<std::size_t> room;
+    return room;
+  }
+  std::vector<Lexeme>& lexemes_ = LexemeRoom();
+  std::vector<std::size_t>& else_of_ = ElseRoom();
   std::size_t k_ = 0;
   std::size_t limit_ = 0;
   Branch branch_ = Branch::kAlways;
