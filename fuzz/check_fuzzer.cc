@@ -114,7 +114,7 @@ class Statements {
     }
   }
   std::string Statement() {
-    switch (Pick(laser_ ? 14 : 12)) {
+    switch (Pick(18)) {
       case 0:
         return "PRINT " + Expression() + ";" + String() + "," + Expression();
       case 1:
@@ -140,13 +140,26 @@ class Statements {
       case 11:
         return laser_ ? "CLS:MODE(" + std::to_string(Pick(2)) + ")" : "CLS:ON " + Small() + " GOTO 2000,2000";
       case 12: {
+        if (!laser_) return "DEFINT " + Name() + ":RANDOM";
         std::string sound = "SOUND " + std::to_string(Pick(32)) + "," + std::to_string(Pick(9) + 1);
         for (unsigned n = Pick(4); n > 0; --n) sound += ";" + std::to_string(Pick(32)) + "," + std::to_string(Pick(9) + 1);
         return sound;
       }
+      case 13:
+        return "FOR " + Name() + "=1 TO " + Small() + ":NEXT";
+      case 14:
+        return "CLEAR " + std::to_string(Pick(500)) + ":OUT " + std::to_string(Pick(256)) + "," + std::to_string(Pick(256));
+      case 15:
+        return "RESTORE:" + Name() + "=PEEK(" + std::to_string(Pick(30000)) + ")+RND(" + Small() + ")";
+      case 16:
+        return laser_ ? "RESET(" + std::to_string(Pick(128)) + "," + std::to_string(Pick(64)) + ")"
+                      : "COLOUR " + std::to_string(Pick(16) + 1) + ":PLOT " + Small() + "," + Small() + " TO " + Small() +
+                            "," + Small() + ":CIRCLE 50,50," + Small() + ":CHAR " + std::to_string(Pick(4) + 1);
       default:
-        return "COLOR " + std::to_string(Pick(8) + 1) + "," + std::to_string(Pick(2)) + ":SET(" + std::to_string(Pick(128)) +
-               "," + std::to_string(Pick(64)) + ")";
+        return laser_ ? "COLOR " + std::to_string(Pick(8) + 1) + "," + std::to_string(Pick(2)) + ":SET(" +
+                            std::to_string(Pick(128)) + "," + std::to_string(Pick(64)) + ")"
+                      : "SOUND " + std::to_string(Pick(16)) + "," + std::to_string(Pick(256)) + ":SCALE " +
+                            std::to_string(Pick(256)) + ":PAINT 10,10," + std::to_string(Pick(4) + 1);
     }
   }
 
