@@ -2,14 +2,12 @@
 // lintora.run and its diagnostic of kind run, which goes at the next change.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "lsp/server.h"
-#include "run/process.h"
+#include "support/support.h"
 
 namespace lintora {
 namespace {
@@ -74,12 +72,8 @@ TEST(LanguageServerRun, OffersARunOnTheDocumentsMachineOnItsFirstLine) {
 }
 
 TEST(LanguageServerRun, PutsWhereTheMachineStoppedOnItsLineUntilTheNextChange) {
-  const bool mame = !FindOnPath("mame").empty() || IsProgram("/usr/games/mame");
-  const char* roms = std::getenv("LINTORA_ROMPATH");
-  if (!mame) GTEST_SKIP() << "MAME (Debian's package mame) is not installed";
-  if (roms == nullptr || !std::filesystem::is_directory(std::filesystem::path(roms) / "laser310")) {
-    GTEST_SKIP() << "no ROM set laser310 in LINTORA_ROMPATH";
-  }
+  const std::string missing = testing::MissingForMachineRun("laser310");
+  if (!missing.empty()) GTEST_SKIP() << missing;
   Session s("# stops at its third line\n10 PRINT \"A\"\n  20 FORI=1TO3:NEXT\n");
   const Json answer = s.Request("workspace/executeCommand", {{"command", "lintora.run"}, {"arguments", {kUri, true}}});
   ASSERT_TRUE(answer.contains("result")) << answer.dump();

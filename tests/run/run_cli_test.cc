@@ -24,27 +24,9 @@ RunResult RunRun(const TempDir& dir, const std::vector<std::string>& args) {
   return RunProgram(LINTORA_RUN_BINARY, dir.path(), args);
 }
 
-// What is missing for a run on `system` (none: MAME alone), or empty when
-// MAME and its ROM set are there.
-std::string MissingFor(const std::string& system) {
-#if defined(_WIN32)
-  const bool mame = !FindOnPath("mame.exe").empty();
-#else
-  const bool mame = !FindOnPath("mame").empty() || IsProgram("/usr/games/mame");
-#endif
-  if (!mame) return "MAME (Debian's package mame) is not installed";
-  if (system.empty()) return {};
-  const char* roms = std::getenv("LINTORA_ROMPATH");
-  if (roms == nullptr || *roms == '\0') return "LINTORA_ROMPATH does not name the folder of the ROM sets";
-  if (!std::filesystem::is_directory(std::filesystem::path(roms) / system)) {
-    return "no ROM set " + system + " in LINTORA_ROMPATH (" + std::string(roms) + ")";
-  }
-  return {};
-}
-
 #define NEEDS(system)                                                    \
   do {                                                                   \
-    const std::string missing = MissingFor(system);                      \
+    const std::string missing = testing::MissingForMachineRun(system);   \
     if (!missing.empty()) GTEST_SKIP() << missing;                       \
   } while (false)
 

@@ -377,4 +377,20 @@ std::string LaserFile(const std::string& image) {
          std::string(3, '\0');
 }
 
+std::string MissingForMachineRun(const std::string& system) {
+#if defined(_WIN32)
+  const bool mame = !FindOnPath("mame.exe").empty();
+#else
+  const bool mame = !FindOnPath("mame").empty() || IsProgram("/usr/games/mame");
+#endif
+  if (!mame) return "MAME (Debian's package mame) is not installed";
+  if (system.empty()) return {};
+  const char* roms = std::getenv("LINTORA_ROMPATH");
+  if (roms == nullptr || *roms == '\0') return "LINTORA_ROMPATH does not name the folder of the ROM sets";
+  if (!std::filesystem::is_directory(std::filesystem::path(roms) / system)) {
+    return "no ROM set " + system + " in LINTORA_ROMPATH (" + std::string(roms) + ")";
+  }
+  return {};
+}
+
 }  // namespace lintora::testing

@@ -27,6 +27,12 @@ inline constexpr const char* kNullDevice = "NUL";
 inline constexpr const char* kNullDevice = "/dev/null";
 #endif
 
+/// What a run on the machine `system` lacks here (an empty `system`: MAME
+/// alone), as a reason to skip the test; empty when MAME and the ROM set are
+/// there. MAME is looked for as lintora-run looks for it; the ROM sets only
+/// in LINTORA_ROMPATH.
+std::string MissingForMachineRun(const std::string& system);
+
 /// A new temporary stream for reading back what is written to it.
 std::FILE* TempStream();
 
