@@ -8,15 +8,21 @@
 
 namespace lintora {
 
+/// Which of PEEK and POKE a fact is for.
+enum class Access { kBoth, kRead, kWrite };
+
 struct AddressFact {
   Machine machine;
   int from;
   int to;
   std::string_view what;
+  Access access = Access::kBoth;
 };
 
 inline constexpr AddressFact kAddressFacts[] = {
-    {Machine::kLaser, 0x6800, 0x6800, "the cassette input is bit 6 of this byte"},
+    {Machine::kLaser, 0x6800, 0x6FFF, "the keyboard's rows are bits 0 to 5, the cassette input bit 6", Access::kRead},
+    {Machine::kLaser, 0x6800, 0x6FFF, "the output latch: the speaker, the cassette output, the screen mode and its background", Access::kWrite},
+    {Machine::kLaser, 0x7000, 0x77FF, "the screen's memory (text mode: 0x7000 to 0x71FF, 32 characters by 16 rows)"},
     {Machine::kLaser, 0x788E, 0x788F, "the address USR calls (low byte first)"},
     {Machine::kLaser, 0x78A4, 0x78A5, "the pointer to the start of BASIC (low byte first)"},
     {Machine::kLaser, 0x78F9, 0x78FA, "the pointer to the end of the program, where the variables start"},

@@ -7,11 +7,16 @@
 
 namespace lintora {
 
-/// Reads the next message's body from `in`; false at the end of the stream.
-/// A header without a length ends the run.
-bool ReadMessage(std::FILE* in, std::string& body);
+/// The largest body taken; a longer one is read past and told of.
+inline constexpr long long kLargestMessage = 1LL << 30;
 
-/// Writes `body` as a message on `out`, and flushes it.
+/// Reads the next message's body from `in`; false at the end of the stream.
+/// A header without a valid length, or a body over kLargestMessage, is told
+/// of on `err` and passed over: the stream reads on from the next header.
+bool ReadMessage(std::FILE* in, std::string& body, std::FILE* err = nullptr);
+
+/// Writes `body` as a message on `out`, and flushes it; a failed write ends
+/// the run.
 void WriteMessage(std::FILE* out, const std::string& body);
 
 }  // namespace lintora

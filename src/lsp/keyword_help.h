@@ -209,4 +209,10 @@ inline constexpr KeywordSignature kKeywordSignatures[] = {
     {"paint", "PAINT x, y, colour, border", {"x", "y", "colour", "border"}},
 };
 
+/// The Colour Genie's SOUND (FF 91), whose arguments are not the Laser's: a
+/// register of its sound chip, 0 to 15 (docs/machine-facts.md), and the
+/// value written to it.
+inline constexpr KeywordHelp kGenieSoundHelp = {"sound", "writes a value to a register of the sound chip: SOUND register,value"};
+inline constexpr KeywordSignature kGenieSoundSignature = {"sound", "SOUND register, value", {"register", "value"}};
+
 }  // namespace lintora

@@ -1,5 +1,7 @@
 #include "lsp/program_index.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "base/chars.h"
@@ -59,12 +61,29 @@ void AddPieces(const LineInHand& line, const StoredReading& reading, const std::
 // Labels mode: the lines, and where each label is named.
 class LabelGatherer : public LineObserver {
  public:
-  LabelGatherer(ProgramIndex& index, Machine machine) : index_(index), machine_(machine) {}
+  LabelGatherer(ProgramIndex& index, Machine machine, const std::string& source)
+      : index_(index), machine_(machine), source_(source) {}
 
   void Before(const LineInHand& line) override { written_ = line.Text(); }
 
   void After(const LineInHand& line) override {
     const SourcePosition at = line.At(0);
+    // The labels this line defines: `@name:` in the text before its statement,
+    // on the logical line's first physical line.
+    const LabelTable& table = *line.Labels();
+    const SourcePosition first = line.At(-line.BytesBefore());
+    for (int k = 0; k < table.defined; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      if (table.label_lines[slot] != line.Number() || definitions_.count(slot) != 0) continue;
+      const std::string name = "@" + std::string(table.labels[slot].data(), table.label_lengths[slot]);
+      const std::size_t found = source_.find(name, first.offset);
+      if (found == std::string::npos || found >= at.offset) continue;
+      const LineCount physical = first.input_line + static_cast<LineCount>(std::count(source_.begin() + static_cast<std::ptrdiff_t>(first.offset),
+                                                                                       source_.begin() + static_cast<std::ptrdiff_t>(found), '\n'));
+      std::size_t start = source_.rfind('\n', found);
+      start = start == std::string::npos ? 0 : start + 1;
+      definitions_[slot] = {found + 1, table.label_lengths[slot], physical, static_cast<int>(found - start) + 2};
+    }
     index_.records.push_back({line.Number(), {at.offset, 0, at.input_line, at.column}, {at.offset, 0, at.input_line, at.column},
                               line.record_address, line.size + 4});
     const LabelTable& labels = *line.Labels();
@@ -87,10 +106,12 @@ class LabelGatherer : public LineObserver {
   }
 
   std::vector<std::vector<SourceSpan>> named_;
+  std::map<std::size_t, SourceSpan> definitions_;  // by label slot, where a line defines it
 
  private:
   ProgramIndex& index_;
   Machine machine_;
+  const std::string& source_;
   std::string written_;
   StoredReading reading_;
 };
@@ -115,22 +136,120 @@ class KeywordGatherer : public LineObserver {
 
 }  // namespace
 
-ProgramIndex IndexProgram(const std::string& text, const DocumentSettings& settings) {
+std::size_t ReadableText::Original(std::size_t offset) const {
+  std::size_t original = offset;
+  for (const auto& [at, length] : removed) {
+    if (at <= offset) original += length;
+  }
+  return original;
+}
+
+namespace {
+
+// Runs the conversion of `text` by `settings`, told to `observer`.
+void Convert(const std::string& text, const DocumentSettings& settings, LineObserver* observer) {
+  std::unique_ptr<Conversion> conversion(new Conversion);
+  conversion->rules.machine = settings.machine;
+  conversion->rules.labels = settings.labels;
+  conversion->rules.first_line = settings.first_line;
+  conversion->rules.step = settings.step;
+  conversion->rules.as_typed = settings.as_typed;
+  conversion->warnings = nullptr;
+  conversion->observer = observer;
+  conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  RunPasses(*conversion);
+}
+
+// lintora's message without its line ("line 4: ") and its line feed.
+std::string Reason(const std::string& message) {
+  std::string reason = message;
+  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  if (reason.rfind("line ", 0) == 0) {
+    std::size_t at = 5;
+    while (at < reason.size() && IsDigit(static_cast<unsigned char>(reason[at]))) ++at;
+    if (at + 1 < reason.size() && reason[at] == ':' && reason[at + 1] == ' ') reason = reason.substr(at + 2);
+  }
+  return reason;
+}
+
+// Shifts every place of `index` from the readable text's to the original's.
+void ToOriginal(const ReadableText& readable, ProgramIndex& index) {
+  if (readable.removed.empty()) return;
+  auto span = [&](SourceSpan& s) { s.offset = readable.Original(s.offset); };
+  for (ProgramLine& l : index.lines.lines) span(l.at), span(l.statement);
+  for (LineName& n : index.lines.names) span(n.at);
+  for (ComputedName& c : index.lines.computed) span(c.at);
+  for (ProgramLine& l : index.records) span(l.at), span(l.statement);
+  for (LabelUse& use : index.labels) {
+    span(use.defined);
+    for (SourceSpan& s : use.named) span(s);
+  }
+  for (KeywordSpan& k : index.keywords) k.offset = readable.Original(k.offset);
+  for (TextPiece& p : index.pieces) p.offset = readable.Original(p.offset);
+}
+
+}  // namespace
+
+ReadableText ReadAround(const std::string& text, const DocumentSettings& settings) {
+  constexpr int kMostRefused = 100;  // past this many, the rest is not read
+  ReadableText readable{text, {}, {}};
+  for (int tries = 0; tries <= kMostRefused; ++tries) {
+    try {
+      Convert(readable.text, settings, nullptr);
+      return readable;
+    } catch (const FatalError& error) {
+      const LineCount line = static_cast<LineCount>(error.problem().line);
+      // The physical line's bytes, its line end kept.
+      std::size_t from = 0;
+      for (LineCount l = 1; l < line && from < readable.text.size(); ++l) {
+        from = readable.text.find('\n', from);
+        from = from == std::string::npos ? readable.text.size() : from + 1;
+      }
+      std::size_t to = readable.text.find('\n', from);
+      if (to == std::string::npos) to = readable.text.size();
+      if (to > from && readable.text[to - 1] == '\r') --to;
+      if (line < 1 || tries == kMostRefused) {
+        // Nothing more can be read around: the whole text is refused.
+        readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what())});
+        readable.text.clear();
+        readable.removed.assign(1, {0, text.size()});
+        return readable;
+      }
+      readable.refused.push_back({line, Reason(error.what())});
+      if (to == from) {
+        // An empty line refused: nothing to take out; read no further.
+        readable.text.clear();
+        readable.removed.assign(1, {0, text.size()});
+        return readable;
+      }
+      // Places already recorded after `from` move back by the bytes taken out.
+      readable.removed.push_back({from, to - from});
+      for (auto& r : readable.removed) {
+        if (&r != &readable.removed.back() && r.first > from) r.first -= to - from;
+      }
+      readable.text.erase(from, to - from);
+    }
+  }
+  return readable;
+}
+
+ProgramIndex IndexProgram(const ReadableText& readable, const DocumentSettings& settings) {
   ProgramIndex index;
+  const std::string& text = readable.text;
   try {
     if (!settings.labels) {
-      index.lines = ReadProgramLines(text, settings.machine);
+      index.lines = ReadProgramLines(text, settings.machine, settings.as_typed);
       index.records = index.lines.lines;
     }
+    LabelGatherer labels(index, settings.machine, text);
+    KeywordGatherer keywords(index, settings.machine);
     std::unique_ptr<Conversion> conversion(new Conversion);
     conversion->rules.machine = settings.machine;
     conversion->rules.labels = settings.labels;
     conversion->rules.first_line = settings.first_line;
     conversion->rules.step = settings.step;
-    conversion->rules.as_typed = settings.as_typed && !settings.labels;
+    conversion->rules.as_typed = settings.as_typed;
     conversion->warnings = nullptr;
-    LabelGatherer labels(index, settings.machine);
-    KeywordGatherer keywords(index, settings.machine);
     if (settings.labels) {
       conversion->observer = &labels;
     } else {
@@ -143,15 +262,20 @@ ProgramIndex IndexProgram(const std::string& text, const DocumentSettings& setti
       for (int k = 0; k < table.defined; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         LabelUse use{std::string(table.labels[slot].data(), table.label_lengths[slot]), table.label_lines[slot], {}, {}};
-        // The definition: `@name:` on the physical line it was read from.
-        std::size_t start = 0;
-        for (LineCount line = 1; line < table.label_input_lines[slot] && start < text.size(); ++line) {
-          start = text.find('\n', start);
-          start = start == std::string::npos ? text.size() : start + 1;
-        }
-        const std::size_t found = text.find("@" + use.name, start);
-        if (found != std::string::npos) {
-          use.defined = {found + 1, use.name.size(), table.label_input_lines[slot], static_cast<int>(found - start) + 2};
+        const auto defined = labels.definitions_.find(slot);
+        if (defined != labels.definitions_.end()) {
+          use.defined = defined->second;
+        } else {
+          // A label-only line: `@name` on the physical line it was read from.
+          std::size_t start = 0;
+          for (LineCount line = 1; line < table.label_input_lines[slot] && start < text.size(); ++line) {
+            start = text.find('\n', start);
+            start = start == std::string::npos ? text.size() : start + 1;
+          }
+          const std::size_t found = text.find("@" + use.name, start);
+          if (found != std::string::npos) {
+            use.defined = {found + 1, use.name.size(), table.label_input_lines[slot], static_cast<int>(found - start) + 2};
+          }
         }
         if (slot < labels.named_.size()) use.named = labels.named_[slot];
         index.labels.push_back(std::move(use));
@@ -159,8 +283,9 @@ ProgramIndex IndexProgram(const std::string& text, const DocumentSettings& setti
     }
     index.read = true;
   } catch (const FatalError&) {
-    index.read = false;
+    index = ProgramIndex{};
   }
+  ToOriginal(readable, index);
   return index;
 }
 

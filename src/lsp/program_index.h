@@ -36,9 +36,30 @@ struct TextPiece {
   TextKind kind;
 };
 
+/// A line lintora refuses: its physical line (from 1) and lintora's message.
+struct RefusedLine {
+  LineCount line;
+  std::string message;
+};
+
+/// A text as far as lintora reads it: each physical line lintora refuses
+/// emptied (its line end kept), so that the lines around it still convert.
+struct ReadableText {
+  std::string text;                  ///< the text with the refused lines emptied
+  std::vector<RefusedLine> refused;  ///< in the order they were met
+  /// Where bytes were taken out: their place in `text` and how many.
+  std::vector<std::pair<std::size_t, std::size_t>> removed;
+  /// The place in the original text of byte `offset` of `text`.
+  std::size_t Original(std::size_t offset) const;
+};
+
+/// Reads `text` by `settings`, emptying each line lintora refuses (up to a
+/// bound), until the rest converts.
+ReadableText ReadAround(const std::string& text, const DocumentSettings& settings);
+
 /// A program's lines for an editor.
 struct ProgramIndex {
-  bool read = false;               ///< the conversion took the text
+  bool read = false;               ///< the conversion took the text (around its refused lines)
   ProgramLines lines;              ///< numbered mode: numbers and their names
   std::vector<LabelUse> labels;    ///< labels mode
   std::vector<ProgramLine> records;  ///< each line's record, labels mode too
@@ -46,7 +67,8 @@ struct ProgramIndex {
   std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names, escapes
 };
 
-/// Reads `text` by `settings`; a text lintora refuses gives an index not read.
-ProgramIndex IndexProgram(const std::string& text, const DocumentSettings& settings);
+/// Reads a text by `settings` around the lines lintora refuses (`readable`,
+/// from ReadAround); every place in the index is a place in the original text.
+ProgramIndex IndexProgram(const ReadableText& readable, const DocumentSettings& settings);
 
 }  // namespace lintora

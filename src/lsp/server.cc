@@ -1,8 +1,8 @@
 #include "lsp/server.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -15,9 +15,7 @@
 #include "lsp/keyword_help.h"
 #include "lsp/program_index.h"
 #include "renumber/program_lines.h"
-#if !defined(__EMSCRIPTEN__)
-#include "run/run_command.h"
-#endif
+#include "source/labels.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 #include "web/web_api.h"
@@ -28,7 +26,14 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kRenumberCommand = "lintora.renumber";
-constexpr const char* kRunCommand = "lintora.run";
+
+// The error codes of the protocol.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kServerNotInitialized = -32002;
+constexpr int kRequestFailed = -32803;
 
 // The token types of semantic tokens, in the legend's order.
 constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label",
@@ -41,48 +46,61 @@ std::string Lower(std::string word) {
   return word;
 }
 
+// At most `bytes` bytes of `text`, never cut inside a UTF-8 character.
+std::string Cut(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+// Where physical line `line` (from 1, as lintora counts them: a line ends at LF) begins.
+std::size_t ReaderLineStart(const std::string& text, LineCount line) {
+  std::size_t at = 0;
+  for (LineCount l = 1; l < line && at < text.size(); ++l) {
+    at = text.find('\n', at);
+    at = at == std::string::npos ? text.size() : at + 1;
+  }
+  return at;
+}
+
+// The end of the word at `from` (letters, digits and $; else its one character).
+std::size_t WordEnd(const std::string& text, std::size_t from) {
+  std::size_t to = from;
+  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
+                              text[to] == '$')) {
+    ++to;
+  }
+  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
+  return to;
+}
+
+// A request the server understands but cannot do as asked: answered RequestFailed with `what`.
+struct Refused {
+  std::string what;
+};
+
 // A document and what was last made of it.
 struct Document {
   DocumentText text;
   int version = 0;
   DocumentSettings settings;
-  Json check;  // lintora-check's data
+  HeaderComment header;
+  ReadableText readable;
+  Json check;  // lintora-check's data, of the readable text
   bool indexed = false;
   ProgramIndex index;
-  Json run;  // where the machine stopped when the document was last run, until the next change
 };
-
-#if !defined(__EMSCRIPTEN__)
-// The path a file: URI names, its escapes decoded; the URI itself for any other.
-std::string PathOfUri(const std::string& uri) {
-  if (uri.rfind("file://", 0) != 0) return uri;
-  std::string path;
-  for (std::size_t i = 7; i < uri.size(); ++i) {
-    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) != 0 &&
-        std::isxdigit(static_cast<unsigned char>(uri[i + 2])) != 0) {
-      path += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      path += uri[i];
-    }
-  }
-#if defined(_WIN32)
-  if (path.size() > 2 && path[0] == '/' && path[2] == ':') path.erase(0, 1);  // file:///C:/x
-#endif
-  return path;
-}
-#endif
 
 }  // namespace
 
 struct LanguageServer::Impl {
   DocumentSettings editor;  // from the editor's settings
-  std::string rompath, mame;  // the editor's for lintora.run; empty for lintora-run's own search
   std::map<std::string, Document> documents;
   std::vector<std::string> out;
   int next_request = 1;
+  bool initialized = false;
 
-  void Send(const Json& message) { out.push_back(message.dump()); }
+  void Send(const Json& message) { out.push_back(message.dump(-1, ' ', false, Json::error_handler_t::replace)); }
   void Answer(const Json& id, Json result) { Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
   void AnswerError(const Json& id, int code, const std::string& message) {
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
@@ -104,10 +122,10 @@ struct LanguageServer::Impl {
     if (s.contains("labels") && s.at("labels").is_boolean()) editor.labels = s.at("labels").get<bool>();
     if (s.contains("asTyped") && s.at("asTyped").is_boolean()) editor.as_typed = s.at("asTyped").get<bool>();
     if (s.contains("inlayHints") && s.at("inlayHints").is_boolean()) editor.inlay_hints = s.at("inlayHints").get<bool>();
-    if (s.contains("firstLine") && s.at("firstLine").is_number_integer()) editor.first_line = s.at("firstLine").get<int>();
-    if (s.contains("step") && s.at("step").is_number_integer()) editor.step = s.at("step").get<int>();
-    if (s.contains("rompath") && s.at("rompath").is_string()) rompath = s.at("rompath").get<std::string>();
-    if (s.contains("mame") && s.at("mame").is_string()) mame = s.at("mame").get<std::string>();
+    if (s.contains("firstLine") && s.at("firstLine").is_number_integer()) {
+      editor.first_line = std::clamp(s.at("firstLine").get<int>(), 0, kMaxLineNumber);
+    }
+    if (s.contains("step") && s.at("step").is_number_integer()) editor.step = std::clamp(s.at("step").get<int>(), 1, kMaxLineStep);
   }
 
   std::vector<std::string> Options(const DocumentSettings& s) const {
@@ -123,152 +141,88 @@ struct LanguageServer::Impl {
     const TextPosition a = text.Position(from), b = text.Position(to);
     return {{"start", {{"line", a.line}, {"character", a.character}}}, {"end", {{"line", b.line}, {"character", b.character}}}};
   }
-  static TextPosition PositionOf(const Json& p) { return {p.value("line", 0), p.value("character", 0)}; }
+  static TextPosition PositionOf(const Json& p) { return {p.at("line").get<int>(), p.at("character").get<int>()}; }
+
+  // The place in the text of a finding at physical line `line`, column `column` of the readable text.
+  std::size_t FindingOffset(const Document& d, LineCount line, int column) const {
+    const std::string& readable = d.readable.text;
+    const std::size_t start = ReaderLineStart(readable, line);
+    std::size_t end = readable.find('\n', start);
+    if (end == std::string::npos) end = readable.size();
+    return d.readable.Original(std::min(start + static_cast<std::size_t>(std::max(0, column - 1)), end));
+  }
 
   // Checks the document again and publishes what it finds.
   void Publish(const std::string& uri) {
     Document& d = documents[uri];
-    d.settings = SettingsOf(d.text.Bytes(), editor);
+    const std::string& text = d.text.Bytes();
+    d.header = {};
+    d.settings = SettingsOf(text, editor, &d.header);
+    d.readable = ReadAround(text, d.settings);
     d.indexed = false;
-    const WebResult result = RunWebTool(WebTool::kCheck, Options(d.settings), d.text.Bytes(), "program.bas");
+    const WebResult result = RunWebTool(WebTool::kCheck, Options(d.settings), d.readable.text, "program.bas");
     d.check = Json::parse(result.data, nullptr, false);
     Json diagnostics = Json::array();
+    auto diagnostic = [&](std::size_t from, std::size_t to, int severity, const std::string& code, const std::string& message) {
+      diagnostics.push_back(
+          {{"range", Range(d.text, from, to)}, {"severity", severity}, {"code", code}, {"source", "lintora"}, {"message", message}});
+    };
     if (d.check.is_object() && d.check.contains("findings")) {
       for (const Json& f : d.check.at("findings")) {
-        const int line = f.value("line", 1) - 1;
-        const std::string text = d.text.Line(line);
-        std::size_t from = static_cast<std::size_t>(std::max(0, f.value("column", 1) - 1));
-        from = std::min(from, text.size());
-        // The finding's word: its letters and digits, or its one character.
-        std::size_t to = from;
-        while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
-                                    text[to] == '$')) {
-          ++to;
+        const std::size_t from = FindingOffset(d, f.value("line", 1LL), f.value("column", 1));
+        std::size_t start = from, to = WordEnd(text, from);
+        const std::string kind = f.value("kind", "");
+        if (kind == "undefined-line") {
+          // The number the keyword names, not the keyword.
+          std::size_t digits = to;
+          while (digits < text.size() && text[digits] == ' ') ++digits;
+          if (digits < text.size() && IsDigit(static_cast<unsigned char>(text[digits])) && !IsDigit(static_cast<unsigned char>(text[from]))) {
+            start = digits;
+            to = WordEnd(text, digits);
+          }
         }
-        if (to == from && to < text.size()) ++to;
-        const std::size_t start = d.text.LineStart(line);
-        diagnostics.push_back({{"range", Range(d.text, start + from, start + to)},
-                               {"severity", f.value("severity", "warning") == "error" ? 1 : 2},
-                               {"code", f.value("kind", "")},
-                               {"source", "lintora"},
-                               {"message", f.value("message", "")}});
+        diagnostic(start, to, f.value("severity", "warning") == "error" ? 1 : 2, kind, f.value("message", ""));
       }
     }
     if (d.check.is_object() && d.check.contains("problem") && d.check.at("problem").is_object()) {
+      // The check itself refused the readable text (a program too big, say).
       const Json& p = d.check.at("problem");
+      d.readable.refused.push_back({std::max(1LL, p.value("line", 1LL)), ""});
       std::string message = p.value("message", "");
       const std::size_t error = message.find(": error: ");
       if (error != std::string::npos) message = message.substr(error + 9);
-      message = message.substr(0, message.find('\n'));  // the error alone, not the summary after it
-      const int line = std::max(0, static_cast<int>(p.value("line", 1LL)) - 1);
-      const std::size_t start = d.text.LineStart(line);
-      const std::string text = d.text.Line(line);
-      // Where the checker names a place (an undefined label's @): from there to the next blank.
-      std::size_t from = 0, to = text.size();
-      if (p.value("column", 0LL) > 0) {
-        from = std::min(static_cast<std::size_t>(p.value("column", 0LL) - 1), text.size());
-        to = std::min(text.find(' ', from + 1), text.size());
-      }
-      diagnostics.push_back({{"range", Range(d.text, start + from, start + to)},
-                             {"severity", 1},
-                             {"code", "lintora"},
-                             {"source", "lintora"},
-                             {"message", message}});
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      d.readable.refused.back().message = message;
     }
-    if (!d.run.is_null()) diagnostics.push_back(d.run);
+    for (const RefusedLine& refused : d.readable.refused) {
+      // The line's first word: its number, or what stands where one should.
+      std::size_t from = ReaderLineStart(text, refused.line);
+      while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) ++from;
+      diagnostic(from, WordEnd(text, from), 1, "lintora", refused.message);
+    }
+    if (d.header.line > 0 && !d.header.refused.empty()) {
+      const std::size_t from = ReaderLineStart(text, d.header.line);
+      std::size_t to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      if (to > from && text[to - 1] == '\r') --to;
+      diagnostic(from, to, 1, "header", "lintora would refuse this command line, so the editor's settings hold: " + d.header.refused);
+    }
     Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnostics}});
   }
 
-  // A lens on the first line that runs the document on its machine.
-  Json CodeLenses(const std::string& uri, const Document& d) const {
-    const DocumentSettings settings = SettingsOf(d.text.Bytes(), editor);
-    const std::string title = settings.machine == Machine::kGenie ? "Run on the Colour Genie" : "Run on the Laser";
-    return Json::array({{{"range", Range(d.text, 0, 0)},
-                         {"command", {{"title", title}, {"command", kRunCommand}, {"arguments", {uri, true}}}}}});
-  }
-
-  // lintora.run (uri, headless, seconds): runs the document headless on its
-  // machine in MAME, puts a diagnostic of kind run where the machine
-  // stopped, and tells the client the screen.
-  void RunDocument(const Json& id, const Json& arguments) {
-    const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
-    const auto found = documents.find(uri);
-    if (found == documents.end()) return AnswerError(id, -32602, "run: the document is not open");
-    if (arguments.size() > 1 && arguments[1].is_boolean() && !arguments[1].get<bool>()) {
-      return AnswerError(id, -32602, "run: the server runs a document headless; the editor starts lintora-run FILE for a window");
-    }
-#if defined(__EMSCRIPTEN__)
-    return AnswerError(id, -32603, "run: this language server cannot start MAME");
-#else
-    Document& d = found->second;
-    const DocumentSettings settings = SettingsOf(d.text.Bytes(), editor);
-    const std::string text = d.text.Bytes();
-    RunRequest request;
-    request.input = PathOfUri(uri);
-    request.shown = request.input;
-    request.text = &text;
-    request.rules.machine = settings.machine;
-    request.rules.labels = settings.labels;
-    request.rules.as_typed = settings.as_typed;
-    request.rules.first_line = settings.first_line;
-    request.rules.step = settings.step;
-    request.machine_given = true;
-    request.rompath = rompath;
-    request.mame = mame;
-    request.headless = true;
-    if (arguments.size() > 2 && arguments[2].is_number() && arguments[2].get<double>() >= 1) {
-      request.seconds = arguments[2].get<double>();
-    }
-    RunReport report;
-    try {
-      report = RunOnMachine(request, nullptr);
-    } catch (const FatalError& error) {
-      std::string message = error.what();
-      while (!message.empty() && message.back() == '\n') message.pop_back();
-      Notify("window/showMessage", {{"type", 1}, {"message", message}});
-      return AnswerError(id, -32603, "run: " + message);
-    }
-    std::string said = report.diagnostic;
-    while (!said.empty() && said.back() == '\n') said.pop_back();
-    std::string screen;
-    for (const std::string& row : report.screen) screen += row + "\n";
-    d.run = nullptr;
-    if (report.input_line > 0) {
-      const int line = static_cast<int>(report.input_line) - 1;
-      const std::size_t start = d.text.LineStart(line);
-      const std::size_t from = std::min(static_cast<std::size_t>(std::max(0, report.column - 1)), d.text.Line(line).size());
-      d.run = {{"range", Range(d.text, start + from, start + d.text.Line(line).size())},
-               {"severity", report.end == RunEnd::kStopped ? 1 : 2},
-               {"code", "run"},
-               {"source", "lintora"},
-               {"message", report.what}};
-    }
-    Publish(uri);
-    Notify("window/showMessage", {{"type", report.status == 0 ? 3 : report.end == RunEnd::kStopped ? 1 : 2},
-                                  {"message", said + "\n\n" + screen}});
-    Json rows = Json::array();
-    for (const std::string& row : report.screen) rows.push_back(row);
-    Answer(id, {{"status", report.status},
-                {"system", report.system},
-                {"message", report.message},
-                {"basicLine", report.basic_line},
-                {"line", report.input_line > 0 ? Json(report.input_line - 1) : Json(nullptr)},
-                {"said", said},
-                {"screen", rows}});
-#endif
-  }
-
-  Document* Find(const Json& params) {
-    const std::string uri = params.contains("textDocument") ? params.at("textDocument").value("uri", "") : "";
-    const auto found = documents.find(uri);
-    return found == documents.end() ? nullptr : &found->second;
-  }
   ProgramIndex& Index(Document& d) {
     if (!d.indexed) {
-      d.index = IndexProgram(d.text.Bytes(), d.settings);
+      d.index = IndexProgram(d.readable, d.settings);
       d.indexed = true;
     }
     return d.index;
+  }
+
+  // Renaming and renumbering edit the text as lintora reads it: not while it refuses a line.
+  void NeedWhole(const Document& d) const {
+    if (d.readable.refused.empty()) return;
+    const RefusedLine& r = d.readable.refused.front();
+    throw Refused{"input line " + std::to_string(r.line) + " is refused (" + r.message + "): mend it first"};
   }
 
   // The edits of lintora-check's fixes within bytes [from, to) of the text.
@@ -276,7 +230,8 @@ struct LanguageServer::Impl {
     Json edits = Json::array();
     if (!d.check.is_object() || !d.check.contains("edits")) return edits;
     for (const Json& e : d.check.at("edits")) {
-      const auto offset = e.value("offset", std::size_t{0});
+      const std::size_t readable_offset = e.value("offset", std::size_t{0});
+      const std::size_t offset = d.readable.Original(readable_offset);
       if (offset < from || offset >= to) continue;
       std::string insert;
       for (const Json& b : e.at("insert")) insert += static_cast<char>(b.get<int>());
@@ -297,12 +252,13 @@ struct LanguageServer::Impl {
       }
       return false;
     };
-    const int first = params.at("range").at("start").value("line", 0);
-    const int last = params.at("range").at("end").value("line", first);
+    const int first = params.at("range").at("start").at("line").get<int>();
+    const int last = params.at("range").at("end").at("line").get<int>();
     std::set<int> lines;
     if (d.check.is_object() && d.check.contains("findings")) {
       for (const Json& f : d.check.at("findings")) {
-        const int line = f.value("line", 1) - 1;
+        const std::size_t at = FindingOffset(d, f.value("line", 1LL), f.value("column", 1));
+        const int line = d.text.Position(at).line;
         if (!asked("quickfix") || line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
         lines.insert(line);
         const Json edits = Edits(d, d.text.LineStart(line), d.text.LineStart(line + 1));
@@ -323,67 +279,70 @@ struct LanguageServer::Impl {
     return actions;
   }
 
-  // What stands at `offset`: a line's number or a name of one, a label or a name of one.
-  struct Spot {
-    int number = -1;         // the line number it is or names
+  // What stands at `offset`: a line's number or a name of one, a label (its
+  // '@' too) or a name of one.
+  struct Target {
+    int number = -1;  // the line number it is or names
     const LabelUse* label = nullptr;
     std::uint64_t offset = 0;
     std::size_t length = 0;
   };
-  static bool Within(const SourceSpan& s, std::size_t offset) { return offset >= s.offset && offset <= s.offset + s.length && s.length > 0; }
-  Spot SpotAt(ProgramIndex& index, std::size_t offset) const {
-    Spot spot;
+  static bool Covers(const SourceSpan& s, std::size_t offset, std::size_t before = 0) {
+    return s.length > 0 && offset + before >= s.offset && offset <= s.offset + s.length;
+  }
+  Target TargetAt(ProgramIndex& index, std::size_t offset) const {
     for (const ProgramLine& l : index.lines.lines) {
-      if (Within(l.at, offset)) return {l.number, nullptr, l.at.offset, l.at.length};
+      if (Covers(l.at, offset)) return {l.number, nullptr, l.at.offset, l.at.length};
     }
     for (const LineName& n : index.lines.names) {
-      if (Within(n.at, offset)) return {n.number, nullptr, n.at.offset, n.at.length};
+      if (Covers(n.at, offset)) return {n.number, nullptr, n.at.offset, n.at.length};
     }
     for (const LabelUse& use : index.labels) {
-      if (Within(use.defined, offset)) return {-1, &use, use.defined.offset, use.defined.length};
+      if (Covers(use.defined, offset, 1)) return {-1, &use, use.defined.offset, use.defined.length};
       for (const SourceSpan& s : use.named) {
-        if (Within(s, offset)) return {-1, &use, s.offset, s.length};
+        if (Covers(s, offset, 1)) return {-1, &use, s.offset, s.length};
       }
     }
-    return spot;
+    return {};
   }
   Json Location(const std::string& uri, const Document& d, const SourceSpan& s) const {
     return {{"uri", uri}, {"range", Range(d.text, s.offset, s.offset + s.length)}};
   }
+  std::size_t OffsetOf(const Document& d, const Json& params) const { return d.text.Offset(PositionOf(params.at("position"))); }
 
   Json Definition(const std::string& uri, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
-    if (spot.label != nullptr) return Location(uri, d, spot.label->defined);
+    const Target target = TargetAt(index, OffsetOf(d, params));
+    if (target.label != nullptr) return Location(uri, d, target.label->defined);
     for (const ProgramLine& l : index.lines.lines) {
-      if (l.number == spot.number) return Location(uri, d, l.at);
+      if (l.number == target.number) return Location(uri, d, l.at);
     }
     return nullptr;
   }
 
   Json References(const std::string& uri, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
+    const Target target = TargetAt(index, OffsetOf(d, params));
     const bool declaration = params.contains("context") && params.at("context").value("includeDeclaration", false);
     Json locations = Json::array();
-    if (spot.label != nullptr) {
-      if (declaration) locations.push_back(Location(uri, d, spot.label->defined));
-      for (const SourceSpan& s : spot.label->named) locations.push_back(Location(uri, d, s));
+    if (target.label != nullptr) {
+      if (declaration) locations.push_back(Location(uri, d, target.label->defined));
+      for (const SourceSpan& s : target.label->named) locations.push_back(Location(uri, d, s));
       return locations;
     }
-    if (spot.number < 0) return locations;
+    if (target.number < 0) return locations;
     if (declaration) {
       for (const ProgramLine& l : index.lines.lines) {
-        if (l.number == spot.number) locations.push_back(Location(uri, d, l.at));
+        if (l.number == target.number) locations.push_back(Location(uri, d, l.at));
       }
     }
     for (const LineName& n : index.lines.names) {
-      if (n.number == spot.number) locations.push_back(Location(uri, d, n.at));
+      if (n.number == target.number) locations.push_back(Location(uri, d, n.at));
     }
     return locations;
   }
 
-  Json Symbols(Document& d) {
+  Json Symbols(const std::string&, Document& d, const Json&) {
     ProgramIndex& index = Index(d);
     Json symbols = Json::array();
     Json* section = nullptr;
@@ -394,7 +353,8 @@ struct LanguageServer::Impl {
     for (const ProgramLine& l : index.lines.lines) {
       const std::string statement = d.text.Bytes().substr(l.statement.offset, l.statement.length);
       const std::string upper = Lower(statement.substr(0, 3));
-      Json line = symbol(std::to_string(l.number) + " " + statement.substr(0, 40), 16, l.at, l.statement.offset + l.statement.length);
+      const std::size_t end = l.statement.offset + l.statement.length;
+      Json line = symbol(std::to_string(l.number) + " " + Cut(statement, 40), 16, l.at, end);
       if (upper == "rem" || (!statement.empty() && statement[0] == '\'')) {
         // A comment line opens a section of the lines after it.
         line.at("kind") = 3;
@@ -404,6 +364,7 @@ struct LanguageServer::Impl {
       }
       if (section != nullptr) {
         (*section).at("children").push_back(line);
+        (*section).at("range").at("end") = line.at("range").at("end");
       } else {
         symbols.push_back(line);
       }
@@ -415,93 +376,133 @@ struct LanguageServer::Impl {
     return symbols;
   }
 
-  // A rename's edits, or an error's message in `refused`.
-  Json Rename(const std::string& uri, Document& d, const Json& params, std::string& refused) {
-    ProgramIndex& index = Index(d);
-    const Spot spot = SpotAt(index, d.text.Offset(PositionOf(params.at("position"))));
-    const std::string name = params.value("newName", "");
-    Json edits = Json::array();
-    if (spot.label != nullptr) {
-      bool good = !name.empty() && IsLetter(static_cast<unsigned char>(name[0]));
-      for (const char c : name) good = good && (IsLetter(static_cast<unsigned char>(c)) || IsDigit(static_cast<unsigned char>(c)) || c == '_');
-      if (!good) {
-        refused = "a label's name is a letter, then letters, digits and _";
-        return nullptr;
+  // Why `name` cannot be a label lintora reads everywhere, or "".
+  std::string LabelNameFault(const Document& d, const std::string& name) const {
+    bool good = !name.empty() && IsLetter(static_cast<unsigned char>(name[0]));
+    for (const char c : name) good = good && (IsLetter(static_cast<unsigned char>(c)) || IsDigit(static_cast<unsigned char>(c)) || c == '_');
+    if (!good) return "a label's name is a letter, then letters, digits and _";
+    if (name.size() > static_cast<std::size_t>(kMaxLabelLength)) {
+      return "@" + name + " is " + std::to_string(name.size()) + " characters long: a label's name has at most " +
+             std::to_string(kMaxLabelLength);
+    }
+    // A keyword inside the name is read as the keyword where the label is named.
+    const std::string lower = Lower(name);
+    for (int code = kFirstCode; code < kFirstCode + kKeywordRowCount; ++code) {
+      if (code > kLastCode && code < kFirstExtended) continue;
+      if (code >= kFirstExtended && d.settings.machine != Machine::kGenie) continue;
+      const std::string word = Lower(MainSpelling(code));
+      if (word.empty() || !IsLetter(static_cast<unsigned char>(word[0]))) continue;
+      if (lower.find(word) != std::string::npos) {
+        return "@" + name + " holds the keyword " + Spelling(code, d.settings.machine) + ", which a reference of it would be read as";
       }
-      for (const LabelUse& other : index.labels) {
-        if (&other != spot.label && Lower(other.name) == Lower(name)) {
-          refused = "@" + name + " is a label of the program already";
-          return nullptr;
+    }
+    return "";
+  }
+
+  // The names of lines the program does not have, kept as they are.
+  static void KeepMissing(const ProgramLines& lines, Renumbering& renumbering) {
+    std::set<int> numbers;
+    for (const ProgramLine& l : lines.lines) numbers.insert(l.number);
+    for (const LineName& n : lines.names) {
+      if (numbers.count(n.number) != 0) continue;
+      for (const auto& [old_number, new_number] : renumbering) {
+        if (new_number == n.number && numbers.count(old_number) != 0) {
+          throw Refused{"line " + std::to_string(n.line) + " names line " + std::to_string(n.number) +
+                        ", which the program does not have: line " + std::to_string(old_number) + " numbered " +
+                        std::to_string(n.number) + " would become the line it names"};
         }
       }
-      edits.push_back({{"range", Range(d.text, spot.label->defined.offset, spot.label->defined.offset + spot.label->defined.length)},
-                       {"newText", name}});
-      for (const SourceSpan& s : spot.label->named) {
-        edits.push_back({{"range", Range(d.text, s.offset, s.offset + s.length)}, {"newText", name}});
+      renumbering.emplace(n.number, n.number);
+    }
+  }
+
+  std::string RenumberedText(const Document& d, const ProgramLines& lines, const Renumbering& renumbering) const {
+    try {
+      return Renumbered(d.text.Bytes(), d.settings.machine, lines, renumbering, false, d.settings.as_typed);
+    } catch (const FatalError& error) {
+      std::string why = error.what();
+      while (!why.empty() && why.back() == '\n') why.pop_back();
+      throw Refused{why};
+    }
+  }
+
+  // What a rename at `params` renames: the target, or a refusal.
+  Target RenameTarget(Document& d, const Json& params) {
+    NeedWhole(d);
+    const Target target = TargetAt(Index(d), OffsetOf(d, params));
+    if (target.label == nullptr && target.number < 0) throw Refused{"no line number or label stands here"};
+    return target;
+  }
+
+  Json PrepareRename(const std::string&, Document& d, const Json& params) {
+    const Target target = RenameTarget(d, params);
+    return {{"range", Range(d.text, target.offset, target.offset + target.length)},
+            {"placeholder", target.label != nullptr ? target.label->name : std::to_string(target.number)}};
+  }
+
+  Json Rename(const std::string& uri, Document& d, const Json& params) {
+    const Target target = RenameTarget(d, params);
+    ProgramIndex& index = Index(d);
+    const std::string name = params.at("newName").get<std::string>();
+    Json edits = Json::array();
+    auto edit = [&](const SourceSpan& s, const std::string& with) {
+      edits.push_back({{"range", Range(d.text, s.offset, s.offset + s.length)}, {"newText", with}});
+    };
+    if (target.label != nullptr) {
+      const std::string fault = LabelNameFault(d, name);
+      if (!fault.empty()) throw Refused{fault};
+      for (const LabelUse& other : index.labels) {
+        if (&other != target.label && other.name == name) throw Refused{"@" + name + " is a label of the program already"};
       }
+      edit(target.label->defined, name);
+      for (const SourceSpan& s : target.label->named) edit(s, name);
       return {{"changes", {{uri, edits}}}};
     }
-    if (spot.number < 0) {
-      refused = "no line number or label stands here";
-      return nullptr;
-    }
+    const int lowest = d.settings.as_typed ? 0 : 1;
+    const int highest = d.settings.as_typed ? kMaxTypedLineNumber : kMaxLineNumber;
     char* end = nullptr;
     const long value = std::strtol(name.c_str(), &end, 10);
-    if (name.empty() || *end != '\0' || value < 1 || value > kMaxLineNumber) {
-      refused = "a line number is a number from 1 to 9,999";
-      return nullptr;
+    if (name.empty() || *end != '\0' || value < lowest || value > highest) {
+      throw Refused{"a line number is a number from " + std::to_string(lowest) + " to " + std::to_string(highest)};
     }
     const auto& lines = index.lines.lines;
-    const auto at = std::find_if(lines.begin(), lines.end(), [&](const ProgramLine& l) { return l.number == spot.number; });
-    if (at == lines.end()) {
-      refused = "the program has no line " + std::to_string(spot.number);
-      return nullptr;
-    }
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const ProgramLine& l) { return l.number == target.number; });
+    if (at == lines.end()) throw Refused{"the program has no line " + std::to_string(target.number)};
     Renumbering renumbering;
     for (const ProgramLine& l : lines) {
-      if (l.number == value && l.number != spot.number) {
-        refused = "line " + std::to_string(value) + " is in use";
-        return nullptr;
-      }
-      renumbering[l.number] = l.number == spot.number ? static_cast<int>(value) : l.number;
+      if (l.number == value && l.number != target.number) throw Refused{"line " + std::to_string(value) + " is in use"};
+      renumbering[l.number] = l.number == target.number ? static_cast<int>(value) : l.number;
     }
-    const int before = at == lines.begin() ? 0 : (at - 1)->number;
-    const int after = at + 1 == lines.end() ? kMaxLineNumber + 1 : (at + 1)->number;
+    const int before = at == lines.begin() ? lowest - 1 : (at - 1)->number;
+    const int after = at + 1 == lines.end() ? highest + 1 : (at + 1)->number;
     if (value <= before || value >= after) {
-      refused = "line " + std::to_string(value) + " would stand out of order, between lines " + std::to_string(before) +
-                " and " + (after > kMaxLineNumber ? std::string("the end") : std::to_string(after));
-      return nullptr;
+      throw Refused{"line " + std::to_string(value) + " would stand out of order, between lines " +
+                    (before < lowest ? std::string("the start") : std::to_string(before)) + " and " +
+                    (after > highest ? std::string("the end") : std::to_string(after))};
     }
-    try {
-      Renumbered(d.text.Bytes(), d.settings.machine, index.lines, renumbering, true);
-    } catch (const FatalError& error) {
-      refused = error.what();
-      return nullptr;
-    }
-    edits.push_back({{"range", Range(d.text, at->at.offset, at->at.offset + at->at.length)}, {"newText", std::to_string(value)}});
+    KeepMissing(index.lines, renumbering);
+    RenumberedText(d, index.lines, renumbering);  // refused where renumbering refuses
+    edit(at->at, std::to_string(value));
     for (const LineName& n : index.lines.names) {
-      if (n.number == spot.number) {
-        edits.push_back({{"range", Range(d.text, n.at.offset, n.at.offset + n.at.length)}, {"newText", std::to_string(value)}});
-      }
+      if (n.number == target.number) edit(n.at, std::to_string(value));
     }
     return {{"changes", {{uri, edits}}}};
   }
 
-  // Renumbers the whole document; an error's message in `refused`.
-  Json RenumberEdit(const std::string& uri, Document& d, int first, int step, std::string& refused) {
-    if (d.settings.labels) {
-      refused = "a labels program has no line numbers: lintora numbers it (First line, Step)";
-      return nullptr;
-    }
+  // Renumbers the whole document.
+  Json RenumberEdit(const std::string& uri, Document& d, int first, int step) {
+    if (d.settings.labels) throw Refused{"a labels program has no line numbers: lintora numbers it (First line, Step)"};
+    NeedWhole(d);
+    const ProgramLines& lines = Index(d).lines;
+    Renumbering renumbering;
     try {
-      const ProgramLines lines = ReadProgramLines(d.text.Bytes(), d.settings.machine);
-      const std::string renumbered = Renumbered(d.text.Bytes(), d.settings.machine, lines, NumberFrom(lines, first, step), false);
-      return {{"changes", {{uri, Json::array({{{"range", Range(d.text, 0, d.text.Bytes().size())}, {"newText", renumbered}}})}}}};
+      renumbering = NumberFrom(lines, first, step);
     } catch (const FatalError& error) {
-      refused = error.what();
-      while (!refused.empty() && refused.back() == '\n') refused.pop_back();
-      return nullptr;
+      throw Refused{error.what()};
     }
+    KeepMissing(lines, renumbering);
+    const std::string renumbered = RenumberedText(d, lines, renumbering);
+    return {{"changes", {{uri, Json::array({{{"range", Range(d.text, 0, d.text.Bytes().size())}, {"newText", renumbered}}})}}}};
   }
 
   const KeywordSpan* KeywordAt(ProgramIndex& index, std::size_t offset) const {
@@ -512,7 +513,7 @@ struct LanguageServer::Impl {
   }
 
   // What stands at the address written after PEEK( or POKE at `at`, where it is known.
-  std::string AddressNote(const Document& d, std::size_t at) const {
+  std::string AddressNote(const Document& d, std::size_t at, Access access) const {
     const std::string& text = d.text.Bytes();
     while (at < text.size() && (text[at] == ' ' || text[at] == '(')) ++at;
     const bool negative = at < text.size() && text[at] == '-';
@@ -526,6 +527,7 @@ struct LanguageServer::Impl {
     if (digits == 0) return "";
     const long address = negative ? 65536 - value : value;
     for (const AddressFact& fact : kAddressFacts) {
+      if (fact.access != Access::kBoth && fact.access != access) continue;
       if (fact.machine == d.settings.machine && address >= fact.from && address <= fact.to) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%04lX", address);
@@ -535,9 +537,11 @@ struct LanguageServer::Impl {
     return "";
   }
 
-  Json Hover(Document& d, const Json& params) {
+  // What the line its program keeps as `number` is, for hover: its record, or its text.
+  Json Hover(const std::string&, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const std::size_t offset = d.text.Offset(PositionOf(params.at("position")));
+    const std::size_t offset = OffsetOf(d, params);
+    const Machine machine = d.settings.machine;
     std::string text;
     std::size_t from = offset, to = offset;
     if (const KeywordSpan* k = KeywordAt(index, offset)) {
@@ -548,34 +552,52 @@ struct LanguageServer::Impl {
       } else {
         std::snprintf(bytes, sizeof bytes, "%02X", k->code);
       }
-      text = "**" + Spelling(k->code, d.settings.machine) + "**: code " + bytes + " on the " +
-             (d.settings.machine == Machine::kGenie ? "Colour Genie" : "Laser") + "; its LIST shows " +
-             Spelling(k->code, d.settings.machine);
-      const std::string word = Lower(Spelling(k->code, d.settings.machine));
-      for (const KeywordHelp& help : kKeywordHelp) {
-        if (help.word == word) text += ".\n\n" + std::string(help.does);
+      const std::string spelling = Spelling(k->code, machine);
+      text = "**" + spelling + "**: code " + bytes + " on the " + (machine == Machine::kGenie ? "Colour Genie" : "Laser") +
+             (machine != Machine::kGenie && LaserBlanked(k->code) != nullptr
+                  ? "; its table leaves the code blank, so its LIST cuts the line there"
+                  : "; its LIST shows " + spelling);
+      const std::string word = Lower(spelling);
+      if (machine == Machine::kGenie && extended && word == kGenieSoundHelp.word) {
+        text += ".\n\n" + std::string(kGenieSoundHelp.does);
+      } else {
+        for (const KeywordHelp& help : kKeywordHelp) {
+          if (help.word == word) text += ".\n\n" + std::string(help.does);
+        }
       }
       from = k->offset;
       to = k->offset + k->length;
-      if (k->code == CodeOf("peek") || k->code == CodeOf("poke")) text += AddressNote(d, k->offset + k->length);
+      if (k->code == CodeOf("peek")) text += AddressNote(d, to, Access::kRead);
+      if (k->code == CodeOf("poke")) text += AddressNote(d, to, Access::kWrite);
     } else {
-      const Spot spot = SpotAt(index, offset);
+      const Target target = TargetAt(index, offset);
+      if (target.label != nullptr) {
+        text = "@" + target.label->name + ": line " + std::to_string(target.label->line);
+        for (const ProgramLine& l : index.records) {
+          if (l.number != target.label->line) continue;
+          char place[64];
+          std::snprintf(place, sizeof place, ", its record at 0x%04X, %d bytes", l.address, l.size);
+          text += place;
+        }
+        from = target.offset;
+        to = target.offset + target.length;
+      }
       for (const ProgramLine& l : index.records) {
-        if (spot.number < 0 || l.number != spot.number) continue;
-        const bool own = spot.offset == l.at.offset;
+        if (target.number < 0 || l.number != target.number) continue;
+        const bool own = target.offset == l.at.offset;
         char place[64];
         std::snprintf(place, sizeof place, "0x%04X, %d bytes", l.address, l.size);
         text = own ? "line " + std::to_string(l.number) + ": its record at " + place
                    : std::to_string(l.number) + " " + d.text.Bytes().substr(l.statement.offset, l.statement.length);
-        from = spot.offset;
-        to = spot.offset + spot.length;
+        from = target.offset;
+        to = target.offset + target.length;
       }
     }
     if (text.empty()) return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", Range(d.text, from, to)}};
   }
 
-  Json SemanticTokens(Document& d) {
+  Json SemanticTokens(const std::string&, Document& d, const Json&) {
     ProgramIndex& index = Index(d);
     struct Piece {
       std::uint64_t offset;
@@ -634,34 +656,68 @@ struct LanguageServer::Impl {
     return {{"data", data}};
   }
 
-  Json Completion(Document& d, const Json& params) {
+  // True when the text before the cursor (`before`, the partial number taken
+  // off) asks for a line number: after GOTO, GOSUB, THEN, ELSE, RESTORE, RUN,
+  // LIST, or after a comma of ON's list.
+  static bool WantsLineNumber(std::string before) {
+    before = Lower(before);
+    while (!before.empty() && before.back() == ' ') before.pop_back();
+    if (!before.empty() && (before.back() == ',' || before.back() == '-')) {
+      // ON's list (and LIST's range): digits, commas and blanks back to GOTO or GOSUB or LIST.
+      std::size_t at = before.size();
+      while (at > 0 && (IsDigit(static_cast<unsigned char>(before[at - 1])) || before[at - 1] == ',' || before[at - 1] == ' ' ||
+                        before[at - 1] == '-')) {
+        --at;
+      }
+      before.resize(at);
+      if (before.empty()) return false;
+    }
+    for (const char* word : {"goto", "gosub", "then", "else", "restore", "run", "list"}) {
+      const std::string w = word;
+      if (before.size() >= w.size() && before.compare(before.size() - w.size(), w.size(), w) == 0) return true;
+    }
+    return false;
+  }
+
+  Json Completion(const std::string&, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
     const TextPosition p = PositionOf(params.at("position"));
+    const std::size_t offset = d.text.Offset(p);
+    Json items = Json::array();
+    // Nothing in a string or a comment.
+    for (const TextPiece& piece : index.pieces) {
+      const std::uint64_t end = piece.offset + piece.length;
+      if (piece.kind == TextKind::kComment && offset >= piece.offset && offset <= end) return items;
+      const bool closed = piece.length > 1 && d.text.Bytes()[end - 1] == '"';
+      if (piece.kind == TextKind::kString && offset > piece.offset && (offset < end || (offset == end && !closed))) return items;
+    }
     const std::string line = d.text.Line(p.line);
-    const std::size_t at = std::min(d.text.Offset(p) - d.text.LineStart(p.line), line.size());
+    const std::size_t at = std::min(offset - d.text.LineStart(p.line), line.size());
     std::size_t word = at;
     while (word > 0 && (IsLetter(static_cast<unsigned char>(line[word - 1])) || line[word - 1] == '_' ||
                         IsDigit(static_cast<unsigned char>(line[word - 1])))) {
       --word;
     }
-    Json items = Json::array();
     if (word > 0 && line[word - 1] == '@') {
       for (const LabelUse& use : index.labels) items.push_back({{"label", use.name}, {"kind", 18}});
       return items;
     }
-    std::size_t before = word;
-    while (before > 0 && line[before - 1] == ' ') --before;
-    std::size_t start = before;
-    while (start > 0 && IsLetter(static_cast<unsigned char>(line[start - 1]))) --start;
-    const std::string previous = Lower(line.substr(start, before - start));
-    if (previous == "goto" || previous == "gosub" || previous == "then" || previous == "else") {
+    // A number being written, glued to its keyword too (GOTO1).
+    std::size_t digits = at;
+    while (digits > 0 && IsDigit(static_cast<unsigned char>(line[digits - 1]))) --digits;
+    if (WantsLineNumber(line.substr(0, digits))) {
+      if (d.settings.labels) {
+        for (const LabelUse& use : index.labels) items.push_back({{"label", "@" + use.name}, {"kind", 18}});
+        return items;
+      }
       for (const ProgramLine& l : index.lines.lines) {
         items.push_back({{"label", std::to_string(l.number)},
                          {"kind", 18},
-                         {"detail", d.text.Bytes().substr(l.statement.offset, std::min<std::size_t>(l.statement.length, 60))}});
+                         {"detail", Cut(d.text.Bytes().substr(l.statement.offset, l.statement.length), 60)}});
       }
       return items;
     }
+    if (word == at) return items;  // no word begun: a blank is no reason to offer every keyword
     const Machine machine = d.settings.machine;
     for (int code = kFirstCode; code < kFirstCode + kKeywordRowCount; ++code) {
       if (code > kLastCode && code < kFirstExtended) continue;
@@ -674,9 +730,9 @@ struct LanguageServer::Impl {
   }
 
   // The signature of the function or statement whose arguments the cursor stands in.
-  Json SignatureHelp(Document& d, const Json& params) {
+  Json SignatureHelp(const std::string&, Document& d, const Json& params) {
     ProgramIndex& index = Index(d);
-    const std::size_t offset = d.text.Offset(PositionOf(params.at("position")));
+    const std::size_t offset = OffsetOf(d, params);
     const std::size_t line_start = d.text.LineStart(PositionOf(params.at("position")).line);
     // The nearest keyword before the cursor with its arguments open after it.
     const KeywordSpan* keyword = nullptr;
@@ -687,8 +743,12 @@ struct LanguageServer::Impl {
       if (keyword->offset < line_start) return nullptr;
       const std::string word = Lower(Spelling(keyword->code, d.settings.machine));
       const KeywordSignature* signature = nullptr;
-      for (const KeywordSignature& s : kKeywordSignatures) {
-        if (s.word == word) signature = &s;
+      if (d.settings.machine == Machine::kGenie && keyword->code >= kFirstExtended && word == kGenieSoundSignature.word) {
+        signature = &kGenieSoundSignature;
+      } else {
+        for (const KeywordSignature& s : kKeywordSignatures) {
+          if (s.word == word) signature = &s;
+        }
       }
       if (signature == nullptr) continue;
       // Commas at the keyword's own depth, up to the cursor; a closed parenthesis or ':' ends its arguments.
@@ -725,16 +785,21 @@ struct LanguageServer::Impl {
     return nullptr;
   }
 
-  Json InlayHints(Document& d) {
+  Json InlayHints(const std::string&, Document& d, const Json&) {
     Json hints = Json::array();
     if (!d.settings.inlay_hints) return hints;
     ProgramIndex& index = Index(d);
     for (const ProgramLine& l : index.records) {
-      const int line = static_cast<int>(l.at.input_line) - 1;
       char text[64];
       std::snprintf(text, sizeof text, " 0x%04X, %d bytes", l.address, l.size);
-      const TextPosition end = d.text.Position(d.text.LineStart(line) + d.text.Line(line).size());
-      hints.push_back({{"position", {{"line", end.line}, {"character", end.character}}}, {"label", text}, {"paddingLeft", true}});
+      // At the end of the physical line its statement stands on.
+      std::size_t end = d.text.Bytes().find('\n', l.at.offset);
+      if (end == std::string::npos) end = d.text.Bytes().size();
+      if (end > l.at.offset && d.text.Bytes()[end - 1] == '\r') --end;
+      const TextPosition at = d.text.Position(end);
+      std::string label = text;
+      if (d.settings.labels) label = " line " + std::to_string(l.number) + "," + label;
+      hints.push_back({{"position", {{"line", at.line}, {"character", at.character}}}, {"label", label}, {"paddingLeft", true}});
     }
     if (!index.records.empty()) {
       // After the last line: the room left on each memory of the machine.
@@ -752,126 +817,183 @@ struct LanguageServer::Impl {
     return hints;
   }
 
-  void Handle(const Json& message, bool& shut_down, bool& exited) {
-    const std::string method = message.value("method", "");
-    const bool request = message.contains("id") && !method.empty();
-    const Json id = request ? message.at("id") : Json();
-    const Json params = message.contains("params") ? message.at("params") : Json::object();
-    if (method.empty()) return;  // an answer to a request of ours
-    if (method == "initialize") {
-      if (params.contains("initializationOptions")) TakeSettings(params.at("initializationOptions"));
-      Json legend_types = Json::array(), legend_modifiers = Json::array();
-      for (const char* type : kTokenTypes) legend_types.push_back(type);
-      for (const char* modifier : kTokenModifiers) legend_modifiers.push_back(modifier);
-      Answer(id, {{"capabilities",
-                   {{"positionEncoding", "utf-16"},
-                    {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-                    {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
-                    {"definitionProvider", true},
-                    {"referencesProvider", true},
-                    {"documentSymbolProvider", true},
-                    {"renameProvider", true},
-                    {"hoverProvider", true},
-                    {"completionProvider", {{"triggerCharacters", {"@", " "}}}},
-                    {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
-                    {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}}, {"full", true}}},
-                    {"inlayHintProvider", true},
-                    {"codeLensProvider", {{"resolveProvider", false}}},
-                    {"executeCommandProvider", {{"commands", {kRenumberCommand, kRunCommand}}}}}},
-                  {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}});
-      return;
+  Json FoldingRanges(const std::string&, Document& d, const Json&) {
+    ProgramIndex& index = Index(d);
+    Json ranges = Json::array();
+    const auto& lines = index.lines.lines;
+    // A REM section: from its comment line to the line before the next.
+    int open = -1, last = -1;
+    auto close = [&](int end) {
+      if (open >= 0 && end > open) ranges.push_back({{"startLine", open}, {"endLine", end}, {"kind", "region"}});
+      open = -1;
+    };
+    for (const ProgramLine& l : lines) {
+      const std::string statement = Lower(d.text.Bytes().substr(l.statement.offset, std::min<std::size_t>(l.statement.length, 3)));
+      const int line = d.text.Position(l.at.offset).line;
+      if (statement == "rem" || (!statement.empty() && statement[0] == '\'')) {
+        close(last);
+        open = line;
+      }
+      last = d.text.Position(l.statement.offset + l.statement.length).line;
     }
-    if (method == "shutdown") {
-      shut_down = true;
-      Answer(id, nullptr);
-      return;
+    close(last);
+    // FOR and its NEXT, by their codes, nested.
+    std::vector<int> fors;
+    for (const KeywordSpan& k : index.keywords) {
+      const int line = d.text.Position(k.offset).line;
+      if (k.code == CodeOf("for")) fors.push_back(line);
+      if (k.code == CodeOf("next") && !fors.empty()) {
+        if (line > fors.back()) ranges.push_back({{"startLine", fors.back()}, {"endLine", line}});
+        fors.pop_back();
+      }
     }
-    if (method == "exit") {
-      exited = true;
-      return;
+    return ranges;
+  }
+
+  // The requests about one open document, by method: adding a request is one entry here.
+  using DocumentRequest = Json (Impl::*)(const std::string& uri, Document& d, const Json& params);
+  const std::map<std::string, DocumentRequest>& DocumentRequests() const {
+    static const std::map<std::string, DocumentRequest> requests = {
+        {"textDocument/codeAction", &Impl::CodeActions},
+        {"textDocument/definition", &Impl::Definition},
+        {"textDocument/references", &Impl::References},
+        {"textDocument/documentSymbol", &Impl::Symbols},
+        {"textDocument/hover", &Impl::Hover},
+        {"textDocument/semanticTokens/full", &Impl::SemanticTokens},
+        {"textDocument/completion", &Impl::Completion},
+        {"textDocument/inlayHint", &Impl::InlayHints},
+        {"textDocument/signatureHelp", &Impl::SignatureHelp},
+        {"textDocument/prepareRename", &Impl::PrepareRename},
+        {"textDocument/rename", &Impl::Rename},
+        {"textDocument/foldingRange", &Impl::FoldingRanges},
+    };
+    return requests;
+  }
+
+  Json Capabilities() const {
+    Json legend_types = Json::array(), legend_modifiers = Json::array();
+    for (const char* type : kTokenTypes) legend_types.push_back(type);
+    for (const char* modifier : kTokenModifiers) legend_modifiers.push_back(modifier);
+    return {{"capabilities",
+             {{"positionEncoding", "utf-16"},
+              {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"documentSymbolProvider", true},
+              {"renameProvider", {{"prepareProvider", true}}},
+              {"hoverProvider", true},
+              {"foldingRangeProvider", true},
+              {"completionProvider", {{"triggerCharacters", {"@", " ", ","}}}},
+              {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
+              {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}}, {"full", true}}},
+              {"inlayHintProvider", true},
+              {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
+            {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}};
+  }
+
+  Json ExecuteCommand(const Json& params) {
+    if (params.value("command", "") != kRenumberCommand) throw Refused{"no such command: " + params.value("command", "")};
+    const Json arguments = params.value("arguments", Json::array());
+    const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
+    const auto found = documents.find(uri);
+    if (found == documents.end()) throw Refused{"renumber: the document is not open: " + uri};
+    const int first = arguments.size() > 1 && arguments[1].is_number_integer() ? arguments[1].get<int>() : 10;
+    const int step = arguments.size() > 2 && arguments[2].is_number_integer() ? arguments[2].get<int>() : 10;
+    if (first < 1 || first > kMaxLineNumber || step < 1 || step > kMaxLineNumber) {
+      throw Refused{"renumber: the first line and the step are numbers from 1 to 9999"};
     }
-    if (method == "initialized") return;
+    Json edit;
+    try {
+      edit = RenumberEdit(uri, found->second, first, step);
+    } catch (const Refused& refused) {
+      throw Refused{"renumber: " + refused.what};
+    }
+    Send({{"jsonrpc", "2.0"}, {"id", "lintora-" + std::to_string(next_request++)}, {"method", "workspace/applyEdit"},
+          {"params", {{"label", "renumber"}, {"edit", edit}}}});
+    return nullptr;
+  }
+
+  // A notification about the documents or the settings.
+  void Notified(const std::string& method, const Json& params) {
     if (method == "workspace/didChangeConfiguration") {
       TakeSettings(params.value("settings", Json::object()));
       for (auto& [uri, document] : documents) Publish(uri);
-      return;
-    }
-    if (method == "textDocument/didOpen") {
+    } else if (method == "textDocument/didOpen") {
       const Json& item = params.at("textDocument");
-      const std::string uri = item.value("uri", "");
+      const std::string uri = item.at("uri").get<std::string>();
       Document& d = documents[uri];
-      d.text = DocumentText(item.value("text", ""));
+      d.text = DocumentText(item.at("text").get<std::string>());
       d.version = item.value("version", 0);
       Publish(uri);
-      return;
-    }
-    if (method == "textDocument/didChange") {
-      const std::string uri = params.at("textDocument").value("uri", "");
+    } else if (method == "textDocument/didChange") {
+      const std::string uri = params.at("textDocument").at("uri").get<std::string>();
       const auto found = documents.find(uri);
       if (found == documents.end()) return;
       Document& d = found->second;
       d.version = params.at("textDocument").value("version", d.version);
-      d.run = nullptr;  // the run's stop was the text before
       for (const Json& change : params.at("contentChanges")) {
         if (change.contains("range")) {
-          d.text.Replace(PositionOf(change.at("range").at("start")), PositionOf(change.at("range").at("end")), change.value("text", ""));
+          d.text.Replace(PositionOf(change.at("range").at("start")), PositionOf(change.at("range").at("end")),
+                         change.at("text").get<std::string>());
         } else {
-          d.text = DocumentText(change.value("text", ""));
+          d.text = DocumentText(change.at("text").get<std::string>());
         }
       }
       Publish(uri);
-      return;
-    }
-    if (method == "textDocument/didClose") {
-      const std::string uri = params.at("textDocument").value("uri", "");
+    } else if (method == "textDocument/didClose") {
+      const std::string uri = params.at("textDocument").at("uri").get<std::string>();
       documents.erase(uri);
       Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
+    }
+  }
+
+  void Handle(const Json& message, bool& shut_down, bool& exited) {
+    const bool request = message.contains("id");
+    const Json id = request ? message.at("id") : Json();
+    if (!message.contains("method")) return;  // an answer to a request of ours
+    if (!message.at("method").is_string() || (request && !id.is_string() && !id.is_number_integer())) {
+      if (request) AnswerError(id.is_string() || id.is_number_integer() ? id : Json(), kInvalidRequest, "not a request: its method or id");
       return;
     }
-    if (method == "workspace/executeCommand" && params.value("command", "") == kRunCommand) {
-      return RunDocument(id, params.value("arguments", Json::array()));
+    const std::string method = message.at("method").get<std::string>();
+    const Json params = message.contains("params") ? message.at("params") : Json::object();
+    if (method == "exit") {
+      exited = true;
+      return;
     }
-    if (method == "workspace/executeCommand") {
-      if (params.value("command", "") != kRenumberCommand) return AnswerError(id, -32602, "no such command");
-      const Json arguments = params.value("arguments", Json::array());
-      const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
-      const auto found = documents.find(uri);
-      if (found == documents.end()) return AnswerError(id, -32602, "renumber: the document is not open");
-      const int first = arguments.size() > 1 && arguments[1].is_number_integer() ? arguments[1].get<int>() : 10;
-      const int step = arguments.size() > 2 && arguments[2].is_number_integer() ? arguments[2].get<int>() : 10;
-      if (first < 1 || first > kMaxLineNumber || step < 1 || step > kMaxLineNumber) {
-        return AnswerError(id, -32602, "renumber: the first line and the step are numbers from 1 to 9,999");
-      }
-      std::string refused;
-      const Json edit = RenumberEdit(uri, found->second, first, step, refused);
-      if (edit.is_null()) return AnswerError(id, -32603, "renumber: " + refused);
-      Send({{"jsonrpc", "2.0"}, {"id", "lintora-" + std::to_string(next_request++)}, {"method", "workspace/applyEdit"},
-            {"params", {{"label", "renumber"}, {"edit", edit}}}});
+    if (shut_down) {
+      if (request) AnswerError(id, kInvalidRequest, "the server is shut down: only exit is taken");
+      return;
+    }
+    if (method == "initialize") {
+      if (!request) return;
+      if (initialized) return AnswerError(id, kInvalidRequest, "initialize was sent already");
+      if (params.contains("initializationOptions")) TakeSettings(params.at("initializationOptions"));
+      initialized = true;
+      return Answer(id, Capabilities());
+    }
+    if (!initialized) {
+      if (request) AnswerError(id, kServerNotInitialized, "initialize comes first");
+      return;
+    }
+    if (method == "shutdown") {
+      shut_down = true;
       return Answer(id, nullptr);
     }
-    Document* d = Find(params);
-    if (d == nullptr) {
-      if (request) AnswerError(id, -32601, "no such method, or the document is not open: " + method);
-      return;
+    if (!request) return Notified(method, params);
+    if (method == "workspace/executeCommand") return Answer(id, ExecuteCommand(params));
+    const auto handler = DocumentRequests().find(method);
+    if (handler == DocumentRequests().end()) return AnswerError(id, kMethodNotFound, "no such method: " + method);
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const auto found = documents.find(uri);
+    if (found == documents.end()) return AnswerError(id, kInvalidParams, "the document is not open: " + uri);
+    try {
+      Answer(id, (this->*(handler->second))(uri, found->second, params));
+    } catch (const Refused& refused) {
+      const std::string what = method.substr(method.find('/') + 1);
+      AnswerError(id, kRequestFailed, (what == "prepareRename" ? std::string("rename") : what) + ": " + refused.what);
     }
-    const std::string uri = params.at("textDocument").value("uri", "");
-    if (method == "textDocument/codeAction") return Answer(id, CodeActions(uri, *d, params));
-    if (method == "textDocument/definition") return Answer(id, Definition(uri, *d, params));
-    if (method == "textDocument/references") return Answer(id, References(uri, *d, params));
-    if (method == "textDocument/documentSymbol") return Answer(id, Symbols(*d));
-    if (method == "textDocument/hover") return Answer(id, Hover(*d, params));
-    if (method == "textDocument/semanticTokens/full") return Answer(id, SemanticTokens(*d));
-    if (method == "textDocument/completion") return Answer(id, Completion(*d, params));
-    if (method == "textDocument/inlayHint") return Answer(id, InlayHints(*d));
-    if (method == "textDocument/codeLens") return Answer(id, CodeLenses(uri, *d));
-    if (method == "textDocument/signatureHelp") return Answer(id, SignatureHelp(*d, params));
-    if (method == "textDocument/rename") {
-      std::string refused;
-      const Json edit = Rename(uri, *d, params, refused);
-      if (edit.is_null()) return AnswerError(id, -32603, "rename: " + refused);
-      return Answer(id, edit);
-    }
-    if (request) AnswerError(id, -32601, "no such method: " + method);
   }
 };
 
@@ -881,20 +1003,25 @@ LanguageServer::~LanguageServer() = default;
 std::vector<std::string> LanguageServer::Handle(const std::string& message) {
   impl_->out.clear();
   const Json parsed = Json::parse(message, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    impl_->Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "not a JSON object"}}}});
+  if (parsed.is_discarded()) {
+    impl_->Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", kParseError}, {"message", "not JSON"}}}});
+    return impl_->out;
+  }
+  if (!parsed.is_object()) {
+    impl_->Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", kInvalidRequest}, {"message", "not a JSON object"}}}});
     return impl_->out;
   }
   try {
     impl_->Handle(parsed, shut_down_, exited_);
+  } catch (const Refused& refused) {
+    if (parsed.contains("id")) impl_->AnswerError(parsed.at("id"), kRequestFailed, refused.what);
   } catch (const Json::exception& error) {
-    if (parsed.contains("id")) impl_->AnswerError(parsed.at("id"), -32602, std::string("bad parameters: ") + error.what());
+    if (parsed.contains("id")) impl_->AnswerError(parsed.at("id"), kInvalidParams, std::string("bad parameters: ") + error.what());
   }
   return impl_->out;
 }
 
 int RunLintoraLsp(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  (void)err;
   constexpr const char* kProgram = "lintora-lsp";
   const Arguments args = ScanArguments(kProgram, argc, argv, {{'h', "help"}, {'s', "stdio", false, true}}, 2);
   bool help = false;
@@ -903,18 +1030,17 @@ int RunLintoraLsp(int argc, const char* const* argv, std::FILE* out, std::FILE* 
                           "usage: lintora-lsp [--stdio]\n"
                           "  A language server (LSP 3.17) on standard input and output: lintora-check's\n"
                           "  findings and fixes, line numbers and labels to go to, find and rename,\n"
-                          "  renumbering (the command lintora.renumber: uri, first line, step), running\n"
-                          "  on the machine in MAME (lintora.run: uri; a code lens), hover,\n"
-                          "  semantic tokens, completion and inlay hints. The machine and mode come from\n"
-                          "  a header comment (# lintora -t 2 -l --as-typed), else from the editor's\n"
-                          "  settings (machine, labels, asTyped, firstLine, step, inlayHints).\n"
+                          "  renumbering (the command lintora.renumber: uri, first line, step), hover,\n"
+                          "  semantic tokens, completion, folding and inlay hints. The machine and mode\n"
+                          "  come from a header comment (# lintora -t 2 -l --as-typed), else from the\n"
+                          "  editor's settings (machine, labels, asTyped, firstLine, step, inlayHints).\n"
                           "  -h, --help  show this help; --version  show the version\n",
                           kProgram, out)) {
     return 0;
   }
   LanguageServer server;
   std::string body;
-  while (!server.Exited() && ReadMessage(stdin, body)) {
+  while (!server.Exited() && ReadMessage(stdin, body, err)) {
     for (const std::string& message : server.Handle(body)) WriteMessage(out, message);
   }
   return server.Exited() ? server.ExitStatus() : 1;

@@ -1,35 +1,71 @@
 #include "lsp/settings.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <sstream>
+#include <vector>
+
+#include "base/fatal.h"
+#include "lintora/options.h"
 
 namespace lintora {
+namespace {
 
-DocumentSettings SettingsOf(const std::string& text, DocumentSettings editor) {
+// lintora's command line `words` (its name first) read as lintora reads it
+// into `told`; lintora's message where it would refuse them.
+std::string ReadCommandLine(std::vector<std::string> words, DocumentSettings& told) {
+  for (int tries = 0; tries < 2; ++tries) {
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    Settings settings;
+    settings.rules.machine = Machine::kLaser;
+    std::FILE* usage = std::tmpfile();  // the usage text lintora would print goes nowhere
+    try {
+      ParseOptions(settings, static_cast<int>(words.size()), argv.data(), usage != nullptr ? usage : stderr);
+      if (usage != nullptr) std::fclose(usage);
+      told.machine = settings.rules.machine;
+      told.labels = settings.rules.labels;
+      told.as_typed = settings.rules.as_typed;
+      told.first_line = settings.rules.first_line;
+      told.step = settings.rules.step;
+      return "";
+    } catch (const FatalError& error) {
+      if (usage != nullptr) std::fclose(usage);
+      std::string message = error.what();
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      if (!message.empty()) return message;
+      // The usage text: no input file named, or more than one.
+      if (tries == 0) words.push_back("program.bas");
+    }
+  }
+  return "lintora takes one input file";
+}
+
+}  // namespace
+
+DocumentSettings SettingsOf(const std::string& text, DocumentSettings editor, HeaderComment* header) {
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line) && !line.empty() && line[0] == '#';) {
+  LineCount number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines before the header
+    if (line[0] != '#') break;
     std::istringstream words(line.substr(1));
     std::string word;
-    while (words >> word && word != "lintora") {
-    }
-    if (word != "lintora") continue;
+    if (!(words >> word) || word != "lintora") continue;
     // The command line that converts the file says how.
+    std::vector<std::string> command = {"lintora"};
+    while (words >> word) command.push_back(word);
     DocumentSettings told = editor;
     told.machine = Machine::kLaser;
     told.labels = false;
     told.as_typed = false;
-    while (words >> word) {
-      if (word == "-l") told.labels = true;
-      if (word == "--as-typed") told.as_typed = true;
-      std::string value;
-      if ((word == "-t" || word == "-s" || word == "-i") && words >> value) {
-        const int n = std::atoi(value.c_str());
-        if (word == "-t") told.machine = n == 2 ? Machine::kGenie : Machine::kLaser;
-        if (word == "-s") told.first_line = n;
-        if (word == "-i" && n > 0) told.step = n;
-      }
-    }
-    return told;
+    told.first_line = 10;
+    told.step = 2;
+    const std::string refused = ReadCommandLine(command, told);
+    if (header != nullptr) *header = {number, refused};
+    return refused.empty() ? told : editor;
   }
   return editor;
 }

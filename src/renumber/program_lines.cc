@@ -127,10 +127,11 @@ namespace {
 
 // Reads the source that `source` holds, or that `kept` (the same string)
 // gathers as it is read from `fd`.
-ProgramLines ReadLines(const std::string& source, Machine machine, int fd = -1, std::string* kept = nullptr) {
+ProgramLines ReadLines(const std::string& source, Machine machine, bool as_typed, int fd = -1, std::string* kept = nullptr) {
   ProgramLines program;
   std::unique_ptr<Conversion> conversion(new Conversion);
   conversion->rules.machine = machine;
+  conversion->rules.as_typed = as_typed;
   conversion->warnings = Warnings(nullptr);
   LineGatherer gatherer(source, machine, program);
   conversion->observer = &gatherer;
@@ -146,11 +147,13 @@ ProgramLines ReadLines(const std::string& source, Machine machine, int fd = -1, 
 
 }  // namespace
 
-ProgramLines ReadProgramLines(const std::string& source, Machine machine) { return ReadLines(source, machine); }
+ProgramLines ReadProgramLines(const std::string& source, Machine machine, bool as_typed) {
+  return ReadLines(source, machine, as_typed);
+}
 
 ProgramLines ReadProgramLinesFrom(int fd, Machine machine, std::string& source) {
   source.clear();
-  ProgramLines program = ReadLines(source, machine, fd, &source);
+  ProgramLines program = ReadLines(source, machine, false, fd, &source);
   // The rest, after a Ctrl-Z that ended the reading: renumbering keeps it.
   char block[kIoBlockSize];
   for (long long n; (n = platform::Read(fd, block, sizeof block)) != 0;) {
@@ -177,7 +180,7 @@ Renumbering NumberFrom(const ProgramLines& program, int first, int step) {
 }
 
 std::string Renumbered(const std::string& source, Machine machine, const ProgramLines& program,
-                       const Renumbering& renumbering, bool leave_computed) {
+                       const Renumbering& renumbering, bool leave_computed, bool as_typed) {
   if (!program.cannot_follow.empty()) throw FatalError(program.cannot_follow);
   if (!leave_computed && !program.computed.empty()) {
     const ComputedName& c = program.computed.front();
@@ -216,7 +219,7 @@ std::string Renumbered(const std::string& source, Machine machine, const Program
   // The renumbered program converts, and names what the old one named.
   ProgramLines again;
   try {
-    again = ReadProgramLines(result, machine);
+    again = ReadProgramLines(result, machine, as_typed);
   } catch (const FatalError& error) {
     std::string why = error.what();
     while (!why.empty() && why.back() == '\n') why.pop_back();

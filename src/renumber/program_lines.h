@@ -58,9 +58,10 @@ struct ProgramLines {
   std::string cannot_follow;
 };
 
-/// Reads `source` as lintora converts it for `machine` (numbered, lintora's
-/// own mode). Ends the run with lintora's message where lintora refuses the source.
-ProgramLines ReadProgramLines(const std::string& source, Machine machine);
+/// Reads `source` as lintora converts it for `machine` (numbered; lintora's
+/// own mode, or with `as_typed` as the machine types it in). Ends the run
+/// with lintora's message where lintora refuses the source.
+ProgramLines ReadProgramLines(const std::string& source, Machine machine, bool as_typed = false);
 
 /// The same for the source read from `fd`, which is kept in `source`: the
 /// whole input once it is read, so that a line lintora refuses ends the run
@@ -81,6 +82,6 @@ Renumbering NumberFrom(const ProgramLines& program, int first, int step);
 /// program does not have. The result is read again: it must convert, and
 /// name the same lines.
 std::string Renumbered(const std::string& source, Machine machine, const ProgramLines& program,
-                       const Renumbering& renumbering, bool leave_computed);
+                       const Renumbering& renumbering, bool leave_computed, bool as_typed = false);
 
 }  // namespace lintora

@@ -323,7 +323,7 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
     for (const Json& i : items) out.push_back(i["label"]);
     return out;
   };
-  const std::vector<std::string> laser = words(c.At("textDocument/completion", 0, 3)["result"]);
+  const std::vector<std::string> laser = words(c.At("textDocument/completion", 0, 5)["result"]);
   EXPECT_NE(std::find(laser.begin(), laser.end(), "COLOR"), laser.end());
   EXPECT_EQ(std::find(laser.begin(), laser.end(), "COLOUR"), laser.end());
   EXPECT_EQ(std::find(laser.begin(), laser.end(), "ON"), laser.end()) << "blank in the Laser's table";
@@ -374,8 +374,10 @@ TEST(LanguageServer, AnswersABadMessageWithAnError) {
   Session s("10 END\n");
   EXPECT_EQ(s.Request("textDocument/hover", {{"textDocument", {{"uri", kUri}}}})["error"]["code"], -32602) << "no position";
   EXPECT_EQ(s.Request("textDocument/definition", {{"textDocument", {{"uri", "file:///other.bas"}}}, {"position", {{"line", 0}, {"character", 0}}}})["error"]["code"],
-            -32601);
+            -32602) << "a document not open";
   s.Take("[1,2]");
+  EXPECT_EQ(s.sent[0]["error"]["code"], -32600);
+  s.Take("{");
   EXPECT_EQ(s.sent[0]["error"]["code"], -32700);
   EXPECT_EQ(s.At("textDocument/hover", 0, 3)["result"]["contents"]["value"], "**END**: code 80 on the Laser; its LIST shows END.\n\nends the program");
 }
