@@ -146,7 +146,8 @@ struct LanguageServer::Impl {
   // The place in the text of a finding at physical line `line`, column `column` of the readable text.
   std::size_t FindingOffset(const Document& d, LineCount line, int column) const {
     const std::string& readable = d.readable.text;
-    const std::size_t start = ReaderLineStart(readable, line);
+    std::size_t start = ReaderLineStart(readable, line);
+    if (line == 1 && readable.rfind("\xEF\xBB\xBF", 0) == 0) start += 3;  // lintora's columns begin after a BOM
     std::size_t end = readable.find('\n', start);
     if (end == std::string::npos) end = readable.size();
     return d.readable.Original(std::min(start + static_cast<std::size_t>(std::max(0, column - 1)), end));
@@ -385,16 +386,22 @@ struct LanguageServer::Impl {
       return "@" + name + " is " + std::to_string(name.size()) + " characters long: a label's name has at most " +
              std::to_string(kMaxLabelLength);
     }
-    // A keyword inside the name is read as the keyword where the label is named.
+    // A run of letters that is a keyword is read as the keyword where the
+    // label is named (keyword marking takes whole runs of letters).
     const std::string lower = Lower(name);
-    for (int code = kFirstCode; code < kFirstCode + kKeywordRowCount; ++code) {
-      if (code > kLastCode && code < kFirstExtended) continue;
-      if (code >= kFirstExtended && d.settings.machine != Machine::kGenie) continue;
-      const std::string word = Lower(MainSpelling(code));
-      if (word.empty() || !IsLetter(static_cast<unsigned char>(word[0]))) continue;
-      if (lower.find(word) != std::string::npos) {
-        return "@" + name + " holds the keyword " + Spelling(code, d.settings.machine) + ", which a reference of it would be read as";
+    for (std::size_t at = 0; at < lower.size();) {
+      std::size_t end = at;
+      while (end < lower.size() && IsLetter(static_cast<unsigned char>(lower[end]))) ++end;
+      const std::string run = lower.substr(at, end - at);
+      for (int code = kFirstCode; !run.empty() && code < kFirstCode + kKeywordRowCount; ++code) {
+        if (code > kLastCode && code < kFirstExtended) continue;
+        if (code >= kFirstExtended && d.settings.machine != Machine::kGenie) continue;
+        if (run == Lower(MainSpelling(code)) || run == Lower(Spelling(code, d.settings.machine))) {
+          return "@" + name + " holds the keyword " + Spelling(code, d.settings.machine) +
+                 ", which lintora reads as the keyword where the label is named";
+        }
       }
+      at = end == at ? at + 1 : end;
     }
     return "";
   }

@@ -382,6 +382,289 @@ TEST(LanguageServer, AnswersABadMessageWithAnError) {
   EXPECT_EQ(s.At("textDocument/hover", 0, 3)["result"]["contents"]["value"], "**END**: code 80 on the Laser; its LIST shows END.\n\nends the program");
 }
 
+// Faults an editor met, each a request and its exact answer: the text's
+// mode, the request at a place, and the answer (or, for an edit, the text the
+// edit makes).
+struct AnswerCase {
+  const char* name;
+  const char* text;
+  const char* options;  // the editor's settings, JSON
+  const char* method;
+  const char* params;   // JSON; the document is added
+  const char* answer;   // the result or the error, JSON; for an edit the text it makes
+  bool edit;
+};
+
+const AnswerCase kAnswers[] = {
+    {"as typed: GO TO and G O T O renumbered",
+     "# lintora --as-typed\n10 GOTO20:GO TO 20:G O T O 20\n20 END\n", R"({})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 100, 100]})",
+     "# lintora --as-typed\n100 GOTO200:GO TO 200:G O T O 200\n200 END\n", true},
+    {"as typed: rename of line 20 renames GO TO 20 and G O T O 20",
+     "# lintora --as-typed\n10 GOTO20:GO TO 20:G O T O 20\n20 END\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 2, "character": 0}, "newName": "25"})",
+     "# lintora --as-typed\n10 GOTO25:GO TO 25:G O T O 25\n25 END\n", true},
+    {"as typed: line 0 is a line to go to",
+     "# lintora --as-typed\n0 PRINT \"ZERO\"\n10 GOTO 0\n", R"({})", "textDocument/definition",
+     R"({"position": {"line": 2, "character": 8}})",
+     R"({"range": {"end": {"character": 1, "line": 1}, "start": {"character": 0, "line": 1}}, "uri": "file:///p.bas"})", false},
+    {"as typed: line 0 renamed",
+     "# lintora --as-typed\n0 PRINT \"ZERO\"\n10 GOTO 0\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 1, "character": 0}, "newName": "5"})",
+     "# lintora --as-typed\n5 PRINT \"ZERO\"\n10 GOTO 5\n", true},
+    {"as typed: a line above 9999 renumbered",
+     "# lintora --as-typed\n0 PRINT \"ZERO\"\n12000 GOTO 0\n", R"({})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 100, 10]})",
+     "# lintora --as-typed\n100 PRINT \"ZERO\"\n110 GOTO 100\n", true},
+    {"labels: a definition on a continued line",
+     "@top: PRINT \\\n\"HI\"\nGOTO @top\n", R"({"labels": true})", "textDocument/definition",
+     R"({"position": {"line": 2, "character": 6}})",
+     R"({"range": {"end": {"character": 4, "line": 0}, "start": {"character": 1, "line": 0}}, "uri": "file:///p.bas"})", false},
+    {"labels: its references once each",
+     "@top: PRINT \\\n\"HI\"\nGOTO @top\n", R"({"labels": true})", "textDocument/references",
+     R"({"position": {"line": 2, "character": 6}, "context": {"includeDeclaration": true}})",
+     R"([{"range": {"end": {"character": 4, "line": 0}, "start": {"character": 1, "line": 0}}, "uri": "file:///p.bas"}, {"range": {"end": {"character": 9, "line": 2}, "start": {"character": 6, "line": 2}}, "uri": "file:///p.bas"}])", false},
+    {"labels: its rename",
+     "@top: PRINT \\\n\"HI\"\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 0}, "newName": "up"})",
+     "@up: PRINT \\\n\"HI\"\nGOTO @up\n", true},
+    {"labels: the cursor on the @ of a reference",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/definition",
+     R"({"position": {"line": 1, "character": 5}})",
+     R"({"range": {"end": {"character": 4, "line": 0}, "start": {"character": 1, "line": 0}}, "uri": "file:///p.bas"})", false},
+    {"labels: hover on a label",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/hover",
+     R"({"position": {"line": 1, "character": 7}})",
+     R"({"contents": {"kind": "markdown", "value": "@top: line 10, its record at 0x7AE9, 6 bytes"}, "range": {"end": {"character": 9, "line": 1}, "start": {"character": 6, "line": 1}}})", false},
+    {"labels: a name that is a keyword",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 2}, "newName": "end"})",
+     R"({"code": -32803, "message": "rename: @end holds the keyword END, which lintora reads as the keyword where the label is named"})", false},
+    {"labels: a name holding a keyword",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 2}, "newName": "to_end"})",
+     R"({"code": -32803, "message": "rename: @to_end holds the keyword TO, which lintora reads as the keyword where the label is named"})", false},
+    {"labels: a name of 40 characters",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 2}, "newName": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
+     R"({"code": -32803, "message": "rename: @aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa is 40 characters long: a label's name has at most 32"})", false},
+    {"labels: names compare with case",
+     "@top: PRINT\nGOTO @top\n@Sub: RETURN\n", R"({"labels": true})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 2}, "newName": "sub"})",
+     "@sub: PRINT\nGOTO @sub\n@Sub: RETURN\n", true},
+    {"labels: prepareRename",
+     "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/prepareRename",
+     R"({"position": {"line": 1, "character": 7}})",
+     R"({"placeholder": "top", "range": {"end": {"character": 9, "line": 1}, "start": {"character": 6, "line": 1}}})", false},
+    {"labels: completion after GOSUB @ while the line is refused",
+     "@a: PRINT\nGOSUB @\n", R"({"labels": true})", "textDocument/completion",
+     R"({"position": {"line": 1, "character": 7}})",
+     R"([{"kind": 18, "label": "a"}])", false},
+    {"labels: as typed, FOR is a keyword",
+     "# lintora -l --as-typed\n@a: FORI=1TO3:NEXT\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 1, "character": 5}})",
+     R"({"contents": {"kind": "markdown", "value": "**FOR**: code 81 on the Laser; its LIST shows FOR.\n\ncounts a name from a value TO another, by STEP, over the statements up to its NEXT"}, "range": {"end": {"character": 7, "line": 1}, "start": {"character": 4, "line": 1}}})", false},
+    {"UTF-8 text in the outline",
+     "10 REM écrit par Hélène en 1984, à Genève\n20 GOTO 10\n", R"({})", "textDocument/documentSymbol",
+     R"({})",
+     R"([{"children": [{"children": [], "kind": 16, "name": "20 GOTO 10", "range": {"end": {"character": 10, "line": 1}, "start": {"character": 0, "line": 1}}, "selectionRange": {"end": {"character": 2, "line": 1}, "start": {"character": 0, "line": 1}}}], "kind": 3, "name": "10 REM écrit par Hélène en 1984, à Gen", "range": {"end": {"character": 10, "line": 1}, "start": {"character": 0, "line": 0}}, "selectionRange": {"end": {"character": 2, "line": 0}, "start": {"character": 0, "line": 0}}}])", false},
+    {"UTF-8 text in completion's details",
+     "10 PRINT \"ééééééééééééééééééééééééééééé\"\n20 GOTO \n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 1, "character": 8}})",
+     R"([{"detail": "PRINT \"éééééééééééééééééééééééééé", "kind": 18, "label": "10"}, {"detail": "GOTO ", "kind": 18, "label": "20"}])", false},
+    {"a refused line: the rest is navigable",
+     "10 PRINT \"A\"\n5 END\n20 GOTO 10\n", R"({})", "textDocument/definition",
+     R"({"position": {"line": 2, "character": 8}})",
+     R"({"range": {"end": {"character": 2, "line": 0}, "start": {"character": 0, "line": 0}}, "uri": "file:///p.bas"})", false},
+    {"a refused line: rename waits for it",
+     "10 PRINT \"A\"\n5 END\n20 GOTO 10\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 0}, "newName": "15"})",
+     R"({"code": -32803, "message": "rename: input line 2 is refused (line no. not greater than previous one): mend it first"})", false},
+    {"a missing line elsewhere blocks no rename",
+     "10 GOSUB 1000\n20 END\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 1, "character": 0}, "newName": "25"})",
+     "10 GOSUB 1000\n25 END\n", true},
+    {"a missing line elsewhere blocks no renumbering",
+     "10 GOSUB 1000\n20 END\n", R"({})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 100, 10]})",
+     "100 GOSUB 1000\n110 END\n", true},
+    {"renumbering onto a missing line's number",
+     "10 GOSUB 1000\n20 END\n", R"({})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 990, 10]})",
+     R"({"code": -32803, "message": "renumber: line 10 names line 1000, which the program does not have: line 20 numbered 1000 would become the line it names"})", false},
+    {"rename refused beside a computed GOTO, as renumbering is",
+     "10 GOTO N*100\n20 END\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 1, "character": 0}, "newName": "25"})",
+     "{\"code\": -32803, \"message\": \"rename: line 10 (input line 1): GOTO N*100 goes to a line it computes, which renumbering cannot follow (-c leaves it as it is)\"}", false},
+    {"completion: nothing in a string",
+     "10 PRINT \"A B\n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 12}})",
+     R"([])", false},
+    {"completion: nothing in REM text",
+     "10 REM A \n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 9}})",
+     R"([])", false},
+    {"completion: nothing at a blank",
+     "10 PRINT \n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 9}})",
+     R"([])", false},
+    {"completion: lines after ON's comma",
+     "10 ON X GOTO 10,\n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 16}})",
+     R"([{"detail": "ON X GOTO 10,", "kind": 18, "label": "10"}])", false},
+    {"completion: lines after a glued GOTO1",
+     "10 GOTO1\n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 8}})",
+     R"([{"detail": "GOTO1", "kind": 18, "label": "10"}])", false},
+    {"completion: lines after RESTORE",
+     "10 RESTORE \n", R"({})", "textDocument/completion",
+     R"({"position": {"line": 0, "character": 11}})",
+     R"([{"detail": "RESTORE ", "kind": 18, "label": "10"}])", false},
+    {"hover: ON on the Laser",
+     "10 ON X GOTO 10\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 0, "character": 3}})",
+     R"({"contents": {"kind": "markdown", "value": "**ON**: code A1 on the Laser; its table leaves the code blank, so its LIST cuts the line there.\n\ngoes to the n-th line of the list after GOTO or GOSUB; ON ERROR GOTO line handles errors"}, "range": {"end": {"character": 5, "line": 0}, "start": {"character": 3, "line": 0}}})", false},
+    {"hover: POKE 0x6800 is the output latch",
+     "10 POKE 26624,0\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 0, "character": 4}})",
+     R"({"contents": {"kind": "markdown", "value": "**POKE**: code B1 on the Laser; its LIST shows POKE.\n\nwrites a byte to memory: POKE address,byte\n\n0x6800: the output latch: the speaker, the cassette output, the screen mode and its background"}, "range": {"end": {"character": 7, "line": 0}, "start": {"character": 3, "line": 0}}})", false},
+    {"hover: PEEK 0x6800 the keyboard and the cassette",
+     "10 A=PEEK(26624)\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 0, "character": 6}})",
+     R"({"contents": {"kind": "markdown", "value": "**PEEK**: code E5 on the Laser; its LIST shows PEEK.\n\nthe byte at a memory address\n\n0x6800: the keyboard's rows are bits 0 to 5, the cassette input bit 6"}, "range": {"end": {"character": 9, "line": 0}, "start": {"character": 5, "line": 0}}})", false},
+    {"hover: 0x7000 the screen",
+     "10 POKE 28672,65\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 0, "character": 4}})",
+     "{\"contents\": {\"kind\": \"markdown\", \"value\": \"**POKE**: code B1 on the Laser; its LIST shows POKE.\\n\\nwrites a byte to memory: POKE address,byte\\n\\n0x7000: the screen's memory (text mode: 0x7000 to 0x71FF, 32 characters by 16 rows)\"}, \"range\": {\"end\": {\"character\": 7, \"line\": 0}, \"start\": {\"character\": 3, \"line\": 0}}}", false},
+    {"signature: the Colour Genie's SOUND",
+     "# lintora -t 2\n10 SOUND 7,\n", R"({})", "textDocument/signatureHelp",
+     R"({"position": {"line": 1, "character": 11}})",
+     R"({"activeParameter": 1, "activeSignature": 0, "signatures": [{"label": "SOUND register, value", "parameters": [{"label": "register"}, {"label": "value"}]}]})", false},
+    {"folding: a REM section and FOR/NEXT",
+     "10 REM SETUP\n20 FOR I=1 TO 3\n30 PRINT I\n40 NEXT\n50 REM MAIN\n60 END\n", R"({})", "textDocument/foldingRange",
+     R"({})",
+     R"([{"endLine": 3, "kind": "region", "startLine": 0}, {"endLine": 5, "kind": "region", "startLine": 4}, {"endLine": 3, "startLine": 1}])", false},
+    {"labels mode: inlay hints tell each line's number",
+     "@a: PRINT\nGOTO @a\n", R"({"labels": true, "inlayHints": true})", "textDocument/inlayHint",
+     R"({"range": {"start": {"line": 0, "character": 0}, "end": {"line": 2, "character": 0}}})",
+     R"([{"label": " line 10, 0x7AE9, 6 bytes", "paddingLeft": true, "position": {"character": 9, "line": 0}}, {"label": " line 12, 0x7AEF, 8 bytes; Laser 200: 5383 bytes left, Laser 310: 15623 bytes left", "paddingLeft": true, "position": {"character": 7, "line": 1}}])", false},
+};
+
+TEST(LanguageServer, AnswersEachRequestAsTheFilesModeReadsIt) {
+  for (const AnswerCase& c : kAnswers) {
+    SCOPED_TRACE(c.name);
+    Session s(c.text, Json::parse(c.options));
+    Json params = Json::parse(c.params);
+    params["textDocument"] = {{"uri", kUri}};
+    const Json answer = s.Request(c.method, params);
+    if (!c.edit) {
+      EXPECT_EQ(answer.contains("result") ? answer["result"] : answer["error"], Json::parse(c.answer));
+      continue;
+    }
+    // An edit: the rename's answer, or renumbering's request to apply it.
+    Json edit = answer["result"];
+    for (const Json& m : s.sent) {
+      if (m.value("method", "") == "workspace/applyEdit") edit = m["params"]["edit"];
+    }
+    ASSERT_TRUE(edit.is_object()) << answer.dump();
+    EXPECT_EQ(Applied(c.text, edit), c.answer);
+  }
+}
+
+// What is published: every finding around a line lintora refuses, each at its
+// place whatever the line ends and the characters before it.
+TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> diagnostics;  // line:character-line:character code
+  } kCases[] = {
+      {"a line out of order, and the findings after it", "10 PRINT 2**3\n5 END\n20 PRINT 2**3\n",
+       {"0:11-0:12 syntax", "2:11-2:12 syntax", "1:0-1:1 lintora"}},
+      {"the 1 of a new line 15 typed after line 20", "10 PRINT\n20 GOTO 10\n1\n", {"2:0-2:1 lintora"}},
+      {"a line with no number", "10 PRINT\nPRINT 2**3\n20 PRINT 2**3\n", {"2:11-2:12 syntax", "1:0-1:5 lintora"}},
+      {"a lone CR: the editor's lines, lintora's places", "10 PRINT \"A\r\"\n20 PRINT 2**3\n",
+       {"0:11-0:11 bytes", "2:11-2:12 syntax"}},
+      {"a BOM (one UTF-16 unit)", "\xEF\xBB\xBF" "10 PRINT 2**3\n", {"0:12-0:13 syntax"}},
+      {"accented text before a finding", "10 PRINT \"\xC3\xA9t\xC3\xA9\":PRINT 2**3\n", {"0:10-0:11 bytes", "0:12-0:13 bytes", "0:23-0:24 syntax"}},
+      {"undefined line: the number, not GOTO", "10 GOTO 30\n", {"0:8-0:10 undefined-line"}},
+      {"a header that lintora would refuse", "# lintora -t\n10 PRINT\n", {"0:0-0:12 header"}},
+      {"a comment that names lintora is no header", "# Written for lintora users\n10 PRINT 2**3\n", {"1:11-1:12 syntax"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Session s(c.text);
+    std::vector<std::string> got;
+    for (const Json& d : s.Diagnostics()) {
+      const Json& r = d["range"];
+      got.push_back(std::to_string(r["start"]["line"].get<int>()) + ":" + std::to_string(r["start"]["character"].get<int>()) + "-" +
+                    std::to_string(r["end"]["line"].get<int>()) + ":" + std::to_string(r["end"]["character"].get<int>()) + " " +
+                    d["code"].get<std::string>());
+    }
+    EXPECT_EQ(got, c.diagnostics);
+  }
+}
+
+TEST(LanguageServer, ReadsTheHeaderAsLintoraReadsItsCommandLine) {
+  const std::string genie_only = "10 COLOUR 3\n";
+  EXPECT_EQ(Session("# lintora -t 3\n" + genie_only).Diagnostics().size(), 0u) << "-t 3 is the Colour Genie, as for lintora";
+  const Json glued = Session("# lintora -t2\n" + genie_only).Diagnostics();
+  ASSERT_FALSE(glued.empty());
+  EXPECT_EQ(glued.back()["code"], "header") << "lintora refuses -t2: so does the header, and says so";
+  EXPECT_EQ(Session("\n# lintora -t 2\n" + genie_only).Diagnostics().size(), 0u) << "after a blank first line";
+  EXPECT_NE(Session("# Written for lintora -t 2 users\n" + genie_only).Diagnostics().size(), 0u);
+}
+
+// The protocol's states and codes: nothing before initialize, nothing but exit after shutdown.
+TEST(LanguageServer, KeepsTheProtocolsOrder) {
+  LanguageServer server;
+  auto take = [&](const std::string& message) {
+    const std::vector<std::string> sent = server.Handle(message);
+    return sent.empty() ? Json() : Json::parse(sent.back());
+  };
+  const std::string hover =
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///p.bas"},"position":{"line":0,"character":0}}})";
+  EXPECT_EQ(take(hover)["error"]["code"], -32002) << "before initialize";
+  EXPECT_TRUE(take(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})").contains("result"));
+  EXPECT_EQ(take(R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})")["error"]["code"], -32600) << "a second initialize";
+  EXPECT_EQ(take(R"({"jsonrpc":"2.0","id":4,"method":7})")["error"]["code"], -32600);
+  EXPECT_EQ(take(hover)["error"]["code"], -32602) << "a document not open";
+  EXPECT_EQ(take(R"({"jsonrpc":"2.0","id":5,"method":"textDocument/nothing","params":{}})")["error"]["code"], -32601);
+  EXPECT_EQ(take(R"({"jsonrpc":"2.0","id":6,"method":"shutdown"})")["result"], nullptr);
+  EXPECT_EQ(take(hover)["error"]["code"], -32600) << "after shutdown";
+  take(R"({"jsonrpc":"2.0","method":"exit"})");
+  EXPECT_TRUE(server.Exited());
+  EXPECT_EQ(server.ExitStatus(), 0);
+}
+
+// A header with no length, or a bad one, or a body too long, is passed over
+// and the next message read.
+TEST(LanguageServer, FramingPassesOverABadHeader) {
+  const struct {
+    const char* name;
+    std::string stream;
+  } kCases[] = {
+      {"Content-Length: abc", "Content-Length: abc\r\n\r\n{\"x\":1}"},
+      {"Content-Length: -5", "Content-Length: -5\r\n\r\n{\"x\":1}"},
+      {"no Content-Length", "Content-Type: x\r\n\r\n{\"x\":1}"},
+      {"above 1 GiB", "Content-Length: 1073741825\r\n\r\n" + std::string(1073741825, ' ')},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* stream = testing::TempStream();
+    std::fwrite(c.stream.data(), 1, c.stream.size(), stream);
+    WriteMessage(stream, "{\"a\":1}");
+    std::rewind(stream);
+    std::FILE* err = testing::TempStream();
+    std::string body;
+    ASSERT_TRUE(ReadMessage(stream, body, err));
+    EXPECT_EQ(body, "{\"a\":1}");
+    EXPECT_FALSE(ReadMessage(stream, body, err));
+    EXPECT_NE(testing::Drain(err), "");
+    std::fclose(stream);
+  }
+}
+
 TEST(LanguageServer, FramesMessagesByTheirLength) {
   std::FILE* stream = testing::TempStream();
   WriteMessage(stream, "{\"a\":1}");
