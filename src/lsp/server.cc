@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "base/chars.h"
 #include "base/fatal.h"
@@ -496,10 +497,50 @@ struct LanguageServer::Impl {
     return {{"changes", {{uri, edits}}}};
   }
 
+  // Labels mode: lintora numbers the lines, from -s by -i; renumbering
+  // writes those in the header comment (a new one when there is none).
+  Json NumberLabels(const std::string& uri, Document& d, int first, int step) {
+    if (step > kMaxLineStep) throw Refused{"a labels program's step is at most " + std::to_string(kMaxLineStep)};
+    const std::string& text = d.text.Bytes();
+    std::string header = "# lintora";
+    std::size_t from = 0, to = 0;
+    if (d.header.line > 0 && d.header.refused.empty()) {
+      from = ReaderLineStart(text, d.header.line);
+      to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      if (to > from && text[to - 1] == '\r') --to;
+      // Its words but -s and -i and their values.
+      std::istringstream words(text.substr(from + 1, to - from - 1));
+      std::string word;
+      words >> word;  // lintora
+      while (words >> word) {
+        if (word == "-s" || word == "-i") {
+          words >> word;
+          continue;
+        }
+        header += " " + word;
+      }
+    } else {
+      header += d.settings.machine == Machine::kGenie ? " -t 2 -l" : " -l";
+      if (d.settings.as_typed) header += " --as-typed";
+    }
+    header += " -s " + std::to_string(first) + " -i " + std::to_string(step);
+    if (from == to) header += text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    // The program must still convert so numbered.
+    const std::string renumbered = text.substr(0, from) + header + text.substr(to);
+    DocumentSettings settings = SettingsOf(renumbered, editor);
+    const ReadableText readable = ReadAround(renumbered, settings);
+    if (!readable.refused.empty()) {
+      throw Refused{"numbered from " + std::to_string(first) + " by " + std::to_string(step) + ", lintora would refuse input line " +
+                    std::to_string(readable.refused.front().line) + " (" + readable.refused.front().message + ")"};
+    }
+    return {{"changes", {{uri, Json::array({{{"range", Range(d.text, from, to)}, {"newText", header}}})}}}};
+  }
+
   // Renumbers the whole document.
   Json RenumberEdit(const std::string& uri, Document& d, int first, int step) {
-    if (d.settings.labels) throw Refused{"a labels program has no line numbers: lintora numbers it (First line, Step)"};
     NeedWhole(d);
+    if (d.settings.labels) return NumberLabels(uri, d, first, step);
     const ProgramLines& lines = Index(d).lines;
     Renumbering renumbering;
     try {

@@ -1,7 +1,9 @@
 -- Neovim, headless, as an editor drives lintora-lsp: it opens a program, gets
 -- its diagnostics, applies the fix-all action and renumbers through the
 -- server's command; the buffer is then compared with what lintora-check
--- --fix and lintora-renumber write for the same text. Exits 0 when all agree.
+-- --fix and lintora-renumber write for the same text. Then, in labels mode
+-- and as typed, it renames and renumbers, each buffer compared with the text
+-- the edit must make. Exits 0 when all agree.
 local server = os.getenv("LINTORA_LSP")
 local check = os.getenv("LINTORA_CHECK")
 local renumber = os.getenv("LINTORA_RENUMBER")
@@ -108,6 +110,55 @@ if not answer or answer.err then fail("rename: " .. vim.inspect(answer and answe
 vim.lsp.util.apply_workspace_edit(answer.result, "utf-16")
 local expected = renumbered:gsub("%f[%d]" .. first .. "%f[%D]", "5")
 if buffer_text(bufnr) ~= expected then fail("after the rename:\n" .. buffer_text(bufnr) .. "\nwanted:\n" .. expected) end
+
+-- Labels mode and as typed: a rename and a renumbering, each buffer as it must become.
+local function open_program(name, text)
+  local path = vim.fn.fnamemodify(program, ":h") .. "/" .. name
+  local file = io.open(path, "w")
+  file:write(text)
+  file:close()
+  vim.cmd("edit " .. vim.fn.fnameescape(path))
+  local buffer = vim.api.nvim_get_current_buf()
+  vim.lsp.buf_attach_client(buffer, client_id)
+  vim.wait(300)
+  return buffer
+end
+
+local function rename(buffer, line, character, name, wanted, what)
+  local reply = client.request_sync("textDocument/rename", {
+    textDocument = { uri = vim.uri_from_bufnr(buffer) },
+    position = { line = line, character = character },
+    newName = name,
+  }, 10000, buffer)
+  if not reply or reply.err then fail(what .. ": " .. vim.inspect(reply and reply.err)) end
+  vim.lsp.util.apply_workspace_edit(reply.result, "utf-16")
+  if buffer_text(buffer) ~= wanted then fail(what .. ":\n" .. buffer_text(buffer) .. "\nwanted:\n" .. wanted) end
+  vim.wait(200)
+end
+
+local function renumber_to(buffer, first, step, wanted, what)
+  local reply = client.request_sync("workspace/executeCommand", {
+    command = "lintora.renumber",
+    arguments = { vim.uri_from_bufnr(buffer), first, step },
+  }, 10000, buffer)
+  if not reply or reply.err then fail(what .. ": " .. vim.inspect(reply and reply.err)) end
+  if not vim.wait(5000, function() return buffer_text(buffer) == wanted end, 20) then
+    fail(what .. ":\n" .. buffer_text(buffer) .. "\nwanted:\n" .. wanted)
+  end
+  vim.wait(200)
+end
+
+local labels = open_program("labels.bas", "# lintora -l\n@top: PRINT \\\n\"HI\"\nGOTO @top:GOSUB @sub\n@sub: RETURN\n")
+rename(labels, 3, 7, "start", "# lintora -l\n@start: PRINT \\\n\"HI\"\nGOTO @start:GOSUB @sub\n@sub: RETURN\n",
+  "labels mode, a label defined on a continued line renamed from a reference")
+renumber_to(labels, 100, 10, "# lintora -l -s 100 -i 10\n@start: PRINT \\\n\"HI\"\nGOTO @start:GOSUB @sub\n@sub: RETURN\n",
+  "labels mode renumbered: the header numbers its lines")
+
+local typed = open_program("typed.bas", "# lintora --as-typed\n0 PRINT \"ZERO\"\n10 GOTO20:GO TO 20:G O T O 20\n20 GOTO 0\n")
+rename(typed, 3, 0, "25", "# lintora --as-typed\n0 PRINT \"ZERO\"\n10 GOTO25:GO TO 25:G O T O 25\n25 GOTO 0\n",
+  "as typed, line 20 renamed with GO TO and G O T O")
+renumber_to(typed, 100, 100, "# lintora --as-typed\n100 PRINT \"ZERO\"\n200 GOTO300:GO TO 300:G O T O 300\n300 GOTO 100\n",
+  "as typed, renumbered from line 0")
 
 client.stop()
 vim.cmd("qall!")
