@@ -190,6 +190,35 @@ void ToOriginal(const ReadableText& readable, ProgramIndex& index) {
 
 }  // namespace
 
+namespace {
+
+// Keeps each line's number and body.
+class BodyKeeper : public LineObserver {
+ public:
+  explicit BodyKeeper(std::vector<std::string>& lines) : lines_(lines) {}
+  void Before(const LineInHand&) override {}
+  void After(const LineInHand& line) override {
+    lines_.push_back(std::to_string(line.Number()) + " " +
+                     std::string(reinterpret_cast<const char*>(line.body), static_cast<std::size_t>(line.size)));
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+}  // namespace
+
+bool StoredLines(const std::string& text, const DocumentSettings& settings, std::vector<std::string>& lines) {
+  lines.clear();
+  BodyKeeper keeper(lines);
+  try {
+    Convert(text, settings, &keeper);
+    return true;
+  } catch (const FatalError&) {
+    return false;
+  }
+}
+
 ReadableText ReadAround(const std::string& text, const DocumentSettings& settings) {
   constexpr int kMostRefused = 100;  // past this many, the rest is not read
   ReadableText readable{text, {}, {}};

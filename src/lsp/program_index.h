@@ -67,6 +67,10 @@ struct ProgramIndex {
   std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names, escapes
 };
 
+/// Each line's number and stored body, as lintora converts `text` by
+/// `settings`, in order; false where lintora refuses the text.
+bool StoredLines(const std::string& text, const DocumentSettings& settings, std::vector<std::string>& lines);
+
 /// Reads a text by `settings` around the lines lintora refuses (`readable`,
 /// from ReadAround); every place in the index is a place in the original text.
 ProgramIndex IndexProgram(const ReadableText& readable, const DocumentSettings& settings);

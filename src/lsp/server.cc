@@ -39,8 +39,9 @@ constexpr int kRequestFailed = -32803;
 // The token types of semantic tokens, in the legend's order.
 constexpr const char* kTokenTypes[] = {"keyword", "operator", "function", "variable", "number", "string", "comment", "label",
                                        "escape"};
-// Its one modifier: a Colour Genie extended word (two bytes, FF and its own).
-constexpr const char* kTokenModifiers[] = {"extended"};
+// Its modifiers: a Colour Genie extended word (two bytes, FF and its own);
+// a line's own number and a label's definition.
+constexpr const char* kTokenModifiers[] = {"extended", "declaration"};
 
 std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
@@ -90,6 +91,8 @@ struct Document {
   Json check;  // lintora-check's data, of the readable text
   bool indexed = false;
   ProgramIndex index;
+  std::vector<int> tokens;  // the semantic tokens sent last, and their result's id
+  std::string tokens_id;
 };
 
 }  // namespace
@@ -99,6 +102,7 @@ struct LanguageServer::Impl {
   std::map<std::string, Document> documents;
   std::vector<std::string> out;
   int next_request = 1;
+  int next_tokens_id = 1;
   bool initialized = false;
 
   void Send(const Json& message) { out.push_back(message.dump(-1, ' ', false, Json::error_handler_t::replace)); }
@@ -327,6 +331,10 @@ struct LanguageServer::Impl {
     const Target target = TargetAt(index, OffsetOf(d, params));
     const bool declaration = params.contains("context") && params.at("context").value("includeDeclaration", false);
     Json locations = Json::array();
+    for (const TextPiece* p : SameVariable(d, OffsetOf(d, params))) {
+      locations.push_back({{"uri", uri}, {"range", Range(d.text, p->offset, p->offset + p->length)}});
+    }
+    if (!locations.empty()) return locations;
     if (target.label != nullptr) {
       if (declaration) locations.push_back(Location(uri, d, target.label->defined));
       for (const SourceSpan& s : target.label->named) locations.push_back(Location(uri, d, s));
@@ -443,15 +451,22 @@ struct LanguageServer::Impl {
   }
 
   Json PrepareRename(const std::string&, Document& d, const Json& params) {
+    NeedWhole(d);
+    if (const TextPiece* name = NameAt(Index(d), OffsetOf(d, params))) {
+      return {{"range", Range(d.text, name->offset, name->offset + name->length)},
+              {"placeholder", d.text.Bytes().substr(name->offset, name->length)}};
+    }
     const Target target = RenameTarget(d, params);
     return {{"range", Range(d.text, target.offset, target.offset + target.length)},
             {"placeholder", target.label != nullptr ? target.label->name : std::to_string(target.number)}};
   }
 
   Json Rename(const std::string& uri, Document& d, const Json& params) {
+    const std::string name = params.at("newName").get<std::string>();
+    NeedWhole(d);
+    if (NameAt(Index(d), OffsetOf(d, params)) != nullptr) return RenameVariable(uri, d, OffsetOf(d, params), name);
     const Target target = RenameTarget(d, params);
     ProgramIndex& index = Index(d);
-    const std::string name = params.at("newName").get<std::string>();
     Json edits = Json::array();
     auto edit = [&](const SourceSpan& s, const std::string& with) {
       edits.push_back({{"range", Range(d.text, s.offset, s.offset + s.length)}, {"newText", with}});
@@ -617,6 +632,8 @@ struct LanguageServer::Impl {
       to = k->offset + k->length;
       if (k->code == CodeOf("peek")) text += AddressNote(d, to, Access::kRead);
       if (k->code == CodeOf("poke")) text += AddressNote(d, to, Access::kWrite);
+    } else if (NameAt(index, offset) != nullptr) {
+      text = VariableHover(d, offset, from, to);
     } else {
       const Target target = TargetAt(index, offset);
       if (target.label != nullptr) {
@@ -645,7 +662,8 @@ struct LanguageServer::Impl {
     return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", Range(d.text, from, to)}};
   }
 
-  Json SemanticTokens(const std::string&, Document& d, const Json&) {
+  // The semantic tokens of bytes [from, to) of the text, encoded as the protocol has them.
+  std::vector<int> TokenData(Document& d, std::size_t from, std::size_t to) {
     ProgramIndex& index = Index(d);
     struct Piece {
       std::uint64_t offset;
@@ -661,6 +679,26 @@ struct LanguageServer::Impl {
       pieces.push_back({k.offset, k.length, type, k.code >= kFirstExtended ? 1 : 0});
     }
     for (const TextPiece& p : index.pieces) pieces.push_back({p.offset, p.length, 3 + static_cast<int>(p.kind)});
+    // Line numbers and label definitions, as declarations; the header and other # lines as comments.
+    for (const ProgramLine& l : index.lines.lines) pieces.push_back({l.at.offset, l.at.length, 4, 2});
+    for (const LabelUse& use : index.labels) {
+      if (use.defined.length > 0) pieces.push_back({use.defined.offset - 1, use.defined.length + 1, 7, 2});
+    }
+    const std::string& text = d.text.Bytes();
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::size_t first = at;
+      while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+      if (first < end && text[first] == '#' && index.records.end() == std::find_if(index.records.begin(), index.records.end(), [&](const ProgramLine& l) {
+            return l.statement.offset <= first && first < l.statement.offset + l.statement.length;
+          })) {
+        std::size_t stop = end;
+        if (stop > first && text[stop - 1] == '\r') --stop;
+        pieces.push_back({first, stop - first, 6});
+      }
+      at = end + 1;
+    }
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
     // An escape in a string is told as one: the string is told around it.
     std::vector<Piece> escapes;
@@ -685,11 +723,12 @@ struct LanguageServer::Impl {
     }
     std::stable_sort(cut.begin(), cut.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
     pieces = std::move(cut);
-    Json data = Json::array();
+    std::vector<int> data;
     TextPosition last;
     std::uint64_t covered = 0;
     for (const Piece& piece : pieces) {
       if (piece.offset < covered) continue;  // a label's name holds no more
+      if (piece.offset < from || piece.offset >= to) continue;
       const TextPosition p = d.text.Position(piece.offset);
       const TextPosition e = d.text.Position(piece.offset + piece.length);
       if (e.line != p.line || e.character <= p.character) continue;
@@ -701,7 +740,36 @@ struct LanguageServer::Impl {
       last = p;
       covered = piece.offset + piece.length;
     }
-    return {{"data", data}};
+    return data;
+  }
+
+  Json SemanticTokens(const std::string&, Document& d, const Json&) {
+    d.tokens = TokenData(d, 0, d.text.Bytes().size() + 1);
+    d.tokens_id = std::to_string(next_tokens_id++);
+    return {{"resultId", d.tokens_id}, {"data", d.tokens}};
+  }
+  Json SemanticTokensInRange(const std::string&, Document& d, const Json& params) {
+    const Json& range = params.at("range");
+    return {{"data", TokenData(d, d.text.Offset(PositionOf(range.at("start"))), d.text.Offset(PositionOf(range.at("end"))))}};
+  }
+  // What changed since the tokens sent last: one edit of the numbers between their common start and end.
+  Json SemanticTokensDelta(const std::string& uri, Document& d, const Json& params) {
+    if (params.value("previousResultId", "") != d.tokens_id || d.tokens_id.empty()) return SemanticTokens(uri, d, params);
+    const std::vector<int> before = d.tokens;
+    d.tokens = TokenData(d, 0, d.text.Bytes().size() + 1);
+    d.tokens_id = std::to_string(next_tokens_id++);
+    std::size_t start = 0;
+    while (start < before.size() && start < d.tokens.size() && before[start] == d.tokens[start]) ++start;
+    std::size_t end_before = before.size(), end_now = d.tokens.size();
+    while (end_before > start && end_now > start && before[end_before - 1] == d.tokens[end_now - 1]) --end_before, --end_now;
+    Json edits = Json::array();
+    if (end_before > start || end_now > start) {
+      edits.push_back({{"start", start},
+                       {"deleteCount", end_before - start},
+                       {"data", std::vector<int>(d.tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                                                 d.tokens.begin() + static_cast<std::ptrdiff_t>(end_now))}});
+    }
+    return {{"resultId", d.tokens_id}, {"edits", edits}};
   }
 
   // True when the text before the cursor (`before`, the partial number taken
@@ -898,6 +966,332 @@ struct LanguageServer::Impl {
     return ranges;
   }
 
+  // A variable as the machine tells it apart: the first two of its letters
+  // and digits, its type sign, and whether it is an array (SCORE and SCALE
+  // are both SC).
+  static std::string KeyOf(const std::string& written, bool array) {
+    std::string key, sign;
+    for (const char ch : written) {
+      const auto c = static_cast<unsigned char>(ch);
+      if ((IsLetter(c) || IsDigit(c)) && key.size() < 2) key += static_cast<char>(ToUpper(c));
+      if (c == '$' || c == '%' || c == '!' || c == '#') sign = static_cast<char>(c);
+    }
+    return key + sign + (array ? "(" : "");
+  }
+  static std::string VariableKey(const std::string& text, const TextPiece& p) {
+    std::size_t after = p.offset + p.length;
+    while (after < text.size() && text[after] == ' ') ++after;
+    return KeyOf(text.substr(p.offset, p.length), after < text.size() && text[after] == '(');
+  }
+  static std::string VariableKey(const Document& d, const TextPiece& p) { return VariableKey(d.text.Bytes(), p); }
+  const TextPiece* NameAt(ProgramIndex& index, std::size_t offset) const {
+    for (const TextPiece& p : index.pieces) {
+      if (p.kind == TextKind::kName && offset >= p.offset && offset <= p.offset + p.length) return &p;
+    }
+    return nullptr;
+  }
+  // Every name of the variable at `offset` (none when no name stands there).
+  std::vector<const TextPiece*> SameVariable(Document& d, std::size_t offset) {
+    ProgramIndex& index = Index(d);
+    std::vector<const TextPiece*> names;
+    const TextPiece* at = NameAt(index, offset);
+    if (at == nullptr) return names;
+    const std::string key = VariableKey(d, *at);
+    for (const TextPiece& p : index.pieces) {
+      if (p.kind == TextKind::kName && VariableKey(d, p) == key) names.push_back(&p);
+    }
+    return names;
+  }
+
+  Json Highlights(const std::string&, Document& d, const Json& params) {
+    Json highlights = Json::array();
+    for (const TextPiece* p : SameVariable(d, OffsetOf(d, params))) {
+      highlights.push_back({{"range", Range(d.text, p->offset, p->offset + p->length)}, {"kind", 1}});
+    }
+    if (!highlights.empty()) return highlights;
+    // A line or a label: where it is and where it is named.
+    Json places = References("", d, {{"position", params.at("position")}, {"context", {{"includeDeclaration", true}}}});
+    for (const Json& place : places) highlights.push_back({{"range", place.at("range")}, {"kind", 1}});
+    return highlights;
+  }
+
+  std::string VariableHover(Document& d, std::size_t offset, std::size_t& from, std::size_t& to) {
+    const std::vector<const TextPiece*> names = SameVariable(d, offset);
+    if (names.empty()) return "";
+    const TextPiece* at = NameAt(Index(d), offset);
+    const std::string key = VariableKey(d, *at);
+    const std::string written = d.text.Bytes().substr(at->offset, at->length);
+    std::set<std::string> spellings;
+    for (const TextPiece* p : names) {
+      std::string spelling = d.text.Bytes().substr(p->offset, p->length);
+      for (char& c : spelling) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+      spellings.insert(spelling);
+    }
+    std::string upper = written;
+    for (char& c : upper) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
+    std::string text = "**" + written + "**: the " + (key.back() == '(' ? "array " : "variable ") +
+                       (key.back() == '(' ? key.substr(0, key.size() - 1) : key) +
+                       " to the machine, which tells names apart by their first two characters and their type";
+    spellings.erase(upper);
+    if (!spellings.empty()) {
+      text += "; the same variable as";
+      bool first = true;
+      for (const std::string& other : spellings) {
+        text += (first ? " " : ", ") + other;
+        first = false;
+      }
+    }
+    from = at->offset;
+    to = at->offset + at->length;
+    return text;
+  }
+
+  // A variable's rename: every name the machine takes for it.
+  Json RenameVariable(const std::string& uri, Document& d, std::size_t offset, const std::string& name) {
+    const std::vector<const TextPiece*> names = SameVariable(d, offset);
+    const TextPiece* at = NameAt(Index(d), offset);
+    const std::string key = VariableKey(d, *at);
+    const std::string sign = key.size() > 2 && key[2] != '(' ? key.substr(2, 1) : "";
+    bool good = !name.empty() && IsLetter(static_cast<unsigned char>(name[0]));
+    std::size_t letters = name.size();
+    if (!sign.empty() && !name.empty() && name.back() == sign[0]) --letters;
+    for (std::size_t i = 0; i < letters; ++i) {
+      good = good && (IsLetter(static_cast<unsigned char>(name[i])) || IsDigit(static_cast<unsigned char>(name[i])));
+    }
+    if (!good) throw Refused{"a variable's name is a letter, then letters and digits" + (sign.empty() ? "" : ", then " + sign)};
+    const std::string with = name.substr(0, letters) + sign;
+    Json edits = Json::array();
+    std::string renamed = d.text.Bytes();
+    for (auto p = names.rbegin(); p != names.rend(); ++p) {
+      std::string text = d.text.Bytes().substr((*p)->offset, (*p)->length);
+      // The name without its sign, the sign kept where it is written.
+      std::size_t bare = text.size();
+      if (!sign.empty() && bare > 0 && text[bare - 1] == sign[0]) --bare;
+      edits.push_back({{"range", Range(d.text, (*p)->offset, (*p)->offset + bare)}, {"newText", with.substr(0, letters)}});
+      renamed.replace((*p)->offset, bare, with.substr(0, letters));
+    }
+    // The program after it: no line refused, and the new names one variable, none of another.
+    const std::string new_key = KeyOf(with, key.back() == '(');
+    for (const TextPiece& p : Index(d).pieces) {
+      if (p.kind == TextKind::kName && VariableKey(d, p) == new_key && new_key != key) {
+        throw Refused{with + " is the same variable to the machine as " + d.text.Bytes().substr(p.offset, p.length) + " (" +
+                      new_key + ")"};
+      }
+    }
+    const DocumentSettings settings = SettingsOf(renamed, editor);
+    const ReadableText readable = ReadAround(renamed, settings);
+    if (!readable.refused.empty()) throw Refused{"lintora would refuse the program with " + with};
+    const ProgramIndex after = IndexProgram(readable, settings);
+    std::size_t same = 0;
+    for (const TextPiece& p : after.pieces) {
+      if (p.kind == TextKind::kName && VariableKey(renamed, p) == new_key) ++same;
+    }
+    if (same != names.size()) {
+      throw Refused{with + " is not read as one name where " + d.text.Bytes().substr(at->offset, at->length) +
+                    " stands (a keyword inside it, say)"};
+    }
+    return {{"changes", {{uri, edits}}}};
+  }
+
+  // Blanks between words, as typed-in listings have them: lintora's own mode
+  // drops blanks outside strings, comments and DATA, so the stored program
+  // stays the same; each line whose bytes would change is left as it is.
+  Json Formatting(const std::string&, Document& d, const Json&) {
+    Json edits = Json::array();
+    if (d.settings.as_typed || !d.readable.refused.empty()) return edits;  // as typed, blanks are stored bytes
+    ProgramIndex& index = Index(d);
+    const std::string& text = d.text.Bytes();
+    struct Insert {
+      std::size_t at;
+      int line;
+    };
+    std::vector<Insert> inserts;
+    auto word_char = [&](std::size_t i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      return IsLetter(c) || IsDigit(c) || c == '"' || c == '.' || c == '@';
+    };
+    for (const KeywordSpan& k : index.keywords) {
+      const std::string spelling = MainSpelling(k.code);
+      if (spelling.empty() || !IsLetter(static_cast<unsigned char>(spelling[0]))) continue;
+      const int line = d.text.Position(k.offset).line;
+      const std::size_t end = k.offset + k.length;
+      const bool takes_text = k.code == kRemCode || k.code == CodeOf("data") || k.code == kApostropheCode;
+      const char last = spelling.back();
+      if (k.offset > 0 && (word_char(k.offset - 1) || text[k.offset - 1] == ')') && text[k.offset - 1] != '@') {
+        inserts.push_back({k.offset, line});
+      }
+      if (!takes_text && last != '(' && last != '$' && end < text.size() && word_char(end)) inserts.push_back({end, line});
+    }
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at < b.at; });
+    inserts.erase(std::unique(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at == b.at; }),
+                  inserts.end());
+    std::vector<std::string> stored, formatted;
+    if (!StoredLines(text, d.settings, stored)) return edits;
+    std::set<int> kept;  // lines whose formatting changes what is stored
+    for (int round = 0; round < 3; ++round) {
+      std::string result;
+      std::size_t at = 0;
+      for (const Insert& insert : inserts) {
+        if (kept.count(insert.line) != 0) continue;
+        result.append(text, at, insert.at - at);
+        result += ' ';
+        at = insert.at;
+      }
+      result.append(text, at, std::string::npos);
+      if (StoredLines(result, d.settings, formatted) && formatted == stored) break;
+      // The lines that differ keep their text.
+      if (formatted.size() != stored.size()) {
+        for (const Insert& insert : inserts) kept.insert(insert.line);
+        break;
+      }
+      for (const ProgramLine& l : index.records) (void)l;
+      bool changed = false;
+      for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (formatted[i] == stored[i] || i >= index.records.size()) continue;
+        kept.insert(d.text.Position(index.records[i].at.offset).line);
+        changed = true;
+      }
+      if (!changed) {
+        for (const Insert& insert : inserts) kept.insert(insert.line);
+        break;
+      }
+    }
+    for (const Insert& insert : inserts) {
+      if (kept.count(insert.line) == 0) edits.push_back({{"range", Range(d.text, insert.at, insert.at)}, {"newText", " "}});
+    }
+    return edits;
+  }
+
+  // The line a subroutine begins at, for the call hierarchy: a GOSUB's line, by number.
+  Json CallItem(const std::string& uri, Document& d, int number) {
+    ProgramIndex& index = Index(d);
+    for (const ProgramLine& l : index.records) {
+      if (l.number != number) continue;
+      std::string name = "line " + std::to_string(number);
+      for (const LabelUse& use : index.labels) {
+        if (use.line == number) name = "@" + use.name;
+      }
+      const std::size_t end = l.statement.offset + l.statement.length;
+      const SourceSpan at = d.settings.labels ? SourceSpan{l.statement.offset, 0, 0, 0} : l.at;
+      return {{"name", name},
+              {"kind", 12},
+              {"detail", Cut(d.text.Bytes().substr(l.statement.offset, l.statement.length), 60)},
+              {"uri", uri},
+              {"range", Range(d.text, d.settings.labels ? l.statement.offset : l.at.offset, end)},
+              {"selectionRange", Range(d.text, at.offset, at.offset + at.length)},
+              {"data", number}};
+    }
+    return nullptr;
+  }
+  // Each GOSUB (ON's too): the line it stands in, the line it calls, where the call is named.
+  struct Call {
+    int from;
+    int to;
+    SourceSpan at;
+  };
+  std::vector<Call> Calls(Document& d) {
+    ProgramIndex& index = Index(d);
+    std::vector<Call> calls;
+    const int gosub = CodeOf("gosub");
+    for (const LineName& n : index.lines.names) {
+      if (n.keyword == gosub) calls.push_back({n.line, n.number, n.at});
+    }
+    // Labels mode: a reference after GOSUB (and its list), by the keyword before it.
+    for (const LabelUse& use : index.labels) {
+      for (const SourceSpan& s : use.named) {
+        const KeywordSpan* before = nullptr;
+        for (const KeywordSpan& k : index.keywords) {
+          if (k.offset < s.offset && d.text.Position(k.offset).line == d.text.Position(s.offset).line) before = &k;
+        }
+        if (before == nullptr || before->code != gosub) continue;
+        int from = -1;
+        for (const ProgramLine& l : index.records) {
+          if (l.at.offset <= s.offset) from = l.number;
+        }
+        calls.push_back({from, use.line, s});
+      }
+    }
+    return calls;
+  }
+  Json PrepareCallHierarchy(const std::string& uri, Document& d, const Json& params) {
+    ProgramIndex& index = Index(d);
+    const std::size_t offset = OffsetOf(d, params);
+    const Target target = TargetAt(index, offset);
+    int number = target.label != nullptr ? target.label->line : target.number;
+    if (number < 0) {
+      // The line the cursor stands in.
+      for (const ProgramLine& l : index.records) {
+        if (l.at.offset <= offset) number = l.number;
+      }
+    }
+    const Json item = CallItem(uri, d, number);
+    return item.is_null() ? Json(nullptr) : Json::array({item});
+  }
+  Json IncomingCalls(const std::string& uri, Document& d, const Json& params) {
+    const int number = params.at("item").at("data").get<int>();
+    Json calls = Json::array();
+    std::map<int, Json> by_caller;
+    for (const Call& c : Calls(d)) {
+      if (c.to != number) continue;
+      by_caller[c.from].push_back(Range(d.text, c.at.offset, c.at.offset + c.at.length));
+    }
+    for (const auto& [from, ranges] : by_caller) {
+      const Json item = CallItem(uri, d, from);
+      if (!item.is_null()) calls.push_back({{"from", item}, {"fromRanges", ranges}});
+    }
+    return calls;
+  }
+  Json OutgoingCalls(const std::string& uri, Document& d, const Json& params) {
+    const int number = params.at("item").at("data").get<int>();
+    // The subroutine: its lines from `number` to the first with RETURN.
+    ProgramIndex& index = Index(d);
+    std::set<int> lines;
+    bool inside = false;
+    for (const ProgramLine& l : index.records) {
+      if (l.number == number) inside = true;
+      if (!inside) continue;
+      lines.insert(l.number);
+      const std::size_t end = l.statement.offset + l.statement.length;
+      const bool returns = std::any_of(index.keywords.begin(), index.keywords.end(), [&](const KeywordSpan& k) {
+        return k.code == CodeOf("return") && k.offset >= l.statement.offset && k.offset < end;
+      });
+      if (returns) break;
+    }
+    std::map<int, Json> by_callee;
+    for (const Call& c : Calls(d)) {
+      if (lines.count(c.from) != 0) by_callee[c.to].push_back(Range(d.text, c.at.offset, c.at.offset + c.at.length));
+    }
+    Json calls = Json::array();
+    for (const auto& [to, ranges] : by_callee) {
+      const Json item = CallItem(uri, d, to);
+      if (!item.is_null()) calls.push_back({{"to", item}, {"fromRanges", ranges}});
+    }
+    return calls;
+  }
+
+  // Code lenses: each GOSUB target with its callers.
+  Json CodeLenses(const std::string&, Document& d, const Json&) {
+    ProgramIndex& index = Index(d);
+    std::map<int, std::vector<int>> callers;
+    for (const Call& c : Calls(d)) callers[c.to].push_back(c.from);
+    Json lenses = Json::array();
+    for (const ProgramLine& l : index.records) {
+      const auto found = callers.find(l.number);
+      if (found == callers.end()) continue;
+      std::set<int> from(found->second.begin(), found->second.end());
+      std::string title = std::to_string(found->second.size()) + (found->second.size() == 1 ? " call" : " calls") + " from line";
+      if (from.size() > 1) title += "s";
+      bool first = true;
+      for (const int line : from) {
+        title += (first ? " " : ", ") + std::to_string(line);
+        first = false;
+      }
+      const std::size_t at = d.settings.labels ? l.statement.offset : l.at.offset;
+      lenses.push_back({{"range", Range(d.text, at, at)}, {"command", {{"title", title}, {"command", ""}}}});
+    }
+    return lenses;
+  }
+
   // The requests about one open document, by method: adding a request is one entry here.
   using DocumentRequest = Json (Impl::*)(const std::string& uri, Document& d, const Json& params);
   const std::map<std::string, DocumentRequest>& DocumentRequests() const {
@@ -908,12 +1302,20 @@ struct LanguageServer::Impl {
         {"textDocument/documentSymbol", &Impl::Symbols},
         {"textDocument/hover", &Impl::Hover},
         {"textDocument/semanticTokens/full", &Impl::SemanticTokens},
+        {"textDocument/semanticTokens/full/delta", &Impl::SemanticTokensDelta},
+        {"textDocument/semanticTokens/range", &Impl::SemanticTokensInRange},
         {"textDocument/completion", &Impl::Completion},
         {"textDocument/inlayHint", &Impl::InlayHints},
         {"textDocument/signatureHelp", &Impl::SignatureHelp},
         {"textDocument/prepareRename", &Impl::PrepareRename},
         {"textDocument/rename", &Impl::Rename},
         {"textDocument/foldingRange", &Impl::FoldingRanges},
+        {"textDocument/documentHighlight", &Impl::Highlights},
+        {"textDocument/formatting", &Impl::Formatting},
+        {"textDocument/prepareCallHierarchy", &Impl::PrepareCallHierarchy},
+        {"callHierarchy/incomingCalls", &Impl::IncomingCalls},
+        {"callHierarchy/outgoingCalls", &Impl::OutgoingCalls},
+        {"textDocument/codeLens", &Impl::CodeLenses},
     };
     return requests;
   }
@@ -932,12 +1334,37 @@ struct LanguageServer::Impl {
               {"renameProvider", {{"prepareProvider", true}}},
               {"hoverProvider", true},
               {"foldingRangeProvider", true},
+              {"documentHighlightProvider", true},
+              {"documentFormattingProvider", true},
+              {"callHierarchyProvider", true},
+              {"codeLensProvider", {{"resolveProvider", false}}},
+              {"workspaceSymbolProvider", true},
               {"completionProvider", {{"triggerCharacters", {"@", " ", ","}}}},
               {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}}},
-              {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}}, {"full", true}}},
+              {"semanticTokensProvider", {{"legend", {{"tokenTypes", legend_types}, {"tokenModifiers", legend_modifiers}}},
+                                          {"full", {{"delta", true}}},
+                                          {"range", true}}},
               {"inlayHintProvider", true},
               {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
             {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}};
+  }
+
+  // The labels and REM sections of every open document whose name holds the query.
+  Json WorkspaceSymbols(const Json& params) {
+    const std::string query = Lower(params.value("query", ""));
+    Json symbols = Json::array();
+    for (auto& [uri, d] : documents) {
+      std::function<void(const Json&)> add = [&](const Json& symbol) {
+        const std::string name = symbol.at("name").get<std::string>();
+        const int kind = symbol.at("kind").get<int>();
+        if ((kind == 3 || kind == 12) && Lower(name).find(query) != std::string::npos) {
+          symbols.push_back({{"name", name}, {"kind", kind}, {"location", {{"uri", uri}, {"range", symbol.at("selectionRange")}}}});
+        }
+        for (const Json& child : symbol.at("children")) add(child);
+      };
+      for (const Json& symbol : Symbols(uri, d, Json::object())) add(symbol);
+    }
+    return symbols;
   }
 
   Json ExecuteCommand(const Json& params) {
@@ -1031,9 +1458,12 @@ struct LanguageServer::Impl {
     }
     if (!request) return Notified(method, params);
     if (method == "workspace/executeCommand") return Answer(id, ExecuteCommand(params));
+    if (method == "workspace/symbol") return Answer(id, WorkspaceSymbols(params));
     const auto handler = DocumentRequests().find(method);
     if (handler == DocumentRequests().end()) return AnswerError(id, kMethodNotFound, "no such method: " + method);
-    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    // A request names its document, or an item of its (the call hierarchy's).
+    const Json& where = params.contains("item") ? params.at("item") : params.at("textDocument");
+    const std::string uri = where.at("uri").get<std::string>();
     const auto found = documents.find(uri);
     if (found == documents.end()) return AnswerError(id, kInvalidParams, "the document is not open: " + uri);
     try {

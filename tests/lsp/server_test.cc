@@ -288,31 +288,33 @@ TEST(LanguageServer, TellsOfKeywordsAndLinesAndOffersWords) {
   const std::vector<std::string> tokens =
       decoded(s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
   ASSERT_GE(tokens.size(), 4u);
-  // FORI a name (3), = an operator (1), 1 a number (4), TO a keyword (0).
+    // 10 the line's own number (4), FORI a name (3), = an operator (1), 1 a number (4).
   EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + 4),
-            (std::vector<std::string>{"0:3+4 3", "0:7+1 1", "0:8+1 4", "0:9+2 0"}));
+            (std::vector<std::string>{"0:0+2 4", "0:3+4 3", "0:7+1 1", "0:8+1 4"}))
+      << "the line's number, then FORI";
   Session typed("# lintora --as-typed\n10 FORI=1TO3:REM END\n");
   const std::vector<std::string> typed_tokens =
       decoded(typed.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
-  EXPECT_EQ(typed_tokens, (std::vector<std::string>{"1:3+3 0", "1:6+1 3", "1:7+1 1", "1:8+1 4", "1:9+2 0", "1:11+1 4",
+  EXPECT_EQ(typed_tokens, (std::vector<std::string>{"0:0+20 6", "1:0+2 4", "1:3+3 0", "1:6+1 3", "1:7+1 1", "1:8+1 4", "1:9+2 0", "1:11+1 4",
                                                      "1:13+3 0", "1:16+4 6"}))
       << "as typed, FOR and TO; the comment after REM";
   // An escape, in a string too, and a Colour Genie extended word, marked so.
   Session escapes("# lintora -t 2\n10 PRINT \"A\\{41}B\":COLOUR 2\n");
   const std::vector<std::string> escaped =
       decoded(escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
-  EXPECT_EQ(escaped, (std::vector<std::string>{"1:3+5 0", "1:9+2 5", "1:11+2 8", "1:13+5 5", "1:19+6 0", "1:26+1 4"}))
+  EXPECT_EQ(escaped, (std::vector<std::string>{"0:0+14 6", "1:0+2 4", "1:3+5 0", "1:9+2 5", "1:11+2 8", "1:13+5 5", "1:19+6 0", "1:26+1 4"}))
       << "PRINT, the string around the block-graphics escape \\{, COLOUR, 2";
   // In labels mode a reference is its label alone, not the number it stands for nor a name.
   Session labels("@top: PRINT 1\nGOTO @top:GOSUB @sub\n@sub: RETURN\n", {{"labels", true}});
   const std::vector<std::string> labelled =
       decoded(labels.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"]);
-  EXPECT_EQ(labelled, (std::vector<std::string>{"0:6+5 0", "0:12+1 4", "1:0+4 0", "1:5+4 7", "1:10+5 0", "1:16+4 7",
-                                                 "2:6+6 0"}))
-      << "PRINT, 1; GOTO, @top, GOSUB, @sub; RETURN";
+  EXPECT_EQ(labelled, (std::vector<std::string>{"0:0+4 7", "0:6+5 0", "0:12+1 4", "1:0+4 0", "1:5+4 7", "1:10+5 0",
+                                                 "1:16+4 7", "2:0+4 7", "2:6+6 0"}))
+      << "@top: defined, PRINT, 1; GOTO, @top, GOSUB, @sub; @sub: defined, RETURN";
   const Json raw = escapes.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
-  EXPECT_EQ(raw[4 * 5 + 4], 1) << "COLOUR is an extended word";
-  EXPECT_EQ(raw[0 * 5 + 4], 0);
+  EXPECT_EQ(raw[6 * 5 + 4], 1) << "COLOUR is an extended word";
+  EXPECT_EQ(raw[2 * 5 + 4], 0);
+  EXPECT_EQ(raw[1 * 5 + 4], 2) << "a line's own number is a declaration";
   // After GOTO the program's lines; elsewhere the machine's own words.
   Session c("10 PRINT\n20 GOTO \n");
   const Json lines = c.At("textDocument/completion", 1, 8)["result"];
