@@ -84,7 +84,12 @@ class LabelGatherer : public LineObserver {
       start = start == std::string::npos ? 0 : start + 1;
       definitions_[slot] = {found + 1, table.label_lengths[slot], physical, static_cast<int>(found - start) + 2};
     }
-    index_.records.push_back({line.Number(), {at.offset, 0, at.input_line, at.column}, {at.offset, 0, at.input_line, at.column},
+    // Its statement text: on the physical line it begins on.
+    std::size_t length = 0;
+    while (at.offset + length < source_.size() && source_[at.offset + length] != '\n' && source_[at.offset + length] != '\r') {
+      ++length;
+    }
+    index_.records.push_back({line.Number(), {at.offset, 0, at.input_line, at.column}, {at.offset, length, at.input_line, at.column},
                               line.record_address, line.size + 4});
     const LabelTable& labels = *line.Labels();
     if (named_.size() < static_cast<std::size_t>(labels.defined)) named_.resize(static_cast<std::size_t>(labels.defined));

@@ -1051,7 +1051,8 @@ struct LanguageServer::Impl {
     const std::vector<const TextPiece*> names = SameVariable(d, offset);
     const TextPiece* at = NameAt(Index(d), offset);
     const std::string key = VariableKey(d, *at);
-    const std::string sign = key.size() > 2 && key[2] != '(' ? key.substr(2, 1) : "";
+    const std::size_t sign_at = key.find_first_of("$%!#");
+    const std::string sign = sign_at == std::string::npos ? "" : key.substr(sign_at, 1);
     bool good = !name.empty() && IsLetter(static_cast<unsigned char>(name[0]));
     std::size_t letters = name.size();
     if (!sign.empty() && !name.empty() && name.back() == sign[0]) --letters;

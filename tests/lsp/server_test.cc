@@ -16,6 +16,7 @@
 #include "files/file_store.h"
 #include "lsp/framing.h"
 #include "lsp/keyword_help.h"
+#include "lsp/program_index.h"
 #include "lsp/text.h"
 #include "renumber/program_lines.h"
 #include "tokenizer/keywords.h"
@@ -384,9 +385,8 @@ TEST(LanguageServer, AnswersABadMessageWithAnError) {
   EXPECT_EQ(s.At("textDocument/hover", 0, 3)["result"]["contents"]["value"], "**END**: code 80 on the Laser; its LIST shows END.\n\nends the program");
 }
 
-// Faults an editor met, each a request and its exact answer: the text's
-// mode, the request at a place, and the answer (or, for an edit, the text the
-// edit makes).
+// Faults an editor met, and what it expects of a language server: each a
+// request and its exact answer (or, for an edit, the text the edit makes).
 struct AnswerCase {
   const char* name;
   const char* text;
@@ -550,6 +550,82 @@ const AnswerCase kAnswers[] = {
      "@a: PRINT\nGOTO @a\n", R"({"labels": true, "inlayHints": true})", "textDocument/inlayHint",
      R"({"range": {"start": {"line": 0, "character": 0}, "end": {"line": 2, "character": 0}}})",
      R"([{"label": " line 10, 0x7AE9, 6 bytes", "paddingLeft": true, "position": {"character": 9, "line": 0}}, {"label": " line 12, 0x7AEF, 8 bytes; Laser 200: 5383 bytes left, Laser 310: 15623 bytes left", "paddingLeft": true, "position": {"character": 7, "line": 1}}])", false},
+    {"variables: SCORE, SCALE and SC are one, SC( another",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/references",
+     R"({"position": {"line": 0, "character": 4}})",
+     R"([{"range": {"end": {"character": 8, "line": 0}, "start": {"character": 3, "line": 0}}, "uri": "file:///p.bas"}, {"range": {"end": {"character": 16, "line": 0}, "start": {"character": 11, "line": 0}}, "uri": "file:///p.bas"}, {"range": {"end": {"character": 11, "line": 1}, "start": {"character": 9, "line": 1}}, "uri": "file:///p.bas"}])", false},
+    {"variables: hover tells the two characters",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/hover",
+     R"({"position": {"line": 1, "character": 10}})",
+     R"({"contents": {"kind": "markdown", "value": "**SC**: the variable SC to the machine, which tells names apart by their first two characters and their type; the same variable as SCALE, SCORE"}, "range": {"end": {"character": 11, "line": 1}, "start": {"character": 9, "line": 1}}})", false},
+    {"variables: rename renames every spelling",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 4}, "newName": "TOTAL"})",
+     "10 TOTAL=1:TOTAL=2\n20 PRINT TOTAL;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", true},
+    {"variables: a rename onto another variable",
+     "10 SCORE=1:AB=2\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 4}, "newName": "ABC"})",
+     "{\"code\": -32803, \"message\": \"rename: ABC is the same variable to the machine as AB (AB)\"}", false},
+    {"variables: as typed, a name holding a keyword",
+     "# lintora --as-typed\n10 SCORE=1\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 1, "character": 4}, "newName": "TOTAL"})",
+     "{\"code\": -32803, \"message\": \"rename: TOTAL is not read as one name where SC stands (a keyword inside it, say)\"}", false},
+    {"variables: a keyword for a name",
+     "10 SCORE=1\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 4}, "newName": "STOP"})",
+     "{\"code\": -32803, \"message\": \"rename: STOP is not read as one name where SCORE stands (a keyword inside it, say)\"}", false},
+    {"variables: the sign stays",
+     "10 N$=\"A\":PRINT N$\n", R"({})", "textDocument/rename",
+     R"({"position": {"line": 0, "character": 3}, "newName": "TITLE"})",
+     "10 TITLE$=\"A\":PRINT TITLE$\n", true},
+    {"variables: document highlight",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/documentHighlight",
+     R"({"position": {"line": 0, "character": 12}})",
+     R"([{"kind": 1, "range": {"end": {"character": 8, "line": 0}, "start": {"character": 3, "line": 0}}}, {"kind": 1, "range": {"end": {"character": 16, "line": 0}, "start": {"character": 11, "line": 0}}}, {"kind": 1, "range": {"end": {"character": 11, "line": 1}, "start": {"character": 9, "line": 1}}}])", false},
+    {"call hierarchy: GOSUB's target",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/prepareCallHierarchy",
+     R"({"position": {"line": 3, "character": 1}})",
+     R"([{"data": 100, "detail": "RETURN", "kind": 12, "name": "line 100", "range": {"end": {"character": 10, "line": 3}, "start": {"character": 0, "line": 3}}, "selectionRange": {"end": {"character": 3, "line": 3}, "start": {"character": 0, "line": 3}}, "uri": "file:///p.bas"}])", false},
+    {"call hierarchy: its callers",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "callHierarchy/incomingCalls",
+     R"({"item": {"uri": "file:///p.bas", "data": 100}})",
+     "[{\"from\": {\"data\": 20, \"detail\": \"PRINT SC;A$:GOSUB 100\", \"kind\": 12, \"name\": \"line 20\", \"range\": {\"end\": {\"character\": 24, \"line\": 1}, \"start\": {\"character\": 0, \"line\": 1}}, \"selectionRange\": {\"end\": {\"character\": 2, \"line\": 1}, \"start\": {\"character\": 0, \"line\": 1}}, \"uri\": \"file:///p.bas\"}, \"fromRanges\": [{\"end\": {\"character\": 24, \"line\": 1}, \"start\": {\"character\": 21, \"line\": 1}}]}, {\"from\": {\"data\": 30, \"detail\": \"GOSUB 100:DIM SC(3)\", \"kind\": 12, \"name\": \"line 30\", \"range\": {\"end\": {\"character\": 22, \"line\": 2}, \"start\": {\"character\": 0, \"line\": 2}}, \"selectionRange\": {\"end\": {\"character\": 2, \"line\": 2}, \"start\": {\"character\": 0, \"line\": 2}}, \"uri\": \"file:///p.bas\"}, \"fromRanges\": [{\"end\": {\"character\": 12, \"line\": 2}, \"start\": {\"character\": 9, \"line\": 2}}]}]", false},
+    {"call hierarchy: labels mode",
+     "@main: GOSUB @sub\nGOSUB @sub\n@sub: RETURN\n", R"({"labels": true})", "callHierarchy/incomingCalls",
+     R"({"item": {"uri": "file:///p.bas", "data": 14}})",
+     R"([{"from": {"data": 10, "detail": "GOSUB @sub", "kind": 12, "name": "@main", "range": {"end": {"character": 17, "line": 0}, "start": {"character": 7, "line": 0}}, "selectionRange": {"end": {"character": 7, "line": 0}, "start": {"character": 7, "line": 0}}, "uri": "file:///p.bas"}, "fromRanges": [{"end": {"character": 17, "line": 0}, "start": {"character": 14, "line": 0}}]}, {"from": {"data": 12, "detail": "GOSUB @sub", "kind": 12, "name": "line 12", "range": {"end": {"character": 10, "line": 1}, "start": {"character": 0, "line": 1}}, "selectionRange": {"end": {"character": 0, "line": 1}, "start": {"character": 0, "line": 1}}, "uri": "file:///p.bas"}, "fromRanges": [{"end": {"character": 10, "line": 1}, "start": {"character": 7, "line": 1}}]}])", false},
+    {"code lens: the callers of each subroutine",
+     "10 SCORE=1:SCALE=2\n20 PRINT SC;A$:GOSUB 100\n30 GOSUB 100:DIM SC(3)\n100 RETURN\n", R"({})", "textDocument/codeLens",
+     R"({})",
+     R"([{"command": {"command": "", "title": "2 calls from lines 20, 30"}, "range": {"end": {"character": 0, "line": 3}, "start": {"character": 0, "line": 3}}}])", false},
+    {"workspace symbols: REM sections and labels",
+     "10 REM SETUP\n20 END\n30 REM MAIN LOOP\n40 END\n", R"({})", "workspace/symbol",
+     R"({"query": "main"})",
+     R"([{"kind": 3, "location": {"range": {"end": {"character": 2, "line": 2}, "start": {"character": 0, "line": 2}}, "uri": "file:///p.bas"}, "name": "30 REM MAIN LOOP"}])", false},
+    {"formatting: blanks as a listing has them",
+     "10 FORI=1TO3:PRINTI;:NEXT\n20 IFA>1THEN10ELSE20\n30 DATA 1,2:REM HI\n", R"({})", "textDocument/formatting",
+     R"({"options": {"tabSize": 2, "insertSpaces": true}})",
+     "10 FORI=1 TO 3:PRINTI;:NEXT\n20 IFA>1 THEN 10 ELSE 20\n30 DATA 1,2:REM HI\n", true},
+    {"formatting: none as typed",
+     "# lintora --as-typed\n10 IFA>1THEN10\n", R"({})", "textDocument/formatting",
+     R"({"options": {"tabSize": 2, "insertSpaces": true}})",
+     R"([])", false},
+    {"semantic tokens by range",
+     "10 PRINT 1\n20 PRINT 2\n", R"({})", "textDocument/semanticTokens/range",
+     R"({"range": {"start": {"line": 1, "character": 0}, "end": {"line": 2, "character": 0}}})",
+     R"({"data": [1, 0, 2, 4, 2, 0, 3, 5, 0, 0, 0, 6, 1, 4, 0]})", false},
+    {"labels: renumbering writes the header's -s and -i",
+     "# lintora -l -s 5 -i 1\n@a: PRINT\nGOTO @a\n", R"({})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 100, 10]})",
+     "# lintora -l -s 100 -i 10\n@a: PRINT\nGOTO @a\n", true},
+    {"labels: renumbering adds a header",
+     "@a: PRINT\nGOTO @a\n", R"({"labels": true})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 100, 10]})",
+     "# lintora -l -s 100 -i 10\n@a: PRINT\nGOTO @a\n", true},
+    {"labels: renumbering past 9999",
+     "@a: PRINT\nGOTO @a\n", R"({"labels": true})", "workspace/executeCommand",
+     R"({"command": "lintora.renumber", "arguments": ["file:///p.bas", 9999, 10]})",
+     "{\"code\": -32803, \"message\": \"renumber: numbered from 9999 by 10, lintora would refuse input line 3 (Generated line number is >9999 - try using `-s 1 -i 1')\"}", false},
 };
 
 TEST(LanguageServer, AnswersEachRequestAsTheFilesModeReadsIt) {
@@ -563,13 +639,37 @@ TEST(LanguageServer, AnswersEachRequestAsTheFilesModeReadsIt) {
       EXPECT_EQ(answer.contains("result") ? answer["result"] : answer["error"], Json::parse(c.answer));
       continue;
     }
-    // An edit: the rename's answer, or renumbering's request to apply it.
+    // An edit: the rename's answer, formatting's edits, or renumbering's request to apply it.
     Json edit = answer["result"];
+    if (edit.is_array()) edit = {{"changes", {{kUri, edit}}}};
     for (const Json& m : s.sent) {
       if (m.value("method", "") == "workspace/applyEdit") edit = m["params"]["edit"];
     }
     ASSERT_TRUE(edit.is_object()) << answer.dump();
     EXPECT_EQ(Applied(c.text, edit), c.answer);
+  }
+}
+
+// Formatting adds blanks only where lintora stores the same program.
+TEST(LanguageServer, FormatsWithoutChangingTheStoredProgram) {
+  const char* const kTexts[] = {
+      "10 FORI=1TO3:PRINTI;:NEXT\n20 IFA>1THEN10ELSE20\n30 DATA 1,2:REM HI\n40 PRINT\"A\";TAB(3);CHR$(65)\n",
+      "10 A$=\"X\"+STR$(1)AND2:GOTO10\n",
+      "@top: PRINTA:GOTO@top\n",
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    const bool labels = text[0] == '@';
+    Session s(text, {{"labels", labels}});
+    const Json edits = s.Request("textDocument/formatting", {{"textDocument", {{"uri", kUri}}}, {"options", Json::object()}})["result"];
+    EXPECT_FALSE(edits.empty());
+    const std::string formatted = Applied(text, {{"changes", {{kUri, edits}}}});
+    DocumentSettings settings;
+    settings.labels = labels;
+    std::vector<std::string> before, after;
+    ASSERT_TRUE(StoredLines(text, settings, before));
+    ASSERT_TRUE(StoredLines(formatted, settings, after));
+    EXPECT_EQ(before, after) << formatted;
   }
 }
 
