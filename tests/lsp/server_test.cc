@@ -650,6 +650,24 @@ TEST(LanguageServer, AnswersEachRequestAsTheFilesModeReadsIt) {
   }
 }
 
+// Semantic tokens again after an edit: only what changed.
+TEST(LanguageServer, SendsSemanticTokensByDelta) {
+  Session s("10 PRINT 1\n20 PRINT 2\n");
+  const Json full = s.Request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}})["result"];
+  s.Notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+            {"contentChanges", Json::array({{{"range", {{"start", {{"line", 1}, {"character", 9}}}, {"end", {{"line", 1}, {"character", 10}}}}},
+                                              {"text", "A"}}})}});
+  const Json delta = s.Request("textDocument/semanticTokens/full/delta",
+                               {{"textDocument", {{"uri", kUri}}}, {"previousResultId", full["resultId"]}})["result"];
+  EXPECT_NE(delta["resultId"], full["resultId"]);
+  // The 2 (a number, 4) became A (a name, 3): the type of the sixth token.
+  EXPECT_EQ(delta["edits"], Json::parse(R"([{"start": 28, "deleteCount": 1, "data": [3]}])"));
+  const Json stale = s.Request("textDocument/semanticTokens/full/delta",
+                               {{"textDocument", {{"uri", kUri}}}, {"previousResultId", "no such result"}})["result"];
+  EXPECT_TRUE(stale.contains("data")) << "all of them again";
+}
+
 // Formatting adds blanks only where lintora stores the same program.
 TEST(LanguageServer, FormatsWithoutChangingTheStoredProgram) {
   const char* const kTexts[] = {
