@@ -34,6 +34,7 @@ manifest = f"""<?xml version="1.0" encoding="utf-8"?>
   <Assets>
     <Asset Type="Microsoft.VisualStudio.Code.Manifest" Path="extension/package.json" Addressable="true" />
     <Asset Type="Microsoft.VisualStudio.Services.Content.License" Path="extension/LICENSE.txt" Addressable="true" />
+    <Asset Type="Microsoft.VisualStudio.Services.Content.Details" Path="extension/README.md" Addressable="true" />
   </Assets>
 </PackageManifest>
 """
@@ -42,6 +43,7 @@ types = """<?xml version="1.0" encoding="utf-8"?>
   <Default Extension=".json" ContentType="application/json" />
   <Default Extension=".js" ContentType="application/javascript" />
   <Default Extension=".txt" ContentType="text/plain" />
+  <Default Extension=".md" ContentType="text/markdown" />
   <Default Extension=".vsixmanifest" ContentType="text/xml" />
 </Types>
 """
@@ -54,4 +56,6 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as vsix:
     vsix.writestr("[Content_Types].xml", types)
     vsix.writestr("extension/package.json", json.dumps(shipped, indent=2) + "\n")
     vsix.write(bundle, "extension/out/extension.js")
+    for name in ("language-configuration.json", "syntaxes/basic.tmLanguage.json", "README.md"):
+        vsix.write(os.path.join(here, name), "extension/" + name)
     vsix.write(os.path.join(here, "..", "..", "LICENSE"), "extension/LICENSE.txt")

@@ -650,6 +650,54 @@ TEST(LanguageServer, AnswersEachRequestAsTheFilesModeReadsIt) {
   }
 }
 
+// The VS Code extension declares what the server sends: its token types and
+// modifiers beyond the protocol's own, every setting the server reads, and
+// the files it names.
+TEST(LanguageServer, VsCodeExtensionDeclaresWhatTheServerSends) {
+  const std::string folder = std::string(LINTORA_SOURCE_DIR) + "/editors/vscode/";
+  auto read = [](const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (file == nullptr) return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+  };
+  const Json package = Json::parse(read(folder + "package.json"));
+  const Json& contributes = package["contributes"];
+  LanguageServer server;
+  const Json capabilities = Json::parse(server.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})")[0]);
+  const Json& tokens = capabilities["result"]["capabilities"]["semanticTokensProvider"]["legend"];
+  const std::vector<std::string> standard_types = {"keyword", "operator", "function", "variable", "number", "string", "comment"};
+  const std::vector<std::string> standard_modifiers = {"declaration"};
+  auto declared = [&](const char* list, const std::string& id) {
+    for (const Json& entry : contributes[list]) {
+      if (entry["id"] == id) return true;
+    }
+    return false;
+  };
+  for (const Json& type : tokens["tokenTypes"]) {
+    SCOPED_TRACE(type.dump());
+    if (std::find(standard_types.begin(), standard_types.end(), type) == standard_types.end()) {
+      EXPECT_TRUE(declared("semanticTokenTypes", type));
+    }
+  }
+  for (const Json& modifier : tokens["tokenModifiers"]) {
+    SCOPED_TRACE(modifier.dump());
+    if (std::find(standard_modifiers.begin(), standard_modifiers.end(), modifier) == standard_modifiers.end()) {
+      EXPECT_TRUE(declared("semanticTokenModifiers", modifier));
+    }
+  }
+  for (const char* setting : {"machine", "labels", "asTyped", "firstLine", "step", "inlayHints"}) {
+    SCOPED_TRACE(setting);
+    EXPECT_TRUE(contributes["configuration"]["properties"].contains(std::string("lintora.") + setting));
+  }
+  EXPECT_FALSE(Json::parse(read(folder + contributes["grammars"][0]["path"].get<std::string>()), nullptr, false).is_discarded());
+  EXPECT_FALSE(Json::parse(read(folder + contributes["languages"][0]["configuration"].get<std::string>()), nullptr, false).is_discarded());
+  EXPECT_NE(read(folder + "README.md"), "");
+}
+
 // Semantic tokens again after an edit: only what changed.
 TEST(LanguageServer, SendsSemanticTokensByDelta) {
   Session s("10 PRINT 1\n20 PRINT 2\n");

@@ -16,6 +16,8 @@ function settings() {
     inlayHints: c.get("inlayHints"),
     rompath: c.get("rompath"),
     mame: c.get("mame"),
+    firstLine: c.get("firstLine"),
+    step: c.get("step"),
   };
 }
 
