@@ -244,12 +244,12 @@ ReadableText ReadAround(const std::string& text, const DocumentSettings& setting
       if (to > from && readable.text[to - 1] == '\r') --to;
       if (line < 1 || tries == kMostRefused) {
         // Nothing more can be read around: the whole text is refused.
-        readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what())});
+        readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what()), ""});
         readable.text.clear();
         readable.removed.assign(1, {0, text.size()});
         return readable;
       }
-      readable.refused.push_back({line, Reason(error.what())});
+      readable.refused.push_back({line, Reason(error.what()), error.problem().id == "undefined-label" ? error.problem().name : ""});
       if (to == from) {
         // An empty line refused: nothing to take out; read no further.
         readable.text.clear();

@@ -40,6 +40,7 @@ struct TextPiece {
 struct RefusedLine {
   LineCount line;
   std::string message;
+  std::string label;  ///< the label an undefined-label refusal names, or ""
 };
 
 /// A text as far as lintora reads it: each physical line lintora refuses

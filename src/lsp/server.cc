@@ -193,7 +193,7 @@ struct LanguageServer::Impl {
     if (d.check.is_object() && d.check.contains("problem") && d.check.at("problem").is_object()) {
       // The check itself refused the readable text (a program too big, say).
       const Json& p = d.check.at("problem");
-      d.readable.refused.push_back({std::max(1LL, p.value("line", 1LL)), ""});
+      d.readable.refused.push_back({std::max(1LL, p.value("line", 1LL)), "", ""});
       std::string message = p.value("message", "");
       const std::size_t error = message.find(": error: ");
       if (error != std::string::npos) message = message.substr(error + 9);
@@ -203,8 +203,21 @@ struct LanguageServer::Impl {
     for (const RefusedLine& refused : d.readable.refused) {
       // The line's first word: its number, or what stands where one should.
       std::size_t from = ReaderLineStart(text, refused.line);
+      std::size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
       while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) ++from;
-      diagnostic(from, WordEnd(text, from), 1, "lintora", refused.message);
+      std::size_t to = WordEnd(text, from);
+      std::string message = refused.message;
+      if (!refused.label.empty()) {
+        // An undefined label: at its @, named.
+        const std::size_t at = text.find("@" + refused.label, from);
+        if (at != std::string::npos && at < end) {
+          from = at;
+          to = at + 1 + refused.label.size();
+        }
+        message += " @" + refused.label;
+      }
+      diagnostic(from, to, 1, "lintora", message);
     }
     if (d.header.line > 0 && !d.header.refused.empty()) {
       const std::size_t from = ReaderLineStart(text, d.header.line);

@@ -757,6 +757,7 @@ TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
       {"accented text before a finding", "10 PRINT \"\xC3\xA9t\xC3\xA9\":PRINT 2**3\n", {"0:10-0:11 bytes", "0:12-0:13 bytes", "0:23-0:24 syntax"}},
       {"undefined line: the number, not GOTO", "10 GOTO 30\n", {"0:8-0:10 undefined-line"}},
       {"a header that lintora would refuse", "# lintora -t\n10 PRINT\n", {"0:0-0:12 header"}},
+      {"labels mode: an undefined label at its @", "# lintora -l\n@a: PRINT\nGOSUB @b:GOTO @a\n", {"2:6-2:8 lintora"}},
       {"a comment that names lintora is no header", "# Written for lintora users\n10 PRINT 2**3\n", {"1:11-1:12 syntax"}},
   };
   for (const auto& c : kCases) {
@@ -771,6 +772,7 @@ TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
     }
     EXPECT_EQ(got, c.diagnostics);
   }
+  EXPECT_EQ(Session("# lintora -l\n@a: PRINT\nGOSUB @b\n").Diagnostics()[0]["message"], "undefined label @b");
 }
 
 TEST(LanguageServer, ReadsTheHeaderAsLintoraReadsItsCommandLine) {
