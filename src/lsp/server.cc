@@ -1132,9 +1132,11 @@ struct LanguageServer::Impl {
       const bool takes_text = k.code == kRemCode || k.code == CodeOf("data") || k.code == kApostropheCode;
       const char last = spelling.back();
       if (k.offset > 0 && (word_char(k.offset - 1) || text[k.offset - 1] == ')') && text[k.offset - 1] != '@') {
-        inserts.push_back({k.offset, line});
+        inserts.push_back({static_cast<std::size_t>(k.offset), line});
       }
-      if (!takes_text && last != '(' && last != '$' && end < text.size() && word_char(end)) inserts.push_back({end, line});
+      if (!takes_text && last != '(' && last != '$' && end < text.size() && word_char(end)) {
+        inserts.push_back({static_cast<std::size_t>(end), line});
+      }
     }
     std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at < b.at; });
     inserts.erase(std::unique(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at == b.at; }),
@@ -1367,7 +1369,8 @@ struct LanguageServer::Impl {
   Json WorkspaceSymbols(const Json& params) {
     const std::string query = Lower(params.value("query", ""));
     Json symbols = Json::array();
-    for (auto& [uri, d] : documents) {
+    for (auto& [document_uri, d] : documents) {
+      const std::string& uri = document_uri;
       std::function<void(const Json&)> add = [&](const Json& symbol) {
         const std::string name = symbol.at("name").get<std::string>();
         const int kind = symbol.at("kind").get<int>();
