@@ -151,8 +151,8 @@ std::size_t ReadableText::Original(std::size_t offset) const {
 
 namespace {
 
-// Runs the conversion of `text` by `settings`, told to `observer`.
-void Convert(const std::string& text, const DocumentSettings& settings, LineObserver* observer) {
+// Runs the conversion of `text` by `settings`, told to `observer`; the conversion as it ends.
+std::unique_ptr<Conversion> Convert(const std::string& text, const DocumentSettings& settings, LineObserver* observer) {
   std::unique_ptr<Conversion> conversion(new Conversion);
   conversion->rules.machine = settings.machine;
   conversion->rules.labels = settings.labels;
@@ -163,6 +163,7 @@ void Convert(const std::string& text, const DocumentSettings& settings, LineObse
   conversion->observer = observer;
   conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   RunPasses(*conversion);
+  return conversion;
 }
 
 // lintora's message without its line ("line 4: ") and its line feed.
@@ -277,20 +278,8 @@ ProgramIndex IndexProgram(const ReadableText& readable, const DocumentSettings& 
     }
     LabelGatherer labels(index, settings.machine, text);
     KeywordGatherer keywords(index, settings.machine);
-    std::unique_ptr<Conversion> conversion(new Conversion);
-    conversion->rules.machine = settings.machine;
-    conversion->rules.labels = settings.labels;
-    conversion->rules.first_line = settings.first_line;
-    conversion->rules.step = settings.step;
-    conversion->rules.as_typed = settings.as_typed;
-    conversion->warnings = nullptr;
-    if (settings.labels) {
-      conversion->observer = &labels;
-    } else {
-      conversion->observer = &keywords;
-    }
-    conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    RunPasses(*conversion);
+    const std::unique_ptr<Conversion> conversion =
+        Convert(text, settings, settings.labels ? static_cast<LineObserver*>(&labels) : &keywords);
     if (settings.labels) {
       const LabelTable& table = conversion->labels;
       for (int k = 0; k < table.defined; ++k) {
