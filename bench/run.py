@@ -205,11 +205,10 @@ def lsp_times(dense, check_seconds, reps):
     diagnostics(1)
     times = []
     for version in range(2, reps + 2):
-        # One character typed at the end of the first line, and taken back.
-        change = {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
-                  "text": "" if version % 2 else " "}
-        if version % 2:
-            change["range"]["end"]["character"] = 1
+        # One character of the first line's string typed over, and back: the
+        # line stays as long (the dense lines are as long as lintora takes).
+        change = {"range": {"start": {"line": 0, "character": 9}, "end": {"line": 0, "character": 10}},
+                  "text": "J" if version % 2 else "H"}
         start = time.perf_counter()
         send({"jsonrpc": "2.0", "method": "textDocument/didChange",
               "params": {"textDocument": {"uri": uri, "version": version}, "contentChanges": [change]}})

@@ -19,7 +19,9 @@
 #include "source/labels.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
-#include "web/web_api.h"
+#include "base/platform.h"
+#include "check/check_command.h"
+#include "files/file_store.h"
 
 namespace lintora {
 namespace {
@@ -76,6 +78,32 @@ std::size_t WordEnd(const std::string& text, std::size_t from) {
   return to;
 }
 
+// lintora-check on `text` by `options`, in memory: its findings and fixes;
+// where it refuses the text, its reason in `refused` and its line in `line`.
+CheckResult CheckText(const std::vector<std::string>& options, const std::string& text, std::string& refused, long long& line) {
+  platform::MemoryStream out, err;
+  HeldFiles files;
+  files.files["program.bas"] = text;
+  std::vector<std::string> words = {"lintora-check"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back("program.bas");
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  CheckResult result;
+  try {
+    RunLintoraCheck(static_cast<int>(words.size()), argv.data(), out.stream(), err.stream(), files, &result);
+  } catch (const FatalError& error) {
+    refused = error.what();
+    const std::size_t at = refused.find(": error: ");
+    if (at != std::string::npos) refused = refused.substr(at + 9);
+    while (!refused.empty() && refused.back() == '\n') refused.pop_back();
+    if (refused.empty()) refused = "lintora-check refuses the program";
+    line = error.problem().line;
+  }
+  return result;
+}
+
 // A request the server understands but cannot do as asked: answered RequestFailed with `what`.
 struct Refused {
   std::string what;
@@ -88,7 +116,8 @@ struct Document {
   DocumentSettings settings;
   HeaderComment header;
   ReadableText readable;
-  Json check;  // lintora-check's data, of the readable text
+  std::vector<std::size_t> readable_starts;  // where each of its lines begins, as lintora counts them
+  CheckResult check;  // lintora-check's findings and fixes, of the readable text
   bool indexed = false;
   ProgramIndex index;
   std::vector<int> tokens;  // the semantic tokens sent last, and their result's id
@@ -151,7 +180,9 @@ struct LanguageServer::Impl {
   // The place in the text of a finding at physical line `line`, column `column` of the readable text.
   std::size_t FindingOffset(const Document& d, LineCount line, int column) const {
     const std::string& readable = d.readable.text;
-    std::size_t start = ReaderLineStart(readable, line);
+    const auto& starts = d.readable_starts;
+    std::size_t start = line >= 1 && static_cast<std::size_t>(line) <= starts.size() ? starts[static_cast<std::size_t>(line - 1)]
+                                                                                   : readable.size();
     if (line == 1 && readable.rfind("\xEF\xBB\xBF", 0) == 0) start += 3;  // lintora's columns begin after a BOM
     std::size_t end = readable.find('\n', start);
     if (end == std::string::npos) end = readable.size();
@@ -165,20 +196,25 @@ struct LanguageServer::Impl {
     d.header = {};
     d.settings = SettingsOf(text, editor, &d.header);
     d.readable = ReadAround(text, d.settings);
+    d.readable_starts.assign(1, 0);
+    for (std::size_t i = 0; i < d.readable.text.size(); ++i) {
+      if (d.readable.text[i] == '\n') d.readable_starts.push_back(i + 1);
+    }
     d.indexed = false;
-    const WebResult result = RunWebTool(WebTool::kCheck, Options(d.settings), d.readable.text, "program.bas");
-    d.check = Json::parse(result.data, nullptr, false);
+    std::string check_refused;
+    long long check_refused_line = 0;
+    d.check = CheckText(Options(d.settings), d.readable.text, check_refused, check_refused_line);
     Json diagnostics = Json::array();
     auto diagnostic = [&](std::size_t from, std::size_t to, int severity, const std::string& code, const std::string& message) {
       diagnostics.push_back(
           {{"range", Range(d.text, from, to)}, {"severity", severity}, {"code", code}, {"source", "lintora"}, {"message", message}});
     };
-    if (d.check.is_object() && d.check.contains("findings")) {
-      for (const Json& f : d.check.at("findings")) {
-        const std::size_t from = FindingOffset(d, f.value("line", 1LL), f.value("column", 1));
+    {
+      for (const Finding& f : d.check.findings) {
+        const std::size_t from = FindingOffset(d, f.input_line, f.column);
         std::size_t start = from, to = WordEnd(text, from);
-        const std::string kind = f.value("kind", "");
-        if (kind == "undefined-line") {
+        const std::string kind(KindName(f.kind));
+        if (f.kind == Kind::kUndefinedLine) {
           // The number the keyword names, not the keyword.
           std::size_t digits = to;
           while (digits < text.size() && text[digits] == ' ') ++digits;
@@ -187,18 +223,12 @@ struct LanguageServer::Impl {
             to = WordEnd(text, digits);
           }
         }
-        diagnostic(start, to, f.value("severity", "warning") == "error" ? 1 : 2, kind, f.value("message", ""));
+        diagnostic(start, to, IsError(f.kind) ? 1 : 2, kind, f.message);
       }
     }
-    if (d.check.is_object() && d.check.contains("problem") && d.check.at("problem").is_object()) {
-      // The check itself refused the readable text (a program too big, say).
-      const Json& p = d.check.at("problem");
-      d.readable.refused.push_back({std::max(1LL, p.value("line", 1LL)), "", ""});
-      std::string message = p.value("message", "");
-      const std::size_t error = message.find(": error: ");
-      if (error != std::string::npos) message = message.substr(error + 9);
-      while (!message.empty() && message.back() == '\n') message.pop_back();
-      d.readable.refused.back().message = message;
+    if (!check_refused.empty()) {
+      // The check itself refused the readable text.
+      d.readable.refused.push_back({std::max(1LL, check_refused_line), check_refused, ""});
     }
     for (const RefusedLine& refused : d.readable.refused) {
       // The line's first word: its number, or what stands where one should.
@@ -247,14 +277,10 @@ struct LanguageServer::Impl {
   // The edits of lintora-check's fixes within bytes [from, to) of the text.
   Json Edits(const Document& d, std::size_t from, std::size_t to) const {
     Json edits = Json::array();
-    if (!d.check.is_object() || !d.check.contains("edits")) return edits;
-    for (const Json& e : d.check.at("edits")) {
-      const std::size_t readable_offset = e.value("offset", std::size_t{0});
-      const std::size_t offset = d.readable.Original(readable_offset);
+    for (const Edit& e : d.check.edits) {
+      const std::size_t offset = d.readable.Original(static_cast<std::size_t>(e.offset));
       if (offset < from || offset >= to) continue;
-      std::string insert;
-      for (const Json& b : e.at("insert")) insert += static_cast<char>(b.get<int>());
-      edits.push_back({{"range", Range(d.text, offset, offset + e.value("erase", std::size_t{0}))}, {"newText", insert}});
+      edits.push_back({{"range", Range(d.text, offset, offset + e.erase)}, {"newText", e.insert}});
     }
     return edits;
   }
@@ -274,16 +300,15 @@ struct LanguageServer::Impl {
     const int first = params.at("range").at("start").at("line").get<int>();
     const int last = params.at("range").at("end").at("line").get<int>();
     std::set<int> lines;
-    if (d.check.is_object() && d.check.contains("findings")) {
-      for (const Json& f : d.check.at("findings")) {
-        const std::size_t at = FindingOffset(d, f.value("line", 1LL), f.value("column", 1));
+    {
+      for (const Finding& f : d.check.findings) {
+        const std::size_t at = FindingOffset(d, f.input_line, f.column);
         const int line = d.text.Position(at).line;
-        if (!asked("quickfix") || line < first || line > last || !f.value("fixable", false) || lines.count(line) != 0) continue;
+        if (!asked("quickfix") || line < first || line > last || !f.fixable || lines.count(line) != 0) continue;
         lines.insert(line);
         const Json edits = Edits(d, d.text.LineStart(line), d.text.LineStart(line + 1));
         if (edits.empty()) continue;
-        actions.push_back({{"title", "Fix line " + std::to_string(line + 1) + " as lintora-check --fix does: " +
-                                         f.value("message", "")},
+        actions.push_back({{"title", "Fix line " + std::to_string(line + 1) + " as lintora-check --fix does: " + f.message},
                            {"kind", "quickfix"},
                            {"isPreferred", true},
                            {"edit", {{"changes", {{uri, edits}}}}}});
