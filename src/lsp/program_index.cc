@@ -243,6 +243,10 @@ ReadableText ReadAround(const std::string& text, const DocumentSettings& setting
       std::size_t to = readable.text.find('\n', from);
       if (to == std::string::npos) to = readable.text.size();
       if (to > from && readable.text[to - 1] == '\r') --to;
+      // A refusal of the program from here on (too big, too many labels,
+      // numbers past the last) is one error: the lines after it are not read.
+      const std::string& id = error.problem().id;
+      if (id == "program-too-big" || id == "too-many-labels" || id == "numbers-past-9999") to = readable.text.size();
       if (line < 1 || tries == kMostRefused) {
         // Nothing more can be read around: the whole text is refused.
         readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what()), ""});

@@ -758,6 +758,8 @@ TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
       {"undefined line: the number, not GOTO", "10 GOTO 30\n", {"0:8-0:10 undefined-line"}},
       {"a header that lintora would refuse", "# lintora -t\n10 PRINT\n", {"0:0-0:12 header"}},
       {"labels mode: an undefined label at its @", "# lintora -l\n@a: PRINT\nGOSUB @b:GOTO @a\n", {"2:6-2:8 lintora"}},
+      {"labels mode: numbers past 9999 are one error, where they pass it",
+       "# lintora -l -s 9994\n@a: PRINT\n@b: PRINT\n@c: PRINT\n@d: PRINT\n@e: PRINT\n", {"4:0-4:1 lintora"}},
       {"a comment that names lintora is no header", "# Written for lintora users\n10 PRINT 2**3\n", {"1:11-1:12 syntax"}},
   };
   for (const auto& c : kCases) {
