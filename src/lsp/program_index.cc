@@ -249,12 +249,12 @@ ReadableText ReadAround(const std::string& text, const DocumentSettings& setting
       if (id == "program-too-big" || id == "too-many-labels" || id == "numbers-past-9999") to = readable.text.size();
       if (line < 1 || tries == kMostRefused) {
         // Nothing more can be read around: the whole text is refused.
-        readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what()), ""});
+        readable.refused.push_back({line < 1 ? 1 : line, Reason(error.what()), "", 0});
         readable.text.clear();
         readable.removed.assign(1, {0, text.size()});
         return readable;
       }
-      readable.refused.push_back({line, Reason(error.what()), error.problem().id == "undefined-label" ? error.problem().name : ""});
+      readable.refused.push_back({line, Reason(error.what()), error.problem().id == "undefined-label" ? error.problem().name : "", 0});
       if (to == from) {
         // An empty line refused: nothing to take out; read no further.
         readable.text.clear();

@@ -41,6 +41,7 @@ struct RefusedLine {
   LineCount line;
   std::string message;
   std::string label;  ///< the label an undefined-label refusal names, or ""
+  long long column = 0;  ///< where in the line the checker places it, from 1; 0 for the line's start
 };
 
 /// A text as far as lintora reads it: each physical line lintora refuses

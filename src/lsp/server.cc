@@ -21,6 +21,7 @@
 #include "tokenizer/machine_rules.h"
 #include "base/platform.h"
 #include "check/check_command.h"
+#include "check/label_traps.h"
 #include "files/file_store.h"
 
 namespace lintora {
@@ -80,7 +81,8 @@ std::size_t WordEnd(const std::string& text, std::size_t from) {
 
 // lintora-check on `text` by `options`, in memory: its findings and fixes;
 // where it refuses the text, its reason in `refused` and its line in `line`.
-CheckResult CheckText(const std::vector<std::string>& options, const std::string& text, std::string& refused, long long& line) {
+CheckResult CheckText(const std::vector<std::string>& options, const std::string& text, std::string& refused, long long& line,
+                      long long& column) {
   platform::MemoryStream out, err;
   HeldFiles files;
   files.files["program.bas"] = text;
@@ -97,9 +99,10 @@ CheckResult CheckText(const std::vector<std::string>& options, const std::string
     refused = error.what();
     const std::size_t at = refused.find(": error: ");
     if (at != std::string::npos) refused = refused.substr(at + 9);
-    while (!refused.empty() && refused.back() == '\n') refused.pop_back();
+    refused = refused.substr(0, refused.find('\n'));  // the error alone, not the summary after it
     if (refused.empty()) refused = "lintora-check refuses the program";
     line = error.problem().line;
+    column = error.problem().column;
   }
   return result;
 }
@@ -202,8 +205,19 @@ struct LanguageServer::Impl {
     }
     d.indexed = false;
     std::string check_refused;
-    long long check_refused_line = 0;
-    d.check = CheckText(Options(d.settings), d.readable.text, check_refused, check_refused_line);
+    long long check_refused_line = 0, check_refused_column = 0;
+    d.check = CheckText(Options(d.settings), d.readable.text, check_refused, check_refused_line, check_refused_column);
+    if (!d.readable.refused.empty()) {
+      // The checker words the first refusal of the whole text, and may name its place (an undefined label's @).
+      std::string why;
+      long long line = 0, column = 0;
+      CheckText(Options(d.settings), text, why, line, column);
+      RefusedLine& first = d.readable.refused.front();
+      if (!why.empty() && line == first.line) {
+        first.message = why;
+        first.column = column;
+      }
+    }
     Json diagnostics = Json::array();
     auto diagnostic = [&](std::size_t from, std::size_t to, int severity, const std::string& code, const std::string& message) {
       diagnostics.push_back(
@@ -228,7 +242,7 @@ struct LanguageServer::Impl {
     }
     if (!check_refused.empty()) {
       // The check itself refused the readable text.
-      d.readable.refused.push_back({std::max(1LL, check_refused_line), check_refused, ""});
+      d.readable.refused.push_back({std::max(1LL, check_refused_line), check_refused, "", check_refused_column});
     }
     for (const RefusedLine& refused : d.readable.refused) {
       // The line's first word: its number, or what stands where one should.
@@ -237,15 +251,12 @@ struct LanguageServer::Impl {
       if (end == std::string::npos) end = text.size();
       while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) ++from;
       std::size_t to = WordEnd(text, from);
-      std::string message = refused.message;
-      if (!refused.label.empty()) {
-        // An undefined label: at its @, named.
-        const std::size_t at = text.find("@" + refused.label, from);
-        if (at != std::string::npos && at < end) {
-          from = at;
-          to = at + 1 + refused.label.size();
-        }
-        message += " @" + refused.label;
+      const std::string& message = refused.message;
+      if (refused.column > 0) {
+        // Where the checker names a place (an undefined label's @): from there to the next blank.
+        from = std::min(ReaderLineStart(text, refused.line) + static_cast<std::size_t>(refused.column - 1), end);
+        to = std::min(text.find(' ', from + 1), end);
+        if (to > from && text[to - 1] == '\r') --to;
       }
       diagnostic(from, to, 1, "lintora", message);
     }
@@ -433,24 +444,8 @@ struct LanguageServer::Impl {
       return "@" + name + " is " + std::to_string(name.size()) + " characters long: a label's name has at most " +
              std::to_string(kMaxLabelLength);
     }
-    // A run of letters that is a keyword is read as the keyword where the
-    // label is named (keyword marking takes whole runs of letters).
-    const std::string lower = Lower(name);
-    for (std::size_t at = 0; at < lower.size();) {
-      std::size_t end = at;
-      while (end < lower.size() && IsLetter(static_cast<unsigned char>(lower[end]))) ++end;
-      const std::string run = lower.substr(at, end - at);
-      for (int code = kFirstCode; !run.empty() && code < kFirstCode + kKeywordRowCount; ++code) {
-        if (code > kLastCode && code < kFirstExtended) continue;
-        if (code >= kFirstExtended && d.settings.machine != Machine::kGenie) continue;
-        if (run == Lower(MainSpelling(code)) || run == Lower(Spelling(code, d.settings.machine))) {
-          return "@" + name + " holds the keyword " + Spelling(code, d.settings.machine) +
-                 ", which lintora reads as the keyword where the label is named";
-        }
-      }
-      at = end == at ? at + 1 : end;
-    }
-    return "";
+    // A keyword that lintora's marking reads in the name ends it there: the checker's rule.
+    return UnnameableLabel(name.data(), name.size(), d.settings.machine);
   }
 
   // The names of lines the program does not have, kept as they are.

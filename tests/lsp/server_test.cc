@@ -441,11 +441,11 @@ const AnswerCase kAnswers[] = {
     {"labels: a name that is a keyword",
      "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
      R"({"position": {"line": 0, "character": 2}, "newName": "end"})",
-     R"({"code": -32803, "message": "rename: @end holds the keyword END, which lintora reads as the keyword where the label is named"})", false},
+     R"({"code": -32803, "message": "rename: lintora reads END in @end as a keyword, which ends the name there: rename it, as @endx"})", false},
     {"labels: a name holding a keyword",
      "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
      R"({"position": {"line": 0, "character": 2}, "newName": "to_end"})",
-     R"({"code": -32803, "message": "rename: @to_end holds the keyword TO, which lintora reads as the keyword where the label is named"})", false},
+     R"({"code": -32803, "message": "rename: lintora reads TO in @to_end as a keyword, which ends the name there: rename it, so that no keyword stands apart in its name"})", false},
     {"labels: a name of 40 characters",
      "@top: PRINT\nGOTO @top\n", R"({"labels": true})", "textDocument/rename",
      R"({"position": {"line": 0, "character": 2}, "newName": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
@@ -757,7 +757,7 @@ TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
       {"accented text before a finding", "10 PRINT \"\xC3\xA9t\xC3\xA9\":PRINT 2**3\n", {"0:10-0:11 bytes", "0:12-0:13 bytes", "0:23-0:24 syntax"}},
       {"undefined line: the number, not GOTO", "10 GOTO 30\n", {"0:8-0:10 undefined-line"}},
       {"a header that lintora would refuse", "# lintora -t\n10 PRINT\n", {"0:0-0:12 header"}},
-      {"labels mode: an undefined label at its @", "# lintora -l\n@a: PRINT\nGOSUB @b:GOTO @a\n", {"2:6-2:8 lintora"}},
+      {"labels mode: an undefined label at its @, to the next blank", "# lintora -l\n@a: PRINT\nGOSUB @b:GOTO @a\n", {"2:6-2:13 lintora"}},
       {"labels mode: numbers past 9999 are one error, where they pass it",
        "# lintora -l -s 9994\n@a: PRINT\n@b: PRINT\n@c: PRINT\n@d: PRINT\n@e: PRINT\n", {"4:0-4:1 lintora"}},
       {"a comment that names lintora is no header", "# Written for lintora users\n10 PRINT 2**3\n", {"1:11-1:12 syntax"}},
@@ -774,7 +774,7 @@ TEST(LanguageServer, PublishesEveryFindingAroundARefusedLineAtItsPlace) {
     }
     EXPECT_EQ(got, c.diagnostics);
   }
-  EXPECT_EQ(Session("# lintora -l\n@a: PRINT\nGOSUB @b\n").Diagnostics()[0]["message"], "undefined label @b");
+  EXPECT_EQ(Session("# lintora -l\n@a: PRINT\nGOSUB @b\n").Diagnostics()[0]["message"], "undefined label @b: no line starts with @b:");
 }
 
 TEST(LanguageServer, ReadsTheHeaderAsLintoraReadsItsCommandLine) {
