@@ -51,7 +51,7 @@ bool SkipToHeader(std::FILE* in) {
 
 }  // namespace
 
-bool ReadMessage(std::FILE* in, std::string& body, std::FILE* err) {
+bool ReadMessage(std::FILE* in, std::string& body, std::FILE* err, long long largest) {
   for (;;) {
     long long length = -1;
     bool bad = false;
@@ -106,8 +106,9 @@ bool ReadMessage(std::FILE* in, std::string& body, std::FILE* err) {
       }
       length = next;
     }
-    if (length > kLargestMessage) {
-      Tell(err, "a message of " + std::to_string(length) + " bytes, more than lintora-lsp takes (1 GiB): passed over");
+    if (length > largest) {
+      Tell(err, "a message of " + std::to_string(length) + " bytes, more than lintora-lsp takes (" +
+                    (largest == kLargestMessage ? std::string("1 GiB") : std::to_string(largest) + " bytes") + "): passed over");
       char skip[4096];
       for (long long left = length; left > 0;) {
         const std::size_t n = std::fread(skip, 1, static_cast<std::size_t>(std::min<long long>(left, sizeof skip)), in);

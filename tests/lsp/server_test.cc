@@ -819,7 +819,7 @@ TEST(LanguageServer, FramingPassesOverABadHeader) {
       {"Content-Length: abc", "Content-Length: abc\r\n\r\n{\"x\":1}"},
       {"Content-Length: -5", "Content-Length: -5\r\n\r\n{\"x\":1}"},
       {"no Content-Length", "Content-Type: x\r\n\r\n{\"x\":1}"},
-      {"above 1 GiB", "Content-Length: 1073741825\r\n\r\n" + std::string(1073741825, ' ')},
+      {"longer than the server takes (here 16 bytes, 1 GiB in the program)", "Content-Length: 17\r\n\r\n" + std::string(17, ' ')},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -829,9 +829,9 @@ TEST(LanguageServer, FramingPassesOverABadHeader) {
     std::rewind(stream);
     std::FILE* err = testing::TempStream();
     std::string body;
-    ASSERT_TRUE(ReadMessage(stream, body, err));
+    ASSERT_TRUE(ReadMessage(stream, body, err, 16));
     EXPECT_EQ(body, "{\"a\":1}");
-    EXPECT_FALSE(ReadMessage(stream, body, err));
+    EXPECT_FALSE(ReadMessage(stream, body, err, 16));
     EXPECT_NE(testing::Drain(err), "");
     std::fclose(stream);
   }
