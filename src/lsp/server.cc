@@ -214,6 +214,8 @@ Json LanguageServer::Impl::Capabilities() const {
   Json legend_types = Json::array(), legend_modifiers = Json::array();
   for (const char* type : kTokenTypes) legend_types.push_back(type);
   for (const char* modifier : kTokenModifiers) legend_modifiers.push_back(modifier);
+  Json commands = Json::array();
+  for (const auto& [name, command] : Commands()) commands.push_back(name);
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
             {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
@@ -235,13 +237,25 @@ Json LanguageServer::Impl::Capabilities() const {
                                         {"full", {{"delta", true}}},
                                         {"range", true}}},
             {"inlayHintProvider", true},
-            {"executeCommandProvider", {{"commands", {kRenumberCommand}}}}}},
+            {"executeCommandProvider", {{"commands", commands}}}}},
           {"serverInfo", {{"name", "lintora-lsp"}, {"version", kVersion}}}};
 }
 
+const std::map<std::string, LanguageServer::Impl::Command>& LanguageServer::Impl::Commands() const {
+  static const std::map<std::string, Command> commands = {
+      {kRenumberCommand, &Impl::RenumberCommand},
+  };
+  return commands;
+}
+
 Json LanguageServer::Impl::ExecuteCommand(const Json& params) {
-  if (params.value("command", "") != kRenumberCommand) throw Refused{"no such command: " + params.value("command", "")};
-  const Json arguments = params.value("arguments", Json::array());
+  const std::string name = params.value("command", "");
+  const auto command = Commands().find(name);
+  if (command == Commands().end()) throw Refused{"no such command: " + name};
+  return (this->*(command->second))(params.value("arguments", Json::array()));
+}
+
+Json LanguageServer::Impl::RenumberCommand(const Json& arguments) {
   const std::string uri = !arguments.empty() && arguments[0].is_string() ? arguments[0].get<std::string>() : "";
   const auto found = documents.find(uri);
   if (found == documents.end()) throw Refused{"renumber: the document is not open: " + uri};

@@ -284,7 +284,15 @@ struct LanguageServer::Impl {
   // The labels and REM sections of every open document whose name holds the query.
   Json WorkspaceSymbols(const Json& params);
 
+  // The commands of workspace/executeCommand, by name, each given the
+  // command's arguments: adding a command is one entry here.
+  using Command = Json (Impl::*)(const Json& arguments);
+  const std::map<std::string, Command>& Commands() const;
+
   Json ExecuteCommand(const Json& params);
+
+  // lintora.renumber: the document's URI, the first line, the step.
+  Json RenumberCommand(const Json& arguments);
 
   // A notification about the documents or the settings.
   void Notified(const std::string& method, const Json& params);
