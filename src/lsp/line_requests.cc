@@ -466,12 +466,12 @@ Json LanguageServer::Impl::OutgoingCalls(const std::string& uri, Document& d, co
   return calls;
 }
 
-// Code lenses: each GOSUB target with its callers.
-Json LanguageServer::Impl::CodeLenses(const std::string&, Document& d, const Json&) {
+// Code lenses: the run on the first line, and each GOSUB target with its callers.
+Json LanguageServer::Impl::CodeLenses(const std::string& uri, Document& d, const Json&) {
   ProgramIndex& index = Index(d);
   std::map<int, std::vector<int>> callers;
   for (const Call& c : Calls(d)) callers[c.to].push_back(c.from);
-  Json lenses = Json::array();
+  Json lenses = Json::array({RunLens(uri, d)});
   for (const ProgramLine& l : index.records) {
     const auto found = callers.find(l.number);
     if (found == callers.end()) continue;

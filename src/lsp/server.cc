@@ -63,6 +63,8 @@ void LanguageServer::Impl::TakeSettings(const Json& settings) {
     editor.first_line = std::clamp(s.at("firstLine").get<int>(), 0, kMaxLineNumber);
   }
   if (s.contains("step") && s.at("step").is_number_integer()) editor.step = std::clamp(s.at("step").get<int>(), 1, kMaxLineStep);
+  if (s.contains("rompath") && s.at("rompath").is_string()) rompath = s.at("rompath").get<std::string>();
+  if (s.contains("mame") && s.at("mame").is_string()) mame = s.at("mame").get<std::string>();
 }
 
 std::vector<std::string> LanguageServer::Impl::Options(const DocumentSettings& s) const {
@@ -166,6 +168,7 @@ void LanguageServer::Impl::Publish(const std::string& uri) {
     if (to > from && text[to - 1] == '\r') --to;
     diagnostic(from, to, 1, "header", "lintora would refuse this command line, so the editor's settings hold: " + d.header.refused);
   }
+  if (!d.run.is_null()) diagnostics.push_back(d.run);
   Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnostics}});
 }
 
@@ -244,6 +247,7 @@ Json LanguageServer::Impl::Capabilities() const {
 const std::map<std::string, LanguageServer::Impl::Command>& LanguageServer::Impl::Commands() const {
   static const std::map<std::string, Command> commands = {
       {kRenumberCommand, &Impl::RenumberCommand},
+      {kRunCommand, &Impl::RunCommand},
   };
   return commands;
 }
@@ -293,6 +297,7 @@ void LanguageServer::Impl::Notified(const std::string& method, const Json& param
     if (found == documents.end()) return;
     Document& d = found->second;
     d.version = params.at("textDocument").value("version", d.version);
+    d.run = nullptr;  // the run's stop was the text before
     for (const Json& change : params.at("contentChanges")) {
       if (change.contains("range")) {
         d.text.Replace(PositionOf(change.at("range").at("start")), PositionOf(change.at("range").at("end")),
@@ -393,7 +398,8 @@ int RunLintoraLsp(int argc, const char* const* argv, std::FILE* out, std::FILE* 
                           "usage: lintora-lsp [--stdio]\n"
                           "  A language server (LSP 3.17) on standard input and output: lintora-check's\n"
                           "  findings and fixes, line numbers and labels to go to, find and rename,\n"
-                          "  renumbering (the command lintora.renumber: uri, first line, step), hover,\n"
+                          "  renumbering (the command lintora.renumber: uri, first line, step), running\n"
+                          "  on the machine in MAME (lintora.run: uri; a code lens), hover,\n"
                           "  semantic tokens, completion, folding and inlay hints. The machine and mode\n"
                           "  come from a header comment (# lintora -t 2 -l --as-typed), else from the\n"
                           "  editor's settings (machine, labels, asTyped, firstLine, step, inlayHints).\n"

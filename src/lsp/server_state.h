@@ -27,6 +27,7 @@ namespace server_detail {
 using Json = nlohmann::json;
 
 inline constexpr const char* kRenumberCommand = "lintora.renumber";
+inline constexpr const char* kRunCommand = "lintora.run";
 
 // The error codes of the protocol.
 inline constexpr int kParseError = -32700;
@@ -99,6 +100,7 @@ struct Document {
   ProgramIndex index;
   std::vector<int> tokens;  // the semantic tokens sent last, and their result's id
   std::string tokens_id;
+  Json run;  // where the machine stopped when the document was last run, until the next change
 };
 
 }  // namespace server_detail
@@ -113,6 +115,7 @@ struct LanguageServer::Impl {
   int next_request = 1;
   int next_tokens_id = 1;
   bool initialized = false;
+  std::string rompath, mame;  // the editor's for lintora.run; empty for lintora-run's own search
 
   void Send(const Json& message) { out.push_back(message.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
@@ -271,7 +274,7 @@ struct LanguageServer::Impl {
 
   Json OutgoingCalls(const std::string& uri, Document& d, const Json& params);
 
-  // Code lenses: each GOSUB target with its callers.
+  // Code lenses: the run on the first line, and each GOSUB target with its callers.
   Json CodeLenses(const std::string&, Document& d, const Json&);
 
   // The requests about one open document, by method: adding a request is one entry here.
@@ -293,6 +296,14 @@ struct LanguageServer::Impl {
 
   // lintora.renumber: the document's URI, the first line, the step.
   Json RenumberCommand(const Json& arguments);
+
+  // lintora.run (uri, headless, seconds): runs the document headless on its
+  // machine in MAME, puts a diagnostic of kind run where the machine
+  // stopped, and tells the client the screen.
+  Json RunCommand(const Json& arguments);
+
+  // The lens on the first line that runs the document on its machine.
+  Json RunLens(const std::string& uri, const Document& d) const;
 
   // A notification about the documents or the settings.
   void Notified(const std::string& method, const Json& params);
