@@ -274,6 +274,39 @@ TEST(RunCli, SaysWhyItCannotRun) {
   EXPECT_EQ(r.err, "bad.bas:2:1: error: missing line number\n");
 }
 
+// The window form, asked of a stand-in for MAME that writes down its command
+// line and the script it was given, as a person closing MAME's window ends it.
+TEST(RunCli, OpensMameInAWindowWithSoundAndEndsWhenItCloses) {
+  if (testing::kWindows) GTEST_SKIP() << "the stand-in for MAME is a shell script";
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 PRINT \"A\"\n");
+  const std::string said = dir.File("said");
+  WriteFile(dir.File("mame"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + said +
+                                  "'\nfor a in \"$@\"; do [ \"$last\" = -autoboot_script ] && cp \"$a\" '" + said +
+                                  ".lua'; last=$a; done\nexit 0\n");
+  std::filesystem::permissions(dir.path() / "mame", std::filesystem::perms::owner_all);
+  const RunResult r = RunRun(dir, {"--mame", dir.File("mame"), "--rompath", dir.File("roms"), "p.bas"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::string args = ReadFile(said);
+  for (const char* wanted : {"laser310\n", "\n-window\n", "\n-dump\n", "\n-autoboot_script\n"}) {
+    EXPECT_NE(args.find(wanted), std::string::npos) << wanted << " in\n" << args;
+  }
+  for (const char* unwanted : {"-video", "-sound", "-nothrottle", "-seconds_to_run"}) {
+    EXPECT_EQ(args.find(unwanted), std::string::npos) << unwanted << " in\n" << args;
+  }
+  // The script types RUN and leaves the machine to the person: in a window it
+  // never ends MAME itself, whatever the program does.
+  const std::string script = ReadFile(said + ".lua");
+  EXPECT_NE(script.find("type_run = true, headless = false"), std::string::npos) << script;
+  // Nothing of the run stays behind: the folder of the .vz and the script is gone.
+  const std::size_t dump = args.find("\n-dump\n");
+  ASSERT_NE(dump, std::string::npos);
+  const std::string vz = args.substr(dump + 7, args.find('\n', dump + 7) - dump - 7);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(vz).parent_path())) << vz;
+}
+
 TEST(RunCli, SaysWhichRomsAreMissingAndWhereMameLooked) {
   NEEDS("");
   TempDir dir;
