@@ -4,7 +4,8 @@
 ;; registered with eglot. Put this file on the load-path and add
 ;;   (require 'lintora)
 ;;   (add-hook 'basic-mode-hook #'eglot-ensure)
-;; to the init file. Emacs 28 needs eglot from ELPA; Emacs 29 has it.
+;; to the init file. Emacs 28 needs eglot from ELPA (Debian: elpa-eglot);
+;; Emacs 29 has it. tests/lsp/emacs_client.el tries this file in Emacs 28.
 
 ;;; Code:
 
@@ -40,6 +41,7 @@
 ;;;###autoload
 (add-to-list 'auto-mode-alist '("\\.[Bb][Aa][Ss]\\'" . basic-mode))
 
+(defvar eglot-server-programs)          ; eglot's, once it is loaded
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs '(basic-mode . ("lintora-lsp"))))
 

@@ -1,8 +1,9 @@
 ;;; emacs_client.el --- Emacs, batch, opens a program with editors/emacs/lintora.el  -*- lexical-binding: t -*-
 
-;; Loads editors/emacs/lintora.el as a user's init file would, opens
-;; PROGRAM (a .bas file with one undefined line) and checks that the buffer
-;; is in basic-mode with REM as its comment. Then eglot starts the server
+;; Compiles editors/emacs/lintora.el (no warning allowed) and loads it as
+;; a user's init file would, opens PROGRAM (a .bas file with one undefined
+;; line) and checks that the buffer is in basic-mode with REM as its
+;; comment. Then eglot starts the server
 ;; lintora.el registers ("lintora-lsp", found on the PATH: the built one is
 ;; put first) and the finding must reach Flymake on the line
 ;; lintora-check tells. Exits 0 when all agree, 1 on the first fault, and
@@ -12,6 +13,7 @@
 ;;; Code:
 
 (require 'cl-lib)
+(require 'bytecomp)
 
 (defun lintora-test-fail (format-string &rest arguments)
   "Say what went wrong, on standard error, and exit 1."
@@ -28,6 +30,14 @@
 (let ((server (getenv "LINTORA_LSP"))
       (program (getenv "PROGRAM"))
       (check (getenv "LINTORA_CHECK")))
+  ;; It compiles without a warning, as a package manager compiles it (into
+  ;; the run's folder, not beside the source).
+  (let* ((compiled (expand-file-name "lintora.elc" (file-name-directory program)))
+         (byte-compile-dest-file-function (lambda (_source) compiled))
+         (byte-compile-error-on-warn t))
+    (unless (byte-compile-file (getenv "LINTORA_EL"))
+      (lintora-test-fail "lintora.el does not compile cleanly: %s"
+                         (with-current-buffer "*Compile-Log*" (buffer-string)))))
   (load (getenv "LINTORA_EL") nil t)
 
   ;; The mode: .bas files open in basic-mode, REM starts a comment.
@@ -38,13 +48,14 @@
     (lintora-test-fail "comment-start is %S, not \"REM \"" comment-start))
   (font-lock-ensure)
   (goto-char (point-min))
-  (search-forward "GOTO")
+  (unless (search-forward "GOTO" nil t)
+    (lintora-test-fail "%s has no GOTO" program))
   (unless (eq (get-text-property (match-beginning 0) 'face) 'font-lock-keyword-face)
     (lintora-test-fail "GOTO is coloured %S" (get-text-property (match-beginning 0) 'face)))
 
   (unless (require 'eglot nil t)
-    (message "emacs client: skipped: this Emacs %s has no eglot (Debian's elpa-eglot, or Emacs 29)"
-             emacs-version)
+    (message "%s" (format "emacs client: skipped: this Emacs %s has no eglot (Debian's elpa-eglot, or Emacs 29)"
+                          emacs-version))
     (kill-emacs 77))
 
   ;; The server lintora.el registers, as eglot finds it.
