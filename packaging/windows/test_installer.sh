@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Tests the installer under Wine, silently, as .ci/run does:
+#   test_installer.sh SETUP.exe LINUX_BUILD_DIR
+# With PATHs of over 2,000 characters for the user and for all users, every
+# earlier entry is there, in its order, after each install, reinstall, change
+# of choice and uninstall; the earlier choice is kept; a PATH value that was
+# not there is not left behind; the installed programs give what the Linux
+# ones give; Explorer's entries, the Start menu, the desktop icon and the
+# record in Apps are made, and the uninstaller leaves nothing of lintora's in
+# the registry or on disk. Both scopes: the user's own (the default) and all
+# users' (/ALLUSERS).
+set -euo pipefail
+setup=$1
+linux_build=$2
+export WINEDEBUG=-all
+user_key='HKCU\Environment'
+system_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall\lintora'
+classes='Software\Classes\SystemFileAssociations'
+
+fail() { echo "installer: $*"; exit 1; }
+# A registry value as text; nothing (and status 1) when it is not there.
+value_of() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | grep . ; }
+has_key() { wine reg query "$1" >/dev/null 2>&1; }
+set_path() { wine reg add "$1" /v Path /t REG_EXPAND_SZ /d "$2" /f >/dev/null; }
+expect_path() {  # KEY EXPECTED WHEN
+  local got
+  got=$(value_of "$1" Path || true)
+  [ "$got" = "$2" ] || fail "$3: PATH of $1 is
+  $got
+not
+  $2"
+}
+# (Wine fails to start a program now and then under load: up to three tries,
+# each waited for to its end.)
+install() {
+  local status=0
+  for try in 1 2 3; do
+    status=0
+    wine "$setup" /S "$@" || status=$?
+    wineserver -w
+    [ "$status" = 0 ] && return 0
+  done
+  fail "setup /S $* ended with status $status"
+}
+uninstall() {  # FOLDER (Unix path)
+  for try in 1 2 3; do
+    wine "$(winepath -w "$1/Uninstall.exe")" /S || true
+    wineserver -w
+    [ -e "$1" ] || return 0
+  done
+  fail "the uninstaller left $1"
+}
+
+for scope in HKCU HKLM; do
+  has_key "$scope\\$uninstall" && fail "lintora is installed in this Wine prefix already ($scope)"
+done
+original_user=$(value_of "$user_key" Path || true)
+original_system=$(value_of "$system_key" Path)
+restore() {
+  if [ -n "$original_user" ]; then set_path "$user_key" "$original_user"; else wine reg delete "$user_key" /v Path /f >/dev/null 2>&1 || true; fi
+  set_path "$system_key" "$original_system"
+}
+trap restore EXIT
+
+# Long PATHs with entries of every form: blanks, a last backslash, quotes,
+# variables, one entry empty.
+user_path='%USERPROFILE%\bin'
+for i in $(seq 1 70); do user_path+=";C:\\Users\\someone\\My Tools $i\\bin"; done
+user_path+=';"C:\Quoted Folder";;D:\last\'
+system_path=$original_system
+for i in $(seq 1 70); do system_path+=";C:\\Program Files\\Vendor $i\\bin"; done
+[ ${#user_path} -ge 2000 ] && [ ${#system_path} -ge 2000 ] || fail "the test's PATHs are too short"
+set_path "$user_key" "$user_path"
+set_path "$system_key" "$system_path"
+
+# For the user, by default: their own programs folder, their PATH.
+install
+folder=$(value_of "HKCU\\$uninstall" InstallLocation) || fail "no record in HKCU of the install"
+case "$folder" in *\\AppData\\Local\\Programs\\lintora) ;; *) fail "installed in $folder" ;; esac
+installed=$(winepath -u "$folder")
+expect_path "$user_key" "$user_path;$folder" "installed for the user"
+expect_path "$system_key" "$system_path" "installed for the user"
+has_key "HKLM\\$uninstall" && fail "an install for the user wrote HKLM"
+for program in "$installed"/*.exe; do
+  name=$(basename "$program")
+  [ "$name" = Uninstall.exe ] || cmp -s "$program" "$(dirname "$setup")/$name" || fail "not installed: $name"
+done
+[ -f "$installed/Uninstall.exe" ] && [ -f "$installed/lintora-prompt.cmd" ] || fail "no Uninstall.exe or lintora-prompt.cmd"
+for example in "$installed"/examples/*.bas; do
+  name=$(basename "$example")
+  options=$(sed -n 's/^# *lintora \(.*\) -o .*/\1/p' "$example" | head -n 1)
+  sh cmake/wine-run.sh wine "$installed/lintora.exe" $options -o - "$example" 2>/dev/null | cmp - <("$linux_build/lintora" $options -o - "$example" 2>/dev/null) ||
+    fail "the installed lintora converts $name otherwise"
+done
+# Apps: the icon, the size, the uninstaller.
+[ "$(value_of "HKCU\\$uninstall" DisplayIcon)" = "$folder\\lintora.exe,0" ] || fail "DisplayIcon"
+size=$(value_of "HKCU\\$uninstall" EstimatedSize) || fail "no EstimatedSize"
+[ $((size)) -gt 1000 ] || fail "EstimatedSize $size"
+value_of "HKCU\\$uninstall" UninstallString >/dev/null || fail "no UninstallString"
+# Explorer's entries, each a command that names an installed program.
+for entry in '.bas\shell\lintora.convert' '.vz\shell\lintora.list' '.vz\shell\lintora.tape'; do
+  command=$(value_of "HKCU\\$classes\\$entry\\command" '(Default)' || wine reg query "HKCU\\$classes\\$entry\\command" | tr -d '\r' | sed -n 's/^ *([^)]*) *REG_SZ *//p')
+  case "$command" in "\"$folder\\lintora"*'.exe" "%1"') ;; *) fail "Explorer's $entry runs: $command" ;; esac
+done
+shell_folder() { value_of 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' "$1"; }
+programs=$(winepath -u "$(shell_folder Programs)")
+desktop=$(winepath -u "$(shell_folder Desktop)")
+[ -f "$programs/lintora/lintora Command Prompt.lnk" ] && [ -f "$programs/lintora/lintora README.lnk" ] || fail "no Start-menu entries"
+[ -e "$desktop/lintora Command Prompt.lnk" ] && fail "a desktop icon that was not asked for"
+
+# A reinstall keeps the choice; another is taken when given, and kept in turn.
+install
+expect_path "$user_key" "$user_path;$folder" "reinstalled"
+install /PATH=none /DESKTOP
+expect_path "$user_key" "$user_path" "reinstalled with /PATH=none"
+[ -f "$desktop/lintora Command Prompt.lnk" ] || fail "no desktop icon with /DESKTOP"
+install
+expect_path "$user_key" "$user_path" "reinstalled after /PATH=none"
+[ -f "$desktop/lintora Command Prompt.lnk" ] || fail "a reinstall dropped the desktop icon"
+install /PATH=all
+expect_path "$user_key" "$user_path" "reinstalled with /PATH=all"
+expect_path "$system_key" "$system_path;$folder" "reinstalled with /PATH=all"
+install /PATH=user
+expect_path "$user_key" "$user_path;$folder" "reinstalled with /PATH=user"
+expect_path "$system_key" "$system_path" "reinstalled with /PATH=user"
+uninstall "$installed"
+expect_path "$user_key" "$user_path" "uninstalled"
+expect_path "$system_key" "$system_path" "uninstalled"
+[ -e "$desktop/lintora Command Prompt.lnk" ] || [ -e "$programs/lintora" ] && fail "shortcuts left behind"
+for key in "HKCU\\$uninstall" "HKCU\\$classes\\.bas" "HKCU\\$classes\\.vz" 'HKCU\Software\the lintora developers' \
+  'HKLM\Software\the lintora developers'; do
+  has_key "$key" && fail "left in the registry: $key"
+done
+
+# Where the user had no PATH value, none is left.
+wine reg delete "$user_key" /v Path /f >/dev/null
+install
+expect_path "$user_key" "$folder" "installed with no user PATH"
+uninstall "$installed"
+value_of "$user_key" Path >/dev/null && fail "an empty user PATH value left behind"
+# A folder on PATH before lintora's install stays there after its uninstall.
+set_path "$user_key" "$user_path;$folder"
+install
+expect_path "$user_key" "$user_path;$folder" "installed with the folder on PATH already"
+uninstall "$installed"
+expect_path "$user_key" "$user_path;$folder" "uninstalled with the folder on PATH before"
+set_path "$user_key" "$user_path"
+
+# For all users: Program Files, the PATH of all users.
+install /ALLUSERS
+folder=$(value_of "HKLM\\$uninstall" InstallLocation) || fail "no record in HKLM of the install for all users"
+[ "$folder" = 'C:\Program Files\lintora' ] || fail "installed for all users in $folder"
+installed=$(winepath -u "$folder")
+expect_path "$system_key" "$system_path;$folder" "installed for all users"
+expect_path "$user_key" "$user_path" "installed for all users"
+value_of "HKLM\\$classes\\.bas\\shell\\lintora.convert" '(Default)' >/dev/null ||
+  has_key "HKLM\\$classes\\.bas\\shell\\lintora.convert" || fail "no Explorer entries for all users"
+install
+[ "$(value_of "HKLM\\$uninstall" InstallLocation)" = "$folder" ] || fail "a reinstall moved the install for all users"
+has_key "HKCU\\$uninstall" && fail "a reinstall over an install for all users made one for the user"
+expect_path "$system_key" "$system_path;$folder" "reinstalled for all users"
+uninstall "$installed"
+expect_path "$system_key" "$system_path" "uninstalled for all users"
+expect_path "$user_key" "$user_path" "uninstalled for all users"
+for key in "HKLM\\$uninstall" "HKLM\\$classes\\.bas\\shell\\lintora.convert" "HKLM\\$classes\\.vz\\shell\\lintora.list"; do
+  has_key "$key" && fail "left in the registry: $key"
+done
+
+# A wrong switch is refused, and nothing is installed.
+status=0
+wine "$setup" /S /PATH=everyone || status=$?
+wineserver -w
+[ "$status" = 2 ] || fail "/PATH=everyone ended with status $status"
+has_key "HKCU\\$uninstall" && fail "/PATH=everyone installed"
+echo "installer: every PATH entry kept; install, reinstall and uninstall for the user and for all users"
