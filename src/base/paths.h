@@ -71,4 +71,26 @@ inline std::string StemOf(const std::string& path, PathStyle style = PathStyle::
   return path.substr(0, ExtensionDot(path, style));
 }
 
+/// True when the file name of `path` is one of Windows's reserved device
+/// names, with any extension, blanks or colon after it: AUX, CON, PRN,
+/// COM1-COM9, LPT1-LPT9, and NUL (which `IsNullDevice` tells apart).
+inline bool IsWindowsDeviceName(const std::string& path) {
+  std::string base = path.substr(NameStart(path, PathStyle::kWindows));
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ':' || base.back() == ' ')) base.pop_back();  // NUL: and NUL name it too
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+/// True when the file name of `path` is Windows's null device, NUL, with any
+/// extension, blanks or colon after it.
+inline bool IsNullDevice(const std::string& path) {
+  if (!IsWindowsDeviceName(path)) return false;
+  std::string base = path.substr(NameStart(path, PathStyle::kWindows), 3);
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return base == "NUL";
+}
+
 }  // namespace lintora

@@ -6,6 +6,7 @@ namespace lintora::platform {
 
 std::string ErrorText(int error) {
   if (error == kInUse) return "another program is using it";
+  if (error == kDevice) return "a device, not a file";
   return std::strerror(error);
 }
 

@@ -19,8 +19,12 @@ inline constexpr int kStandardError = 2;
 /// held open by another program that shares it with no one (Windows).
 inline constexpr int kInUse = 0x10000;
 
-/// The text of an error number, as strerror gives it, and for kInUse
-/// "another program is using it".
+/// Another of this layer's error numbers: the name is a device (a serial
+/// port, a printer, the console), not a file (Windows).
+inline constexpr int kDevice = 0x10001;
+
+/// The text of an error number, as strerror gives it, for kInUse "another
+/// program is using it", for kDevice "a device, not a file".
 std::string ErrorText(int error);
 
 /// True when the program has a console window of its own, which closes as
@@ -41,7 +45,8 @@ std::vector<std::string> FilesNamedBy(const std::string& word);
 /// True when `path` names a folder.
 bool IsFolder(const std::string& path);
 
-/// Opens a file for reading in binary; -1 with errno set when it cannot.
+/// Opens a file for reading in binary; -1 with errno set when it cannot (on
+/// Windows kDevice for a device other than the null device).
 int OpenForReading(const std::string& path);
 
 /// Reads up to `size` bytes (a signal's interruption retried); 0 at the end,

@@ -34,6 +34,12 @@ std::string Narrow(const wchar_t* wide) {
 }
 
 int OpenForReading(const std::string& path) {
+  // A serial port or the console would be read until it ended, which it may
+  // never do: a device other than the null device is refused.
+  if (path.rfind("\\\\.\\", 0) != 0 && IsWindowsDeviceName(path) && !IsNullDevice(path)) {
+    errno = kDevice;
+    return -1;
+  }
   // Shared for deleting too, so that the output may replace its own input; a
   // folder opens, as on POSIX systems, and then cannot be read.
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,

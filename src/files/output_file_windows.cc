@@ -23,18 +23,6 @@ namespace {
 wchar_t pending_temporary[32768];
 std::atomic<bool> have_pending{false};
 
-// A device such as NUL or COM1, or a \\.\ path: written directly.
-bool IsDevice(const std::string& path) {
-  if (path.rfind("\\\\.\\", 0) == 0) return true;
-  std::string base = NameOf(path);
-  base = base.substr(0, base.find('.'));
-  while (!base.empty() && (base.back() == ':' || base.back() == ' ')) base.pop_back();  // NUL: and NUL name it too
-  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (base == "NUL" || base == "CON" || base == "PRN" || base == "AUX") return true;
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
-         base[3] <= '9';
-}
-
 BOOL WINAPI RemovePending(DWORD) {
   if (have_pending) ::DeleteFileW(pending_temporary);
   return FALSE;  // and the program ends as it would have
@@ -88,7 +76,10 @@ bool OutputFile::NameTemporary() { return true; }
 void OutputFile::Open(const std::string& path) {
   if (OpenStandardOutputOrRefuse(path)) return;
   const std::wstring wide = platform::Wide(path);
-  if (IsDevice(path)) {
+  // The null device is written directly; any other device (a serial port, a
+  // printer, the console) is no file to write a program into.
+  if (path.rfind("\\\\.\\", 0) != 0 && IsWindowsDeviceName(path) && !IsNullDevice(path)) CannotOpen(platform::kDevice);
+  if (path.rfind("\\\\.\\", 0) == 0 || IsNullDevice(path)) {
     stream_ = ::_wfopen(wide.c_str(), L"wb");
     if (stream_ == nullptr) CannotOpen(ErrnoOf(::GetLastError()));
     return;

@@ -61,3 +61,30 @@ TEST(Paths, NamesAFileBesideAnotherInTheFormItsPathTakes) {
 
 }  // namespace
 }  // namespace lintora
+
+namespace lintora {
+namespace {
+
+TEST(Paths, TellsWindowsDeviceNamesWhateverFollowsThem) {
+  const struct {
+    const char* path;
+    bool device;
+    bool null;
+  } kCases[] = {
+      {"aux", true, false},        {"AUX.vz", true, false},       {"com1", true, false},
+      {"COM9.cas", true, false},   {"lpt1.bas", true, false},     {"con", true, false},
+      {"prn.txt", true, false},    {"C:\\games\\aux.vz", true, false}, {"dir/Com3:", true, false},
+      {"nul", true, true},         {"NUL:", true, true},          {"nul.vz", true, true},
+      {"com0", false, false},      {"com10", false, false},       {"auxiliary.vz", false, false},
+      {"console.bas", false, false}, {"aux\\game.vz", false, false}, {"game.aux", false, false},
+      {"null", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsWindowsDeviceName(c.path), c.device);
+    EXPECT_EQ(IsNullDevice(c.path), c.null);
+  }
+}
+
+}  // namespace
+}  // namespace lintora

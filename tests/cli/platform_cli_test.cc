@@ -288,6 +288,36 @@ TEST(Programs, WriteToTheNullDeviceByItsWindowsNames) {
 #endif
 }
 
+TEST(Programs, RefuseEveryOtherDeviceAsInputAndOutput) {
+#if defined(_WIN32)
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), kProgram);
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "p.vz", "p.bas"}).status, 0);
+  // Nothing reaches a serial port or a printer, and nothing waits to read one.
+  for (const char* device : {"aux", "COM1", "com9.vz", "lpt1.cas", "Prn", "con.bas", "AUX:"}) {
+    SCOPED_TRACE(device);
+    const auto converted = RunLintora(dir.path(), {"-o", device, "p.bas"});
+    EXPECT_NE(converted.status, 0);
+    EXPECT_NE(converted.err.find("Couldn't open output file.\n"), std::string::npos) << converted.err;
+    EXPECT_EQ(converted.err.find("Success"), std::string::npos) << converted.err;
+    const auto taped = testing::RunProgram(LINTORA_TAPE_BINARY, dir.path(), {"-f", "cas", "-o", device, "p.vz"});
+    EXPECT_NE(taped.status, 0);
+    EXPECT_EQ(taped.err, "lintora-tape: " + std::string(device) + ": cannot open: a device, not a file\n");
+    const auto listed = testing::RunProgram(LINTORA_LIST_BINARY, dir.path(), {device});
+    EXPECT_NE(listed.status, 0);
+    EXPECT_EQ(listed.err, "lintora-list: " + std::string(device) + ": a device, not a file\n");
+    const auto checked = testing::RunProgram(LINTORA_CHECK_BINARY, dir.path(), {device});
+    EXPECT_NE(checked.status, 0);
+    EXPECT_NE(checked.err.find("a device, not a file"), std::string::npos) << checked.err;
+    const auto read = RunLintora(dir.path(), {"-o", "q.vz", device});
+    EXPECT_NE(read.status, 0);
+  }
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 2) << "no file is made for a device";
+#else
+  GTEST_SKIP() << "Windows only: device names";
+#endif
+}
+
 TEST(Programs, TellTheirUsageAndVersionAsEveryCommandLineProgramDoes) {
   TempDir dir;
   const struct {
