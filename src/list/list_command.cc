@@ -11,6 +11,7 @@
 #include "base/limits.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
+#include "files/output_file.h"
 #include "files/vz_reader.h"
 #include "files/whole_file.h"
 #include "list/listing.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr const char* kProgram = "lintora-list";
 
 const char* const kListUsage =
-    "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE...]\n"
+    "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [-o OUTPUT] [FILE...]\n"
     "  Prints the BASIC program of a .vz file (standard input when FILE is\n"
     "  missing or -) as numbered source text that lintora converts back.\n"
     "  --as-typed  print text that lintora --as-typed converts back: blanks\n"
@@ -37,6 +38,8 @@ const char* const kListUsage =
     "  --codes  with -u, every byte above 0x7F in a string as {XX}, for a\n"
     "      program that draws the machine's screen\n"
     "  -v  print a summary of the file before the listing\n"
+    "  -o OUTPUT  write the listing to OUTPUT (- standard output), replaced\n"
+    "      only when every file is listed\n"
     "  -h, --help  show this help (on Windows /? too); --version  show the version\n"
     "  --  ends the options\n";
 
@@ -107,13 +110,14 @@ struct Choices {
   bool as_typed = false;
   bool labels = false;
   bool codes = false;
+  std::string output = "-";        ///< where the listing goes
   std::vector<std::string> paths;  ///< the files, each listed as if alone; "" or - for standard input
 };
 
 Choices ParseListArguments(int argc, const char* const* argv) {
   const Arguments args = ScanArguments(kProgram, argc, argv,
                                        {{'u'}, {'v'}, {'h', "help"}, {'T', "as-typed", false, true},
-                                        {'L', "labels", false, true}, {'C', "codes", false, true}});
+                                        {'L', "labels", false, true}, {'C', "codes", false, true}, {'o', nullptr, true}});
   Choices choices;
   choices.version = args.version;
   for (const FoundOption& option : args.options) {
@@ -123,6 +127,7 @@ Choices ParseListArguments(int argc, const char* const* argv) {
       case 'v': choices.summary = true; break;
       case 'L': choices.labels = true; break;
       case 'C': choices.codes = true; break;
+      case 'o': choices.output = option.value; break;
       default: choices.as_typed = true; break;
     }
   }
@@ -202,9 +207,25 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
                    ListResult* result) {
   const Choices choices = ParseListArguments(argc, argv);
   if (AnswerHelpOrVersion(choices.help, choices.version, kListUsage, kProgram, out)) return 0;
-  return ForEachFile(choices.paths, err, [&](const std::string& path) {
-    return ListPath(choices, path, out, err, files, result);
+  if (choices.output == "-") {
+    return ForEachFile(choices.paths, err, [&](const std::string& path) {
+      return ListPath(choices, path, out, err, files, result);
+    });
+  }
+  // -o: one file for the whole listing, in place once complete; never an input.
+  for (const std::string& path : choices.paths) {
+    if (!path.empty() && path != "-" && platform::SameFile(choices.output, path)) {
+      Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
+            Printable(choices.output).c_str());
+    }
+  }
+  OutputFile listing(kProgram);
+  listing.Open(choices.output);
+  const int status = ForEachFile(choices.paths, err, [&](const std::string& path) {
+    return ListPath(choices, path, listing.stream(), err, files, result);
   });
+  if (status == 0) listing.Commit();
+  return status;
 }
 
 namespace {

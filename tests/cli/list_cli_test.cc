@@ -40,6 +40,32 @@ TEST(ListCli, ListsAFileThatConvertsBack) {
   EXPECT_EQ(r.out, "10 PRINT \"hi\":GOTO 10\n20 COLOUR 2:REM \"Done\"\n") << "standard input";
 }
 
+TEST(ListCli, WritesTheListingToAFileWithO) {
+  TempDir dir;
+  WriteFile(dir.File("p.bas"), "10 print \"hi\":goto 10\n20 colour 2:rem \"Done\"\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-t", "2", "-o", "p.vz", "p.bas"}).status, 0);
+  WriteFile(dir.File("q.bas"), "10 END\n");
+  ASSERT_EQ(RunLintora(dir.path(), {"-o", "q.vz", "q.bas"}).status, 0);
+  const std::string listing = RunList(dir, {"p.vz", "q.vz"}).out;
+  // The same bytes as on standard output, for one file and for several.
+  auto r = RunList(dir, {"-o", "a file.bas", "p.vz", "q.vz"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(dir.File("a file.bas")), listing);
+  r = RunList(dir, {"-o", "-", "p.vz"});
+  EXPECT_EQ(r.out, RunList(dir, {"p.vz"}).out);
+  // A failure leaves the target as it was: an unreadable file, or an input as output.
+  WriteFile(dir.File("kept.bas"), "kept");
+  r = RunList(dir, {"-o", "kept.bas", "p.vz", "missing.vz"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(ReadFile(dir.File("kept.bas")), "kept");
+  r = RunList(dir, {"-o", "q.vz", "p.vz", "q.vz"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lintora-list: q.vz: the output would replace the input: give another name with -o\n");
+  EXPECT_EQ(RunList(dir, {"q.vz"}).out, "10 END\n");
+  EXPECT_EQ(testing::EntriesIn(dir.path()), 6) << "no temporary file is left";
+}
+
 TEST(ListCli, PrintsASummaryWithV) {
   TempDir dir;
   WriteFile(dir.File("p.vz"), Unhex(std::string(kLaserHeader) + "EF 7A 0A 00 80 00 00 00"));
@@ -108,7 +134,7 @@ TEST(ListCli, ReportsWhatItCannotList) {
     SCOPED_TRACE(help);
     r = RunList(dir, {help});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 73), "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [FILE...]");
+    EXPECT_EQ(r.out.substr(0, 85), "usage: lintora-list [-u [--codes]] [-v] [--as-typed] [--labels] [-o OUTPUT] [FILE...]");
   }
 }
 
