@@ -1,8 +1,11 @@
 #include "lintora/driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/escape.h"
 #include "base/fatal.h"
@@ -128,10 +131,34 @@ void Finish(Run& run, std::FILE* err, FileStore& files) {
   std::fprintf(err, "%s: Success!\n", ShownOn(err, run.settings.output.path).c_str());
 }
 
+namespace {
+
+// Converts by the run's settings: announced, read, converted, written.
+int ConvertBySettings(Run& run, std::FILE* err, FileStore& files, std::vector<Warning>* warnings) {
+  Announce(run, err);
+  run.conversion.warnings = Warnings(err, warnings);
+  OpenInput(run, files);
+  try {
+    Convert(run);
+    Finish(run, err, files);
+  } catch (...) {
+    CloseInput(run, files);  // a refusal leaves no descriptor open, for a caller that goes on
+    throw;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   DiskFiles disk;
-  return RunLintora(argc, argv, out, err, disk, nullptr,
-                    err == stderr && platform::TerminalShowsUtf8(platform::kStandardError));
+  const bool utf8_banner = err == stderr && platform::TerminalShowsUtf8(platform::kStandardError);
+  if (DroppedOnLintora(argc, argv)) {
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
+    return RunLintoraDropped(paths, out, err, disk, utf8_banner);
+  }
+  return RunLintora(argc, argv, out, err, disk, nullptr, utf8_banner);
 }
 
 int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
@@ -153,17 +180,84 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (run->settings.output.path == "out.vz" && !run->settings.input_path.empty() && platform::OwnsItsConsole()) {
     run->settings.output.path = StemOf(run->settings.input_path) + ".vz";
   }
-  Announce(*run, err);
-  run->conversion.warnings = Warnings(err, warnings);
-  OpenInput(*run, files);
-  try {
-    Convert(*run);
-    Finish(*run, err, files);
-  } catch (...) {
-    CloseInput(*run, files);  // a refusal leaves no descriptor open, for a caller that goes on
-    throw;
+  return ConvertBySettings(*run, err, files, warnings);
+}
+
+std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out) {
+  std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark, as Windows editors write
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] != '#') break;  // the program begins
+    // The line's words after "lintora", a word in double quotes as one.
+    std::size_t at = line.find_first_not_of(" \t", 1);
+    if (at == std::string::npos || line.compare(at, 7, "lintora") != 0 ||
+        (at + 7 < line.size() && line[at + 7] != ' ' && line[at + 7] != '\t')) {
+      continue;
+    }
+    std::vector<std::string> words = {"lintora"};
+    for (std::size_t p = at + 7; p < line.size();) {
+      p = line.find_first_not_of(" \t", p);
+      if (p == std::string::npos) break;
+      std::string word;
+      bool quoted = false;
+      for (; p < line.size() && (quoted || (line[p] != ' ' && line[p] != '\t')); ++p) {
+        if (line[p] == '"') {
+          quoted = !quoted;
+        } else {
+          word += line[p];
+        }
+      }
+      words.push_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    OptionScanner scanner(static_cast<int>(words.size()), argv.data());
+    ApplyOptions(settings, scanner, usage_out);
+    return line;
   }
-  return 0;
+  return "";
+}
+
+int RunLintoraDropped(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err, FileStore& files,
+                      bool utf8_banner) {
+  PrintBanner(err, utf8_banner);
+  return ForEachFile(paths, err, [&](const std::string& path) {
+    std::unique_ptr<Run> run(new Run);
+    std::string header;
+    try {
+      const std::vector<unsigned char> bytes = files.ReadWhole(path, "lintora");
+      header.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 65536)));
+    } catch (const FatalError&) {
+      header.clear();  // the conversion tells why the file cannot be read
+    }
+    std::fprintf(err, "%s\n", ShownOn(err, path).c_str());
+    const std::string line = ApplyHeaderOptions(run->settings, header, out);
+    if (!line.empty()) std::fprintf(err, "with the options of its line %s\n", ShownOn(err, line).c_str());
+    // Named after the file on the tape unless its options name it.
+    if (std::strcmp(run->settings.output.vz_name.data(), OutputSettings().vz_name.data()) == 0) {
+      std::string name = NameOf(StemOf(path)).substr(0, kVzNameLength);
+      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      run->settings.output.vz_name.fill('\0');
+      std::memcpy(run->settings.output.vz_name.data(), name.data(), name.size());
+    }
+    run->settings.input_path = path;
+    run->settings.output.path = StemOf(path) + ".vz";
+    return ConvertBySettings(*run, err, files, nullptr);
+  });
+}
+
+bool DroppedOnLintora(int argc, const char* const* argv) {
+  if (argc < 2 || !platform::OwnsItsConsole()) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' || (argv[i][0] == '/' && argv[i][1] == '?')) return false;
+  }
+  return true;
 }
 
 }  // namespace lintora

@@ -80,6 +80,13 @@ void ShowUsage(std::FILE* out) {
 
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out) {
   OptionScanner scanner(argc, argv);
+  ApplyOptions(settings, scanner, usage_out);
+  OptionWords& words = scanner.words;
+  if (!words.AtLastWord()) UsageAndStop(usage_out);
+  settings.input_path = words.Word();
+}
+
+void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_out) {
   OptionWords& words = scanner.words;
   for (;;) {
     // The one long option, a word of its own among the letters.
@@ -126,8 +133,6 @@ void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FI
         OptionError(scanner.looked_at);
     }
   }
-  if (!words.AtLastWord()) UsageAndStop(usage_out);
-  settings.input_path = words.Word();
 }
 
 }  // namespace lintora

@@ -30,6 +30,11 @@ int IntegerValue(const char* word);
 /// Writes the usage text to `out`.
 void ShowUsage(std::FILE* out);
 
+/// Applies the options of a command line to `settings`, up to its first
+/// operand, where `scanner` then stands; the usage text goes to `usage_out`.
+/// Ends the run on help or a bad option.
+void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_out);
+
 /// Applies the whole command line to `settings`; the usage text goes to
 /// `usage_out`. Ends the run on help, a bad option or a wrong operand count.
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out);

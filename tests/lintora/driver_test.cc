@@ -164,3 +164,89 @@ TEST(RunPasses, RefusesToRewindAPipeAfterTheFirstPass) {
 
 }  // namespace
 }  // namespace lintora
+
+namespace lintora {
+namespace {
+
+// Runs lintora on a command line, in-process; its status.
+int RunCommandLine(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  std::FILE* sink = testing::TempStream();
+  const int status = RunLintora(static_cast<int>(args.size()), argv.data(), sink, sink);
+  Drain(sink);
+  return status;
+}
+
+TEST(HeaderOptions, AreTheFirstLintoraLineOfTheHeaderReadAsTheCommandLine) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* line;
+    Machine machine;
+    bool labels;
+    const char* vz_name;
+  } kCases[] = {
+      {"none", "10 PRINT\n", "", Machine::kLaser, false, "out.vz"},
+      {"options alone", "# lintora -t 2 -l\n@a: GOTO @a\n", "# lintora -t 2 -l", Machine::kGenie, true, "out.vz"},
+      {"a whole command line", "# A game.\n#   lintora -l -n GUESS -o guess.vz examples/guess.bas\n",
+       "#   lintora -l -n GUESS -o guess.vz examples/guess.bas", Machine::kLaser, true, "GUESS"},
+      {"the first such line", "# lintora -t 2\n# lintora -l\n", "# lintora -t 2", Machine::kGenie, false, "out.vz"},
+      {"a name in quotes, CR LF lines, a byte-order mark", "\xEF\xBB\xBF# lintora -n \"MY GAME\"\r\n10 END\r\n",
+       "# lintora -n \"MY GAME\"", Machine::kLaser, false, "MY GAME"},
+      {"blank lines in the header", "\n# about it\n\n#lintora -t 2\n", "#lintora -t 2", Machine::kGenie, false,
+       "out.vz"},
+      {"not in the program", "10 END\n# lintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
+      {"another word", "# lintoraX -t 2\n# Laser: lintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    EXPECT_EQ(ApplyHeaderOptions(settings, c.text, stdout), c.line);
+    EXPECT_EQ(settings.rules.machine, c.machine);
+    EXPECT_EQ(settings.rules.labels, c.labels);
+    EXPECT_STREQ(settings.output.vz_name.data(), c.vz_name);
+  }
+  Settings settings;
+  EXPECT_EQ(FatalMessage([&] { ApplyHeaderOptions(settings, "# lintora -x\n", stdout); }),
+            "Option `x' not recognised.\n");
+}
+
+TEST(RunLintoraDropped, ConvertsEachFileBesideItselfWithItsOwnOptionsNamedAfterIt) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("my game.bas"), "# lintora -t 2\n10 COLOUR 2:PRINT \"HI\"\n");
+  testing::WriteFile(dir.File("guess.bas"), "# lintora -l -n GUESS -o x.vz guess.bas\n@top: PRINT:GOTO @top\n");
+  testing::WriteFile(dir.File("a-very-long-name-indeed.bas"), "10 END\n");
+  testing::WriteFile(dir.File("bad.bas"), "PRINT\n");
+  DiskFiles disk;
+  std::FILE* sink = testing::TempStream();
+  const int status = RunLintoraDropped({dir.File("my game.bas"), dir.File("bad.bas"), dir.File("guess.bas"),
+                                        dir.File("a-very-long-name-indeed.bas")},
+                                       sink, sink, disk);
+  const std::string messages = Drain(sink);
+  EXPECT_EQ(status, 1) << "the worst status";
+  EXPECT_NE(messages.find("with the options of its line # lintora -t 2\n"), std::string::npos) << messages;
+  // Each as lintora makes it from a command line with those options.
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } kCases[] = {
+      {"my game", {"-t", "2", "-n", "MY GAME"}},
+      {"guess", {"-l", "-n", "GUESS"}},
+      {"a-very-long-name-indeed", {"-n", "A-VERY-LONG-NAME"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"lintora"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-o", dir.File("expected.vz"), dir.File(std::string(c.name) + ".bas")});
+    ASSERT_EQ(RunCommandLine(args), 0);
+    EXPECT_EQ(testing::ReadFile(dir.File(std::string(c.name) + ".vz")), testing::ReadFile(dir.File("expected.vz")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bad.vz")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("x.vz")));
+}
+
+}  // namespace
+}  // namespace lintora
