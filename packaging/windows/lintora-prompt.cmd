@@ -8,7 +8,6 @@ mkdir "%LINTORA_WORK%\examples" 2>nul
 copy "%~dp0examples\*.bas" "%LINTORA_WORK%\examples\" >nul
 :ready
 cd /d "%LINTORA_WORK%"
-echo lintora @VERSION@: lintora, lintora-list, lintora-tape, lintora-check,
-echo lintora-renumber and lintora-lsp work here, in %LINTORA_WORK%.
+echo lintora @VERSION@: its programs work here, in %LINTORA_WORK%.
 echo Try:  lintora -o hello.vz examples\hello.bas
 echo Each program's options: lintora --help (the manuals: "%~dp0man").
