@@ -52,6 +52,8 @@ uninstall() {  # FOLDER (Unix path)
   fail "the uninstaller left $1"
 }
 
+# The installer's own version resource.
+strings -el "$setup" | grep -qx "lintora ${setup_version:-[0-9.]*} setup" || fail "no version resource in $setup"
 for scope in HKCU HKLM; do
   has_key "$scope\\$uninstall" && fail "lintora is installed in this Wine prefix already ($scope)"
 done
@@ -93,6 +95,19 @@ for example in "$installed"/examples/*.bas; do
   sh cmake/wine-run.sh wine "$installed/lintora.exe" $options -o - "$example" 2>/dev/null | cmp - <("$linux_build/lintora" $options -o - "$example" 2>/dev/null) ||
     fail "the installed lintora converts $name otherwise"
 done
+# The lintora Command Prompt: the programs on PATH, in the user's own
+# Documents\lintora with the examples copied there (a home of the test's own).
+home=$(mktemp -d)
+trap 'restore; rm -rf "$home"' EXIT
+printf '@echo off\r\nset "USERPROFILE=%s"\r\ncall "%s\\lintora-prompt.cmd"\r\nlintora -o "my game.vz" examples\\hello.bas\r\n' \
+  "$(winepath -w "$home")" "$folder" >"$home/try.cmd"
+for try in 1 2 3; do
+  wine cmd /c "$(winepath -w "$home/try.cmd")" >/dev/null 2>&1 || true
+  [ -f "$home/Documents/lintora/my game.vz" ] && break
+done
+cmp -s "$home/Documents/lintora/my game.vz" <("$linux_build/lintora" -o - examples/hello.bas 2>/dev/null) ||
+  fail "the lintora Command Prompt does not convert in Documents\lintora"
+[ "$(ls "$home/Documents/lintora/examples")" = "$(ls "$installed/examples")" ] || fail "the examples were not copied"
 # Apps: the icon, the size, the uninstaller.
 [ "$(value_of "HKCU\\$uninstall" DisplayIcon)" = "$folder\\lintora.exe,0" ] || fail "DisplayIcon"
 size=$(value_of "HKCU\\$uninstall" EstimatedSize) || fail "no EstimatedSize"

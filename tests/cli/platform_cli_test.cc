@@ -211,7 +211,7 @@ TEST(Platforms, TurnsOnEscapesInAConsoleOrSaysItCannot) {
 namespace lintora {
 namespace {
 
-TEST(Programs, CarryTheirVersionResourceAndManifestOnWindows) {
+TEST(Programs, CarryTheirVersionResourceManifestAndIconOnWindows) {
 #if defined(_WIN32)
   for (const char* binary :
        {LINTORA_BINARY, LINTORA_LIST_BINARY, LINTORA_TAPE_BINARY, LINTORA_CHECK_BINARY, LINTORA_RUN_BINARY}) {
@@ -243,6 +243,8 @@ TEST(Programs, CarryTheirVersionResourceAndManifestOnWindows) {
     EXPECT_NE(text.find("<longPathAware"), std::string::npos);
     EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
     EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+    // The icon Explorer shows for it.
+    EXPECT_NE(::FindResourceW(module, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)), nullptr) << "an icon";
     ::FreeLibrary(module);
   }
 #else
