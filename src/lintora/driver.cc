@@ -183,47 +183,6 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   return ConvertBySettings(*run, err, files, warnings);
 }
 
-std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out) {
-  std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark, as Windows editors write
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (line[0] != '#') break;  // the program begins
-    // The line's words after "lintora", a word in double quotes as one.
-    std::size_t at = line.find_first_not_of(" \t", 1);
-    if (at == std::string::npos || line.compare(at, 7, "lintora") != 0 ||
-        (at + 7 < line.size() && line[at + 7] != ' ' && line[at + 7] != '\t')) {
-      continue;
-    }
-    std::vector<std::string> words = {"lintora"};
-    for (std::size_t p = at + 7; p < line.size();) {
-      p = line.find_first_not_of(" \t", p);
-      if (p == std::string::npos) break;
-      std::string word;
-      bool quoted = false;
-      for (; p < line.size() && (quoted || (line[p] != ' ' && line[p] != '\t')); ++p) {
-        if (line[p] == '"') {
-          quoted = !quoted;
-        } else {
-          word += line[p];
-        }
-      }
-      words.push_back(word);
-    }
-    std::vector<const char*> argv;
-    for (const std::string& word : words) argv.push_back(word.c_str());
-    argv.push_back(nullptr);
-    OptionScanner scanner(static_cast<int>(words.size()), argv.data());
-    ApplyOptions(settings, scanner, usage_out);
-    return line;
-  }
-  return "";
-}
-
 int RunLintoraDropped(const std::vector<std::string>& paths, std::FILE* out, std::FILE* err, FileStore& files,
                       bool utf8_banner) {
   PrintBanner(err, utf8_banner);

@@ -55,13 +55,6 @@ int RunLintora(int argc, const char* const* argv, std::FILE* out = stdout, std::
 int RunLintora(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileStore& files,
                std::vector<Warning>* warnings = nullptr, bool utf8_banner = false);
 
-/// Applies the options of the file's own `# lintora ...` line to `settings`:
-/// the first comment line of its header (the '#' lines before the program)
-/// whose first word is lintora, read as lintora reads its command line, up to
-/// the first operand. Returns that line, "" when there is none. Ends the run
-/// on a bad option.
-std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out);
-
 /// Converts files dropped on lintora in Explorer (or opened with it), each as
 /// if alone: with the options of its own `# lintora ...` line, into NAME.vz
 /// beside NAME.bas, named NAME on the tape unless those options name it.

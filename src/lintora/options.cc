@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/limits.h"
@@ -133,6 +135,43 @@ void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_o
         OptionError(scanner.looked_at);
     }
   }
+}
+
+std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out) {
+  std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark, as Windows editors write
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] != '#') break;  // the program begins
+    // The comment's words, a word in double quotes as one; those after "lintora" count.
+    std::vector<std::string> words;
+    for (std::size_t p = 1; p < line.size();) {
+      p = line.find_first_not_of(" \t", p);
+      if (p == std::string::npos) break;
+      std::string word;
+      bool quoted = false;
+      for (; p < line.size() && (quoted || (line[p] != ' ' && line[p] != '\t')); ++p) {
+        if (line[p] == '"') {
+          quoted = !quoted;
+        } else {
+          word += line[p];
+        }
+      }
+      if (!words.empty() || word == "lintora") words.push_back(word);
+    }
+    if (words.empty()) continue;
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    OptionScanner scanner(static_cast<int>(words.size()), argv.data());
+    ApplyOptions(settings, scanner, usage_out);
+    return line;
+  }
+  return "";
 }
 
 }  // namespace lintora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "cli/option_words.h"
 #include "lintora/settings.h"
@@ -38,5 +39,12 @@ void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_o
 /// Applies the whole command line to `settings`; the usage text goes to
 /// `usage_out`. Ends the run on help, a bad option or a wrong operand count.
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out);
+
+/// Applies the options of a source's own `# lintora ...` line to `settings`:
+/// the first comment line of its header (the '#' lines before the program)
+/// that holds the word lintora, the words after it read as lintora reads its
+/// command line, up to the first operand. Returns that line, "" when there
+/// is none. Ends the run on a bad option.
+std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out);
 
 }  // namespace lintora

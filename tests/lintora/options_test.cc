@@ -128,3 +128,45 @@ TEST(ParseOptions, ShowsTheUsageForHelpAndWrongOperandCounts) {
 
 }  // namespace
 }  // namespace lintora
+
+namespace lintora {
+namespace {
+
+TEST(HeaderOptions, AreTheFirstLintoraLineOfTheHeaderReadAsTheCommandLine) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* line;
+    Machine machine;
+    bool labels;
+    const char* vz_name;
+  } kCases[] = {
+      {"none", "10 PRINT\n", "", Machine::kLaser, false, "out.vz"},
+      {"options alone", "# lintora -t 2 -l\n@a: GOTO @a\n", "# lintora -t 2 -l", Machine::kGenie, true, "out.vz"},
+      {"a whole command line", "# A game.\n#   lintora -l -n GUESS -o guess.vz examples/guess.bas\n",
+       "#   lintora -l -n GUESS -o guess.vz examples/guess.bas", Machine::kLaser, true, "GUESS"},
+      {"the first such line", "# lintora -t 2\n# lintora -l\n", "# lintora -t 2", Machine::kGenie, false, "out.vz"},
+      {"a name in quotes, CR LF lines, a byte-order mark", "\xEF\xBB\xBF# lintora -n \"MY GAME\"\r\n10 END\r\n",
+       "# lintora -n \"MY GAME\"", Machine::kLaser, false, "MY GAME"},
+      {"blank lines in the header", "\n# about it\n\n#lintora -t 2\n", "#lintora -t 2", Machine::kGenie, false,
+       "out.vz"},
+      {"not in the program", "10 END\n# lintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
+      {"after other words", "# lintoraX -t 2\n# Colour Genie: lintora -t 2\n", "# Colour Genie: lintora -t 2",
+       Machine::kGenie, false, "out.vz"},
+      {"no lintora word", "# lintoraX -t 2\n# converted by xlintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    EXPECT_EQ(ApplyHeaderOptions(settings, c.text, stdout), c.line);
+    EXPECT_EQ(settings.rules.machine, c.machine);
+    EXPECT_EQ(settings.rules.labels, c.labels);
+    EXPECT_STREQ(settings.output.vz_name.data(), c.vz_name);
+  }
+  Settings settings;
+  EXPECT_EQ(FatalMessage([&] { ApplyHeaderOptions(settings, "# lintora -x\n", stdout); }),
+            "Option `x' not recognised.\n");
+}
+
+}  // namespace
+}  // namespace lintora
