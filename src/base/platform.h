@@ -28,8 +28,8 @@ inline constexpr int kDevice = 0x10001;
 std::string ErrorText(int error);
 
 /// True when the program has a console window of its own, which closes as
-/// it ends: started from Explorer (a double click, a file dropped on it) on
-/// Windows. Never elsewhere.
+/// it ends, and reads and tells there: started from Explorer (a double click,
+/// a file dropped on it) on Windows, not by an editor on pipes. Never elsewhere.
 bool OwnsItsConsole();
 
 /// Asks for a key on the console and waits for it, so that a console of the

@@ -233,7 +233,12 @@ bool IsTerminal(int fd) {
 
 bool OwnsItsConsole() {
   DWORD processes[2];
-  return ::GetConsoleProcessList(processes, 2) == 1;  // no shell shares it
+  if (::GetConsoleProcessList(processes, 2) != 1) return false;  // a shell shares it
+  // And the window is its input: a program that an editor starts on pipes
+  // (lintora-lsp) gets a console of its own too, unseen. (Its output may be
+  // relayed to the console through a pipe of the program's own by now.)
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 void WaitForKey() {
