@@ -70,6 +70,11 @@ std::vector<std::wstring> EntriesOf(const std::wstring& value) {
   return entries;
 }
 
+std::string Lower(std::string where) {
+  where[0] = static_cast<char>(where[0] - 'A' + 'a');
+  return where;
+}
+
 int Refuse(const std::string& message) {
   std::printf("%s\n", message.c_str());
   return 1;
@@ -85,13 +90,13 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const bool for_all = scope == L"all";
-  const std::string where = for_all ? "the PATH of all users" : "your PATH";
+  const std::string where = for_all ? "The PATH of all users" : "Your PATH";
   HKEY key = nullptr;
   const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE;
   LSTATUS status = for_all ? ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemKey, 0, access, &key)
                            : ::RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, access, nullptr, &key,
                                                nullptr);
-  if (status != ERROR_SUCCESS) return Refuse("Couldn't open " + where + ": " + ErrorText(status) + ".");
+  if (status != ERROR_SUCCESS) return Refuse("Couldn't open " + Lower(where) + ": " + ErrorText(status) + ".");
 
   // The value whole: asked for its size, then read, again if it grew between.
   DWORD type = REG_EXPAND_SZ;
@@ -118,11 +123,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (status != ERROR_SUCCESS && existed) {
     ::RegCloseKey(key);
-    return Refuse("Couldn't read " + where + ": " + ErrorText(status) + ".");
+    return Refuse("Couldn't read " + Lower(where) + ": " + ErrorText(status) + ".");
   }
   if (existed && type != REG_SZ && type != REG_EXPAND_SZ) {
     ::RegCloseKey(key);
-    return Refuse(where + " is not text: it is left as it was.");
+    return Refuse(where + " is not text (REG_SZ or REG_EXPAND_SZ).");
   }
 
   const std::wstring wanted = Comparable(folder);
@@ -159,7 +164,7 @@ int wmain(int argc, wchar_t** argv) {
                               static_cast<DWORD>((changed.size() + 1) * sizeof(wchar_t)));
   }
   ::RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return Refuse("Couldn't change " + where + ": " + ErrorText(status) + ".");
+  if (status != ERROR_SUCCESS) return Refuse("Couldn't change " + Lower(where) + ": " + ErrorText(status) + ".");
   // Programs started from now on (Explorer's) see the new PATH.
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),

@@ -82,6 +82,7 @@ folder=$(value_of "HKCU\\$uninstall" InstallLocation) || fail "no record in HKCU
 case "$folder" in *\\AppData\\Local\\Programs\\lintora) ;; *) fail "installed in $folder" ;; esac
 installed=$(winepath -u "$folder")
 expect_path "$user_key" "$user_path;$folder" "installed for the user"
+wine reg query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "the user's PATH lost its type"
 expect_path "$system_key" "$system_path" "installed for the user"
 has_key "HKLM\\$uninstall" && fail "an install for the user wrote HKLM"
 for program in "$installed"/*.exe; do
@@ -161,6 +162,22 @@ expect_path "$user_key" "$user_path;$folder" "installed with the folder on PATH 
 uninstall "$installed"
 expect_path "$user_key" "$user_path;$folder" "uninstalled with the folder on PATH before"
 set_path "$user_key" "$user_path"
+
+# A PATH that cannot be read as text is left as it was, and said so (status 1).
+wine reg add "$user_key" /v Path /t REG_DWORD /d 7 /f >/dev/null
+for try in 1 2 3; do
+  status=0
+  wine "$setup" /S || status=$?
+  wineserver -w
+  [ -f "$installed/Uninstall.exe" ] && break
+done
+[ "$status" = 1 ] || fail "an unreadable PATH: setup ended with status $status"
+[ "$(value_of "$user_key" Path)" = 0x7 ] || fail "an unreadable PATH was changed"
+[ "$(value_of "HKCU\\$uninstall" LintoraPath)" = none ] || fail "an unreadable PATH was recorded as changed"
+uninstall "$installed"
+[ "$(value_of "$user_key" Path)" = 0x7 ] || fail "the uninstaller changed an unreadable PATH"
+set_path "$user_key" "$user_path"
+wine reg query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "PATH lost its type"
 
 # For all users: Program Files, the PATH of all users.
 install /ALLUSERS
