@@ -137,8 +137,8 @@ expect_path "$user_key" "$user_path" "reinstalled after /PATH=none"
 install /PATH=all
 expect_path "$user_key" "$user_path" "reinstalled with /PATH=all"
 expect_path "$system_key" "$system_path;$folder" "reinstalled with /PATH=all"
-install /PATH=user
-expect_path "$user_key" "$user_path;$folder" "reinstalled with /PATH=user"
+install /path=USER
+expect_path "$user_key" "$user_path;$folder" "reinstalled with /path=USER"
 expect_path "$system_key" "$system_path" "reinstalled with /PATH=user"
 uninstall "$installed"
 expect_path "$user_key" "$user_path" "uninstalled"
