@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests the installer under Wine, silently, as .ci/run does:
-#   test_installer.sh SETUP.exe LINUX_BUILD_DIR
+#   test_installer.sh SETUP.exe LINUX_BUILD_DIR [UPGRADE_SETUP.exe]
+# (UPGRADE_SETUP.exe: an installer of a later version, installed over this one.)
 # With PATHs of over 2,000 characters for the user and for all users, every
 # earlier entry is there, in its order, after each install, reinstall, change
-# of choice and uninstall; the earlier choice is kept; a PATH value that was
+# of choice, upgrade and uninstall; the earlier choice is kept; a PATH value that was
 # not there is not left behind; the installed programs give what the Linux
 # ones give; Explorer's entries, the Start menu, the desktop icon and the
 # record in Apps are made, and the uninstaller leaves nothing of lintora's in
@@ -12,6 +13,7 @@
 set -euo pipefail
 setup=$1
 linux_build=$2
+upgrade=${3:-}
 export WINEDEBUG=-all
 user_key='HKCU\Environment'
 system_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
@@ -137,6 +139,21 @@ expect_path "$user_key" "$user_path" "reinstalled after /PATH=none"
 install /PATH=all
 expect_path "$user_key" "$user_path" "reinstalled with /PATH=all"
 expect_path "$system_key" "$system_path;$folder" "reinstalled with /PATH=all"
+if [ -n "$upgrade" ]; then
+  # A later version over this one: the choices and every PATH entry kept.
+  first_setup=$setup
+  setup=$upgrade
+  install
+  setup=$first_setup
+  later=$(value_of "HKCU\\$uninstall" DisplayVersion)
+  [ "$later" != "$(value_of "HKCU\\$uninstall" DisplayName | sed 's/^lintora //')" ] && fail "DisplayName and DisplayVersion differ"
+  version_of() { strings -el "$1" | sed -n 's/^lintora \(.*\) setup$/\1/p' | head -n 1; }
+  [ "$later" = "$(version_of "$upgrade")" ] && [ "$later" != "$(version_of "$setup")" ] ||
+    fail "the upgrade's version, not the earlier one, is recorded: $later"
+  expect_path "$user_key" "$user_path" "upgraded"
+  expect_path "$system_key" "$system_path;$folder" "upgraded"
+  [ -f "$desktop/lintora Command Prompt.lnk" ] || fail "an upgrade dropped the desktop icon"
+fi
 install /path=USER
 expect_path "$user_key" "$user_path;$folder" "reinstalled with /path=USER"
 expect_path "$system_key" "$system_path" "reinstalled with /PATH=user"
@@ -205,4 +222,4 @@ wine "$setup" /S /PATH=everyone || status=$?
 wineserver -w
 [ "$status" = 2 ] || fail "/PATH=everyone ended with status $status"
 has_key "HKCU\\$uninstall" && fail "/PATH=everyone installed"
-echo "installer: every PATH entry kept; install, reinstall and uninstall for the user and for all users"
+echo "installer: every PATH entry kept; install, reinstall${upgrade:+, upgrade} and uninstall for the user and for all users"
