@@ -172,6 +172,13 @@ install
 expect_path "$user_key" "$folder" "installed with no user PATH"
 uninstall "$installed"
 value_of "$user_key" Path >/dev/null && fail "an empty user PATH value left behind"
+# A PATH of REG_SZ stays one.
+wine reg add "$user_key" /v Path /t REG_SZ /d "$user_path" /f >/dev/null
+install
+expect_path "$user_key" "$user_path;$folder" "installed with a PATH of REG_SZ"
+wine reg query "$user_key" /v Path | grep -q 'REG_SZ' || fail "a PATH of REG_SZ changed its type"
+uninstall "$installed"
+expect_path "$user_key" "$user_path" "uninstalled with a PATH of REG_SZ"
 # A folder on PATH before lintora's install stays there after its uninstall.
 set_path "$user_key" "$user_path;$folder"
 install
