@@ -70,6 +70,12 @@ constexpr struct {
      "lintora-renumber numbers a program's lines anew, with every line they name.\n\n"
      "It runs in a Command Prompt:  lintora-renumber -o new.bas game.bas\n"
      "(lintora-renumber --help tells every option).\n"},
+    {"lintora-run",
+     "lintora-run runs a BASIC program on the machine's own ROM in MAME, and\n"
+     "names the source line where the machine stopped. It needs MAME and the\n"
+     "machine's ROM set (README.txt tells where they go).\n\n"
+     "In a Command Prompt:  lintora-run game.bas\n"
+     "(lintora-run --help tells every option).\n"},
     {"lintora-lsp",
      "lintora-lsp gives lintora's checker and line numbers to a code editor:\n"
      "the editor starts it (README.txt tells how to set one up). There is\n"
