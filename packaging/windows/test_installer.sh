@@ -21,9 +21,22 @@ uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall\lintora'
 classes='Software\Classes\SystemFileAssociations'
 
 fail() { echo "installer: $*"; exit 1; }
+# reg query, tried again when Wine failed to start it (no word from it at all).
+reg_query() {
+  local status
+  for try in 1 2 3; do
+    status=0
+    query=$(wine reg query "$@" 2>&1) || status=$?
+    [ "$status" = 0 ] || [ -n "$query" ] && break
+  done
+  printf '%s\n' "$query"
+  return "$status"
+}
 # A registry value as text; nothing (and status 1) when it is not there.
-value_of() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | grep . ; }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
+value_of() { reg_query "$1" /v "$2" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | grep . ; }
+has_key() { reg_query "$1" >/dev/null; }
+# A key's default value.
+default_of() { reg_query "$1" /ve | tr -d '\r' | sed -n 's/^ *([^)]*) *REG_SZ *//p' | grep . ; }
 set_path() { wine reg add "$1" /v Path /t REG_EXPAND_SZ /d "$2" /f >/dev/null; }
 expect_path() {  # KEY EXPECTED WHEN
   local got
@@ -84,7 +97,7 @@ folder=$(value_of "HKCU\\$uninstall" InstallLocation) || fail "no record in HKCU
 case "$folder" in *\\AppData\\Local\\Programs\\lintora) ;; *) fail "installed in $folder" ;; esac
 installed=$(winepath -u "$folder")
 expect_path "$user_key" "$user_path;$folder" "installed for the user"
-wine reg query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "the user's PATH lost its type"
+reg_query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "the user's PATH lost its type"
 expect_path "$system_key" "$system_path" "installed for the user"
 has_key "HKLM\\$uninstall" && fail "an install for the user wrote HKLM"
 for program in "$installed"/*.exe; do
@@ -116,10 +129,13 @@ cmp -s "$home/Documents/lintora/my game.vz" <("$linux_build/lintora" -o - exampl
 size=$(value_of "HKCU\\$uninstall" EstimatedSize) || fail "no EstimatedSize"
 [ $((size)) -gt 1000 ] || fail "EstimatedSize $size"
 value_of "HKCU\\$uninstall" UninstallString >/dev/null || fail "no UninstallString"
-# Explorer's entries, each a command that names an installed program.
-for entry in '.bas\shell\lintora.convert' '.vz\shell\lintora.list' '.vz\shell\lintora.tape'; do
-  command=$(value_of "HKCU\\$classes\\$entry\\command" '(Default)' || wine reg query "HKCU\\$classes\\$entry\\command" | tr -d '\r' | sed -n 's/^ *([^)]*) *REG_SZ *//p')
-  case "$command" in "\"$folder\\lintora"*'.exe" "%1"') ;; *) fail "Explorer's $entry runs: $command" ;; esac
+# Explorer's entries, each a command that names its installed program.
+for entry in '.bas\shell\lintora.convert|Convert with lintora|lintora' '.vz\shell\lintora.list|List with lintora|lintora-list' \
+  '.vz\shell\lintora.tape|Make a tape|lintora-tape'; do
+  IFS='|' read -r key label program <<<"$entry"
+  [ "$(default_of "HKCU\\$classes\\$key" || true)" = "$label" ] || fail "Explorer's $key is not \"$label\""
+  command=$(default_of "HKCU\\$classes\\$key\\command" || true)
+  [ "$command" = "\"$folder\\$program.exe\" \"%1\"" ] || fail "Explorer's $key runs: $command"
 done
 shell_folder() { value_of 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' "$1"; }
 programs=$(winepath -u "$(shell_folder Programs)")
@@ -176,7 +192,7 @@ value_of "$user_key" Path >/dev/null && fail "an empty user PATH value left behi
 wine reg add "$user_key" /v Path /t REG_SZ /d "$user_path" /f >/dev/null
 install
 expect_path "$user_key" "$user_path;$folder" "installed with a PATH of REG_SZ"
-wine reg query "$user_key" /v Path | grep -q 'REG_SZ' || fail "a PATH of REG_SZ changed its type"
+reg_query "$user_key" /v Path | grep -q 'REG_SZ' || fail "a PATH of REG_SZ changed its type"
 uninstall "$installed"
 expect_path "$user_key" "$user_path" "uninstalled with a PATH of REG_SZ"
 # A folder on PATH before lintora's install stays there after its uninstall.
@@ -201,7 +217,7 @@ done
 uninstall "$installed"
 [ "$(value_of "$user_key" Path)" = 0x7 ] || fail "the uninstaller changed an unreadable PATH"
 set_path "$user_key" "$user_path"
-wine reg query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "PATH lost its type"
+reg_query "$user_key" /v Path | grep -q REG_EXPAND_SZ || fail "PATH lost its type"
 
 # For all users: Program Files, the PATH of all users.
 install /ALLUSERS
@@ -210,8 +226,8 @@ folder=$(value_of "HKLM\\$uninstall" InstallLocation) || fail "no record in HKLM
 installed=$(winepath -u "$folder")
 expect_path "$system_key" "$system_path;$folder" "installed for all users"
 expect_path "$user_key" "$user_path" "installed for all users"
-value_of "HKLM\\$classes\\.bas\\shell\\lintora.convert" '(Default)' >/dev/null ||
-  has_key "HKLM\\$classes\\.bas\\shell\\lintora.convert" || fail "no Explorer entries for all users"
+[ "$(default_of "HKLM\\$classes\\.bas\\shell\\lintora.convert")" = "Convert with lintora" ] ||
+  fail "no Explorer entries for all users"
 install
 [ "$(value_of "HKLM\\$uninstall" InstallLocation)" = "$folder" ] || fail "a reinstall moved the install for all users"
 has_key "HKCU\\$uninstall" && fail "a reinstall over an install for all users made one for the user"
