@@ -137,17 +137,17 @@ void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_o
   }
 }
 
-std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out) {
+HeaderCommand FindHeaderCommand(const std::string& text) {
+  HeaderCommand found;
   std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark, as Windows editors write
-  while (start < text.size()) {
+  for (LineCount number = 1; start < text.size(); ++number) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (line[0] != '#') break;  // the program begins
-    // The comment's words, a word in double quotes as one; those after "lintora" count.
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines among the header's
+    if (line[0] != '#') break;                                          // the program begins
     std::vector<std::string> words;
     for (std::size_t p = 1; p < line.size();) {
       p = line.find_first_not_of(" \t", p);
@@ -161,17 +161,26 @@ std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std:
           word += line[p];
         }
       }
-      if (!words.empty() || word == "lintora") words.push_back(word);
+      words.push_back(word);
     }
-    if (words.empty()) continue;
-    std::vector<const char*> argv;
-    for (const std::string& word : words) argv.push_back(word.c_str());
-    argv.push_back(nullptr);
-    OptionScanner scanner(static_cast<int>(words.size()), argv.data());
-    ApplyOptions(settings, scanner, usage_out);
-    return line;
+    if (words.empty() || words[0] != "lintora") continue;
+    found.line = number;
+    found.text = line;
+    found.words = std::move(words);
+    return found;
   }
-  return "";
+  return found;
+}
+
+std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out) {
+  const HeaderCommand header = FindHeaderCommand(text);
+  if (header.line == 0) return "";
+  std::vector<const char*> argv;
+  for (const std::string& word : header.words) argv.push_back(word.c_str());
+  argv.push_back(nullptr);
+  OptionScanner scanner(static_cast<int>(header.words.size()), argv.data());
+  ApplyOptions(settings, scanner, usage_out);
+  return header.text;
 }
 
 }  // namespace lintora

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/limits.h"
 #include "cli/option_words.h"
 #include "lintora/settings.h"
 
@@ -40,9 +42,21 @@ void ApplyOptions(Settings& settings, OptionScanner& scanner, std::FILE* usage_o
 /// `usage_out`. Ends the run on help, a bad option or a wrong operand count.
 void ParseOptions(Settings& settings, int argc, const char* const* argv, std::FILE* usage_out);
 
-/// Applies the options of a source's own `# lintora ...` line to `settings`:
-/// the first comment line of its header (the '#' lines before the program)
-/// that holds the word lintora, the words after it read as lintora reads its
+/// A source's own `# lintora ...` line: where it stands and its words.
+struct HeaderCommand {
+  LineCount line = 0;              ///< its physical line, from 1; 0 when the source has none
+  std::string text;                ///< the line as written, without its line end
+  std::vector<std::string> words;  ///< "lintora" and the words after it, a word in double quotes as one
+};
+
+/// Finds a source's own command line: the first comment line of its header
+/// (the '#' lines before the program, blank lines among them, after a
+/// byte-order mark) whose first word is lintora. A comment that merely
+/// names lintora ("# Written for lintora users") is no command line.
+HeaderCommand FindHeaderCommand(const std::string& text);
+
+/// Applies the options of a source's own `# lintora ...` line (as
+/// FindHeaderCommand finds it) to `settings`, read as lintora reads its
 /// command line, up to the first operand. Returns that line, "" when there
 /// is none. Ends the run on a bad option.
 std::string ApplyHeaderOptions(Settings& settings, const std::string& text, std::FILE* usage_out);

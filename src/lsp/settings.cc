@@ -1,7 +1,6 @@
 #include "lsp/settings.h"
 
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 #include "base/fatal.h"
@@ -44,30 +43,18 @@ std::string ReadCommandLine(std::vector<std::string> words, DocumentSettings& to
 }  // namespace
 
 DocumentSettings SettingsOf(const std::string& text, DocumentSettings editor, HeaderComment* header) {
-  std::istringstream lines(text);
-  LineCount number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines before the header
-    if (line[0] != '#') break;
-    std::istringstream words(line.substr(1));
-    std::string word;
-    if (!(words >> word) || word != "lintora") continue;
-    // The command line that converts the file says how.
-    std::vector<std::string> command = {"lintora"};
-    while (words >> word) command.push_back(word);
-    DocumentSettings told = editor;
-    told.machine = Machine::kLaser;
-    told.labels = false;
-    told.as_typed = false;
-    told.first_line = 10;
-    told.step = 2;
-    const std::string refused = ReadCommandLine(command, told);
-    if (header != nullptr) *header = {number, refused};
-    return refused.empty() ? told : editor;
-  }
-  return editor;
+  const HeaderCommand command = FindHeaderCommand(text);
+  if (command.line == 0) return editor;
+  // The command line that converts the file says how.
+  DocumentSettings told = editor;
+  told.machine = Machine::kLaser;
+  told.labels = false;
+  told.as_typed = false;
+  told.first_line = 10;
+  told.step = 2;
+  const std::string refused = ReadCommandLine(command.words, told);
+  if (header != nullptr) *header = {command.line, refused};
+  return refused.empty() ? told : editor;
 }
 
 }  // namespace lintora

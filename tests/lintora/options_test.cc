@@ -151,8 +151,8 @@ TEST(HeaderOptions, AreTheFirstLintoraLineOfTheHeaderReadAsTheCommandLine) {
       {"blank lines in the header", "\n# about it\n\n#lintora -t 2\n", "#lintora -t 2", Machine::kGenie, false,
        "out.vz"},
       {"not in the program", "10 END\n# lintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
-      {"after other words", "# lintoraX -t 2\n# Colour Genie: lintora -t 2\n", "# Colour Genie: lintora -t 2",
-       Machine::kGenie, false, "out.vz"},
+      {"lintora named after other words is no command line",
+       "# Written for lintora -l users\n# Colour Genie: lintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
       {"no lintora word", "# lintoraX -t 2\n# converted by xlintora -t 2\n", "", Machine::kLaser, false, "out.vz"},
   };
   for (const auto& c : kCases) {
