@@ -16,8 +16,13 @@ int UnitsOf(unsigned char b) {
 
 void DocumentText::Index() {
   starts_.assign(1, 0);
+  plain_.assign(1, true);
   for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) starts_.push_back(i + 1);
+    if (static_cast<unsigned char>(text_[i]) >= 0x80) plain_.back() = false;
+    if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) {
+      starts_.push_back(i + 1);
+      plain_.push_back(true);
+    }
   }
 }
 
@@ -52,8 +57,10 @@ TextPosition DocumentText::Position(std::size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const int line = static_cast<int>(after - starts_.begin()) - 1;
+  const std::size_t start = starts_[static_cast<std::size_t>(line)];
+  if (plain_[static_cast<std::size_t>(line)]) return {line, static_cast<int>(offset - start)};
   int units = 0;
-  for (std::size_t i = starts_[static_cast<std::size_t>(line)]; i < offset; ++i) units += UnitsOf(static_cast<unsigned char>(text_[i]));
+  for (std::size_t i = start; i < offset; ++i) units += UnitsOf(static_cast<unsigned char>(text_[i]));
   return {line, units};
 }
 

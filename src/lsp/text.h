@@ -35,6 +35,7 @@ class DocumentText {
   void Index();
   std::string text_;
   std::vector<std::size_t> starts_;  // of each line
+  std::vector<bool> plain_;          // of each line: ASCII alone, a byte a code unit
 };
 
 }  // namespace lintora
