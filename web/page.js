@@ -2,12 +2,12 @@
 // WebAssembly. The programs run in a worker, so the page never waits on
 // them; the machine's tokenizer also runs beside the editor, for the lines
 // in view, to colour what the machine will take for keywords.
-import { EditorState, RangeSetBuilder, StateEffect } from "@codemirror/state";
+import { EditorState, RangeSetBuilder, StateEffect, StateField, Transaction } from "@codemirror/state";
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, keymap, lineNumbers,
 } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
@@ -22,16 +22,20 @@ const decoder = new TextDecoder();
 
 let here = null;              // the module beside the page, for the tokenizer
 let runner = null;            // the worker the programs run in
+// What the text in the editor is, kept with it (so that Ctrl+Z of an open
+// gives back the name too): mirrored here after each change.
 let sourceName = null;        // the opened .bas file's name, if one was opened
 let latin1 = false;           // the opened file is no UTF-8: its bytes are kept one to a character
+let typedTapeName = "";       // the name typed in "Name on the tape" for this text, or none
 let view = null;
 let version = 0;              // of the text: one more at each change
-let shown = null;             // what the results belong to: { version } of the text, or { file: true }
+let shown = null;             // what the results belong to: { version, label } of the text, or { file, label }
 let edits = [];               // the last check's edits of the source bytes, for the version of the text it checked
 let fixedVersion = -1;
 const urls = new Map();       // link id -> object URL it holds
 let results = 0;              // runs that show results (Convert, a .vz opened): the last one's stand
-let listingName = null;       // the name an opened .vz's listing takes as the text
+let listing = null;           // what an opened .vz's listing is as the text: { name, machine, tape }
+let listedMachine = "1";      // the machine of the last listing
 let listingText = "";         // the listing as source text, and whether it is one character a byte
 let listingLatin1 = false;
 let dropsFile = () => {};      // opens a file dropped on the editor, once the page has started
@@ -124,10 +128,25 @@ function stem(name) {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-// The program's name for its files: the opened file's, else the name field's.
+// The program's name for its files: the opened file's, else the name typed
+// for the tape, else "program".
 function programName() {
-  const name = stem(sourceName || $("name").value || "program");
+  const name = stem(sourceName || typedTapeName || "program");
   return name.replace(/[\\/:*?"<>|\x00-\x1f]/g, "_") || "program";
+}
+
+// The name on the tape: the one typed for this text, else the opened file's
+// in the machines' characters and the capitals their keyboards type, else
+// PROGRAM. Never the name of a file the text is no longer.
+function tapeName() {
+  if (typedTapeName !== "") return typedTapeName;
+  const name = sourceName ? stem(sourceName).toUpperCase().replace(/[^\x20-\x7e]/g, "_").slice(0, 16) : "";
+  return name || "PROGRAM";
+}
+
+// The source the results of a run on the text come from, in the page's words.
+function textLabel() {
+  return sourceName ? `From your text (opened as ${sourceName})` : "From your text";
 }
 
 // ---------------------------------------------------------------- options
@@ -141,7 +160,7 @@ function machine() {
 }
 
 function options() {
-  const words = ["-t", machine(), "-n", $("name").value, ...typedOption()];
+  const words = ["-t", machine(), "-n", tapeName(), ...typedOption()];
   if ($("labels").checked) words.push("-l", "-s", $("start").value, "-i", $("step").value);
   return words;
 }
@@ -173,17 +192,31 @@ function withdraw(id) {
   $(id).hidden = true;
 }
 
-// The results no longer belong to the text: marked so, until the next run.
+// The results no longer belong to the text as it is (it or an option
+// changed since), or belong to a .vz file and not to the text: marked so at
+// once, until the next run.
 function markStale() {
-  if (shown === null || shown.file || shown.version === version) return;
+  if (shown === null || (shown.file === undefined && shown.version === version)) return;
   document.body.dataset.stale = "yes";
+  $("stale-note").textContent = shown.file === undefined
+    ? "These results are of the text as it was before your last change: Convert or Check again."
+    : `These results are of ${shown.file}, not of the text in the editor: Convert or Check for the text's.`;
   $("stale-note").hidden = false;
 }
 
-function belongToText() {
-  shown = { version };
+// The results shown belong to `source`: { version } of the text, or { file } a .vz file's name.
+function belongTo(source) {
+  shown = { ...source, label: source.file === undefined ? textLabel() : `From ${source.file}` };
+  $("results-source").textContent = shown.label;
+  $("results-source").hidden = false;
   document.body.dataset.stale = "no";
+  document.body.dataset.source = source.file === undefined ? "text" : "file";
   $("stale-note").hidden = true;
+  markStale();
+}
+
+function belongToText() {
+  belongTo({ version });
 }
 
 function clearListing() {
@@ -192,6 +225,7 @@ function clearListing() {
   for (const id of ["listing", "summary", "listing-messages", "listing-error"]) $(id).textContent = "";
   $("listing-error").hidden = true;
   $("listing-drop").classList.remove("partial");
+  $("listing-drop").classList.add("empty");
 }
 
 function clearTapes() {
@@ -229,9 +263,28 @@ function problemNote(problem, memories = []) {
   return { text: words, line: problem.line };
 }
 
+// The BASIC line number of text line `line`, where the last check knew it.
+function basicLine(line) {
+  return numbersOf.get(line);
+}
+
+// "Line 110" for text line 12 of a numbered program: the BASIC line, with
+// the editor's line beside it only where the two differ.
+function lineWords(line) {
+  const number = basicLine(line);
+  if (number === undefined) return `Text line ${line}`;
+  return number === line ? `Line ${number}` : `Line ${number} (text line ${line})`;
+}
+
+// Whether lintora's warning `w` says what the checker's finding `f` says:
+// an escape in lintora's text, which the checker's finding tells more of.
+function sameWarning(f, w) {
+  return (f.kind === "backslash" || f.kind === "percent") && /escape/.test(w.text);
+}
+
 // A warning of lintora's, as a note.
 function warningNote(warning) {
-  return { text: `Line ${warning.line}: ${warning.text}`, line: warning.line };
+  return { text: `${lineWords(warning.line)}: ${warning.text}`, line: warning.line };
 }
 
 // Selects from the byte at `column` of line `line` to the line's end.
@@ -251,28 +304,40 @@ function showResults() {
   }
 }
 
+// The summary above the results: `kind` "ok", "stops" or "failed", and its words.
+function setSummary(kind, words) {
+  const note = $("convert-note");
+  note.textContent = words;
+  note.dataset.kind = kind;
+  note.hidden = words === "";
+}
+
 async function convert() {
   const name = programName();
   const started = version;
   const current = beginResults();
-  $("convert-note").hidden = true;
-  const result = await run(TOOL.convert, options(), bytesOf(editorText()), name);
+  const text = editorText();
+  // The checker's findings for the same text and options: they tell whether the program will stop.
+  const [result, checked] = await Promise.all([run(TOOL.convert, options(), bytesOf(text), name), findFindings()]);
   if (!current()) return;
   const { problem, warnings = [], memories } = result.data;
-  const notes = warnings.map(warningNote);
-  clearFindings();
+  // Each thing said once: a warning the checker also finds on that line is in the findings.
+  const notes = warnings.filter((w) => !findings.some((f) => f.line === w.line && sameWarning(f, w))).map(warningNote);
   // A .vz file of a header, the byte before the first line and the end link holds no line.
   const empty = result.status === 0 && result.file.length <= 27;
+  $("messages").classList.toggle("failed", result.status !== 0);
   if (result.status !== 0 || empty) {
     // Nothing of an earlier program stays: it is not this text's.
     clearTapes();
     clearListing();
     if (problem) notes.unshift(problemNote(problem, memories));
-    if (empty) notes.unshift({ text: "No program lines: the text holds no line to convert, so there is no file or tape to make." });
     showNotes($("messages"), notes);
+    setSummary("failed", empty
+      ? "Nothing converted: the text holds no program line, so there is no file or tape to make."
+      : "Not converted: no file was made. The message below says why.");
     $("listing-error").textContent = empty ? "No listing: no program lines." : "No listing: the conversion failed (see the messages).";
     $("listing-error").hidden = false;
-    belongToText();
+    belongTo({ version: started });
     return;
   }
   const tape = await offerTapes(result.file, name, undefined, current);
@@ -281,11 +346,8 @@ async function convert() {
   if (!current()) return;
   if (summary) notes.unshift({ text: convertedWords(summary, tape) });
   showNotes($("messages"), notes);
-  await noteFindings();
-  shown = { version: started };
-  document.body.dataset.stale = "no";
-  $("stale-note").hidden = true;
-  markStale();
+  summarize(checked.own, "Converted");
+  belongTo({ version: started });
 }
 
 // The downloads of a .vz file: itself, its tapes (`tapeWords` choose the
@@ -340,7 +402,8 @@ async function list(vz, name) {
   ]);
   const summary = plain.data.summary;
   const known = summary.machine !== "unknown";
-  drawScreen($("machine-view"), screen.out, summary.machine === "Colour Genie" ? "2" : "1");
+  listedMachine = summary.machine === "Colour Genie" ? "2" : "1";
+  drawScreen($("machine-view"), screen.out, listedMachine);
   // Bytes that are no UTF-8 stay one to a character, as a file of them opens.
   listingLatin1 = !isUtf8(plain.outBytes);
   listingText = textOf(plain.outBytes, listingLatin1);
@@ -350,7 +413,10 @@ async function list(vz, name) {
   // A file that ends early: the error first, and the listing marked as a part.
   $("listing-error").textContent = failed ? problemWords(plain.data.problem) + "\n" : "";
   $("listing-error").hidden = !failed;
-  $("listing-drop").classList.toggle("partial", failed);
+  // A file of which nothing lists shows no headings over nothing, partial or not.
+  const nothing = listingText === "" && screen.out.trim() === "";
+  $("listing-drop").classList.toggle("partial", failed && !nothing);
+  $("listing-drop").classList.toggle("empty", nothing);
   // What the listings tell of their lines, each once.
   const notes = [...new Set([...plain.data.notes, ...screen.data.notes].map((n) => listNoteWords(n) + "\n"))];
   $("listing-messages").textContent = failed ? "" : notes.join("");
@@ -359,6 +425,7 @@ async function list(vz, name) {
 
 // ---------------------------------------------------------------- findings
 
+let numbersOf = new Map();  // of the last check: each text line's BASIC line number
 let findings = [];  // of the last check: { kind, line, column, severity, message, fixable, number }
 let hiddenKinds = new Set();  // the kinds the filters leave out
 
@@ -373,8 +440,14 @@ function positionOf(finding) {
   return { from, to: Math.min(from + (word ? word[0].length : 1), line.to) };
 }
 
+// Apply fixes is offered unless the check of the text as it is found nothing to fix.
+function markFixable() {
+  $("fix").disabled = fixedVersion === version && !findings.some((f) => f.fixable);
+}
+
 function clearFindings() {
   findings = [];
+  numbersOf = new Map();
   $("convert-note").hidden = true;
   view.dispatch(setDiagnostics(view.state, []));
   $("findings").textContent = "";
@@ -387,13 +460,14 @@ function showFindings() {
   const shownFindings = findings.filter((f) => !hiddenKinds.has(f.kind));
   const diagnostics = shownFindings.map((f) => {
     const { from, to } = positionOf(f);
-    const diagnostic = { from, to, severity: f.severity, message: `${f.message} [${f.kind}]` };
+    const diagnostic = { from, to, severity: gravityOf(f) === "warning" ? "warning" : "error", message: f.message };
     if (f.fixable) diagnostic.actions = [{ name: "Fix", apply: () => fixOne(f.line) }];
     return diagnostic;
   });
   view.dispatch(setDiagnostics(view.state, diagnostics));
   const box = $("findings");
   box.textContent = "";
+  markFixable();
   if (findings.length === 0) return;
   const byKind = new Map();
   for (const f of findings) byKind.set(f.kind, (byKind.get(f.kind) || 0) + 1);
@@ -417,21 +491,25 @@ function showFindings() {
   }
   const items = document.createElement("ol");
   items.className = "finding-list";
-  for (const f of shownFindings) {
+  for (const f of [...shownFindings].sort(byLine)) {
     const item = document.createElement("li");
-    item.dataset.kind = f.kind;
-    item.dataset.line = f.line;
+    const gravity = gravityOf(f);
+    item.className = gravity;
+    Object.assign(item.dataset, { kind: f.kind, line: f.line, column: f.column, message: f.message, gravity });
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    mark.textContent = gravity === "warning" ? "\u26a0" : "\u2716";
+    mark.title = gravity === "error" ? "The machine stops here" : gravity === "stop" ? "The machine stops here if it gets here" : "A warning";
     const link = document.createElement("a");
     link.href = "#editor";
-    const number = f.number !== undefined ? `line ${f.number}` : `text line ${f.line}`;
-    link.textContent = `${number} (${f.line}:${f.column}): ${f.message} [${f.kind}]`;
+    link.textContent = `${lineWords(f.line)}: ${f.message}`;
     link.addEventListener("click", (event) => {
       event.preventDefault();
       const { from, to } = positionOf(f);
       view.dispatch({ selection: { anchor: from, head: to }, scrollIntoView: true });
       view.focus();
     });
-    item.append(link);
+    item.append(mark, " ", link);
     if (f.fixable) {
       const button = document.createElement("button");
       button.className = "fix-one";
@@ -454,8 +532,8 @@ async function findFindings() {
   const result = await run(TOOL.check, checkOptions(), bytesOf(text), sourceName || "program.bas");
   if (started !== version) return { result, own: false };
   const data = result.data;
-  const numbers = new Map((data.numbers || []).map(([line, number]) => [line, number]));
-  findings = (data.findings || []).map((f) => ({ ...f, number: numbers.get(f.line) }));
+  numbersOf = new Map((data.numbers || []).map(([line, number]) => [line, number]));
+  findings = (data.findings || []).map((f) => ({ ...f, number: numbersOf.get(f.line) }));
   edits = data.edits || [];
   fixedVersion = version;
   showFindings();
@@ -468,26 +546,67 @@ function checkNotes(result) {
   return [{ text: checkedWords(result.data.findings, result.data.fixes_dropped) }];
 }
 
-async function check() {
-  $("convert-note").hidden = true;
-  const { result } = await findFindings();
-  showNotes($("messages"), checkNotes(result));
-  return result;
+// The machine's error a finding names (?SYNTAX ERROR), if it names one.
+function stopOf(finding) {
+  const named = /\?[A-Z][A-Z/ ]*? ERROR/.exec(finding.message);
+  return named ? named[0] : null;
 }
 
-// After a conversion, the checker's findings for the same text and options,
-// and in one line how many lines they are on.
-async function noteFindings() {
-  const { own } = await findFindings();
-  if (!own) return;
-  const lines = new Set(findings.map((f) => f.line)).size;
-  const asTyped = $("as-typed").checked;
-  const s = lines === 1 ? "" : "s";
-  $("convert-note").textContent = lines === 0
-    ? (asTyped ? "Converted as typed; the checker finds nothing to look at." : "Converted; every line runs as typed in.")
-    : (asTyped ? `Converted as typed; ${lines} line${s} to look at (see the findings).`
-               : `Converted; ${lines} line${s} will not run as typed in (see the findings).`);
-  $("convert-note").hidden = false;
+// How a finding is shown: "error" (the machine surely stops there), "stop"
+// (it stops there if it gets there) or "warning".
+function gravityOf(finding) {
+  return finding.severity === "error" ? "error" : stopOf(finding) ? "stop" : "warning";
+}
+
+const byLine = (a, b) => a.line - b.line || a.column - b.column;
+
+// What the findings say of the program running, first: where it will stop,
+// or may stop, or nothing.
+function stopWords() {
+  const at = (f) => (f.number !== undefined ? `line ${f.number}` : `text line ${f.line}`);
+  const error = findings.filter((f) => gravityOf(f) === "error").sort(byLine)[0];
+  if (error) return `Will stop with ${stopOf(error) || "an error"} at ${at(error)}.`;
+  const stop = findings.filter((f) => gravityOf(f) === "stop").sort(byLine)[0];
+  if (stop) return `Stops with ${stopOf(stop)} at ${at(stop)} if it gets there.`;
+  return "";
+}
+
+// The summary of a Convert or a Check on the text: where the program will
+// stop before anything else, then what was made and found.
+function summarize(own, verb) {
+  if (!own) return setSummary("", "");
+  const stops = stopWords();
+  const errors = findings.filter((f) => gravityOf(f) !== "warning").length;
+  const warnings = findings.length - errors;
+  const counted = [errors ? plural(errors, "error") : "", warnings ? plural(warnings, "warning") : ""].filter(Boolean);
+  const found = counted.length ? `the checker finds ${counted.join(" and ")} (see the findings)` : "the checker finds nothing to look at";
+  const made = verb === "Converted"
+    ? (stops ? "Converted all the same: the files are below, but the program stops there when it runs;" : "Converted;")
+    : "Checked;";
+  setSummary(stops ? "stops" : "ok", `${stops ? stops + " " : ""}${made} ${found}.`);
+}
+
+function plural(n, one) {
+  return `${n.toLocaleString("en")} ${one}${n === 1 ? "" : "s"}`;
+}
+
+async function check() {
+  const started = version;
+  const current = beginResults();
+  setSummary("", "");
+  const { result, own } = await findFindings();
+  if (!current()) return result;
+  $("messages").classList.toggle("failed", result.status === 2);
+  showNotes($("messages"), checkNotes(result));
+  if (result.status === 2) setSummary("failed", "Not checked to the end: the message below says why.");
+  else summarize(own, "Checked");
+  // A Check's findings belong to the text; the files and listing of an earlier Convert stay theirs.
+  if (shown === null || shown.file !== undefined || shown.version !== started) {
+    clearTapes();
+    clearListing();
+  }
+  belongTo({ version: started });
+  return result;
 }
 
 // Replaces the text by what --fix makes of it, in one change that Ctrl+Z undoes.
@@ -541,6 +660,48 @@ const fixOne = task(fixLine);
 
 // ---------------------------------------------------------------- the editor
 
+// What the text is: the file it was opened from (its name, whether its bytes
+// are one to a character) and the name typed for its tape. It changes with
+// the text, so that Ctrl+Z of an open gives back the text's name too.
+const setFile = StateEffect.define();
+const kNoFile = { name: null, latin1: false, tape: "" };
+
+// Whether a person's change replaced the whole text: what is left is their
+// own text, no longer the opened file's.
+function replacesAll(tr) {
+  if (tr.startState.doc.length === 0 || !tr.isUserEvent("input") && !tr.isUserEvent("delete")) return false;
+  let all = false;
+  tr.changes.iterChangedRanges((fromA, toA) => {
+    if (fromA === 0 && toA === tr.startState.doc.length) all = true;
+  });
+  return all;
+}
+
+const fileField = StateField.define({
+  create: () => kNoFile,
+  update(file, tr) {
+    for (const e of tr.effects) if (e.is(setFile)) file = e.value;
+    if (tr.docChanged && file.name !== null && replacesAll(tr)) return kNoFile;
+    return file;
+  },
+});
+
+// Undoing a change that changed what the text is gives back what it was.
+const fileHistory = invertedEffects.of((tr) => {
+  const before = tr.startState.field(fileField, false);
+  return before !== undefined && before !== tr.state.field(fileField) ? [setFile.of(before)] : [];
+});
+
+// Mirrors what the text is into the page's variables and the name field.
+function followFile(state) {
+  const file = state.field(fileField);
+  sourceName = file.name;
+  latin1 = file.latin1;
+  typedTapeName = file.tape;
+  if ($("name").value !== file.tape) $("name").value = file.tape;
+  $("name").placeholder = tapeName();
+}
+
 const refreshKeywords = StateEffect.define();
 const keywordMark = Decoration.mark({ class: "keyword" });
 const commentMark = Decoration.mark({ class: "source-comment" });
@@ -585,8 +746,10 @@ const keywords = ViewPlugin.fromClass(
   { decorations: (v) => v.decorations },
 );
 
-function extensions() {
+function extensions(file = kNoFile) {
   return [
+    fileField.init(() => file),
+    fileHistory,
     // Only a line feed ends a line, as in the programs: a CR alone is a
     // character of its line, and CR LF a line end with the CR before it.
     EditorState.lineSeparator.of("\n"),
@@ -615,25 +778,32 @@ function extensions() {
       },
     }),
     EditorView.updateListener.of((u) => {
-      if (!u.docChanged) return;
+      const before = u.startState.field(fileField);
+      const file = u.state.field(fileField);
+      if (file !== before) followFile(u.state);
+      if (!u.docChanged && file.name === before.name && file.latin1 === before.latin1 && file.tape === before.tape) return;
       ++version;
+      markFixable();
       markStale();
       keep();
     }),
   ];
 }
 
-function setText(text) {
-  view.setState(EditorState.create({ doc: text, extensions: extensions() }));
+function setText(text, file = kNoFile) {
+  view.setState(EditorState.create({ doc: text, extensions: extensions(file) }));
+  followFile(view.state);
   ++version;
+  markFixable();
   markStale();
   keep();
 }
 
 // Replaces the whole text in one change that Ctrl+Z undoes: an opened file
-// never loses the text that was there.
-function replaceText(text) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of("full") });
+// never loses the text that was there. `file` is what the new text is.
+function replaceText(text, file) {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, effects: setFile.of(file),
+                  annotations: isolateHistory.of("full") });
 }
 
 // ---------------------------------------------------------------- files
@@ -642,47 +812,47 @@ async function readFile(file) {
   return new Uint8Array(await file.arrayBuffer());
 }
 
-async function openSource(file) {
-  const bytes = await readFile(file);
-  sourceName = file.name;
-  // Nothing of the last program stays beside another text.
+// Clears every result: none belongs to what comes next.
+function clearResults() {
+  ++results;  // a run still going shows nothing when it ends
   clearTapes();
   clearListing();
-  $("messages").textContent = "";
-  let text;
-  try {
-    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-    latin1 = false;
-  } catch {
-    latin1 = true;
-    text = textOf(bytes);
-  }
-  replaceText(text);
   clearFindings();
-  // The name on the tape follows the file's, unless one was typed: the
-  // machines' characters only, in the capitals their keyboards type.
-  if ($("name").value === "out.vz") {
-    $("name").value = stem(file.name).toUpperCase().replace(/[^\x20-\x7e]/g, "_").slice(0, 16) || "out.vz";
-  }
+  $("messages").textContent = "";
+  $("messages").classList.remove("failed");
+  setSummary("", "");
+  shown = null;
+  $("results-source").hidden = true;
+  $("stale-note").hidden = true;
+  document.body.dataset.stale = "no";
+  document.body.dataset.source = "none";
+}
+
+async function openSource(file) {
+  const bytes = await readFile(file);
+  // Nothing of the last program stays beside another text.
+  clearResults();
+  const utf8 = isUtf8(bytes);
+  replaceText(utf8 ? decoder.decode(bytes) : textOf(bytes, true), { name: file.name, latin1: !utf8, tape: "" });
+  clearFindings();
 }
 
 async function openVz(file) {
   const bytes = await readFile(file);
+  // Nothing of the text's results, or of the file before, stays beside this file's.
+  clearResults();
   const current = beginResults();
-  clearTapes();
-  $("messages").textContent = "";  // a conversion's, which is not this file's
-  await list(bytes, file.name);
+  const summary = await list(bytes, file.name);
   if (!current()) return;
   // Its tapes too, for the machine its load address names, and the .vz
   // with the common magic: what an owner makes of a downloaded program first.
   if ($("listing-error").hidden) await offerTapes(bytes, stem(file.name), [], current);
   if (!current()) return;
-  // Its listing can become the text to change, as the mode lists it.
-  listingName = stem(file.name) + ".bas";
+  // Its listing can become the text to change, as the mode lists it, for its machine, with its tape name.
+  listing = { name: stem(file.name) + ".bas", machine: listedMachine, tape: summary ? summary.name : "" };
   $("edit-listing").hidden = $("listing").textContent === "";
-  shown = { file: true };
-  document.body.dataset.stale = "no";
-  $("stale-note").hidden = true;
+  if (!$("listing-error").hidden) setSummary("failed", `${file.name} is not a whole program: see the error under Listing.`);
+  belongTo({ file: file.name });
 }
 
 function saveSource(event) {
@@ -723,44 +893,151 @@ function dropTarget(element, open) {
 
 // ---------------------------------------------------------------- what the browser keeps
 
-// The text, the options and the file name are kept in the browser's storage,
-// so that a reload or a closed tab loses nothing; a text too big for it is
-// not kept (the last one kept stays).
+// The text, what it is (its file's name, whether its bytes are one to a
+// character, its tape name) and the options are kept in the browser at once
+// on every change and as the page goes, so that a reload or a closed tab
+// loses nothing. localStorage, which is written before the change returns,
+// holds the options and the text while it is small; IndexedDB holds the text
+// of any size. Each record has a serial: the newest one kept is the page's.
 const kStored = "lintora.page";
-const kOptionIds = ["machine", "labels", "as-typed", "start", "step", "name"];
-const kKeptText = 1 << 20;
-let keepTimer = null;
+const kOptionIds = ["machine", "labels", "as-typed", "start", "step"];
+const kLocalText = 1 << 19;   // characters of text kept in localStorage too
+const kDatabase = "lintora-page";
+let database = null;          // IndexedDB, once open; null where the browser refuses it
+let serial = 0;               // of the last record kept
+let writing = false;          // a write to IndexedDB is under way
+let waiting = null;           // the newest record, to write once it is done
+let keepFailed = false;       // the text could not be kept: the page says so
 
-function keep() {
-  clearTimeout(keepTimer);
-  keepTimer = setTimeout(() => {
-    const text = editorText();
-    const options = {};
-    for (const id of kOptionIds) options[id] = $(id).type === "checkbox" ? $(id).checked : $(id).value;
-    let stored = {};
-    try {
-      stored = JSON.parse(localStorage.getItem(kStored) || "{}");
-    } catch {
-      stored = {};
-    }
-    stored.options = options;
-    stored.sourceName = sourceName;
-    if (text.length <= kKeptText && !latin1) stored.text = text;
-    try {
-      localStorage.setItem(kStored, JSON.stringify(stored));
-    } catch {
-      // storage full or refused: the page goes on without
-    }
-  }, 200);
+function record() {
+  const options = {};
+  for (const id of kOptionIds) options[id] = $(id).type === "checkbox" ? $(id).checked : $(id).value;
+  return { serial: ++serial, options, file: { name: sourceName, latin1, tape: typedTapeName }, text: editorText() };
 }
 
-// What was kept, or null the first time.
-function kept() {
-  try {
-    return JSON.parse(localStorage.getItem(kStored) || "null");
-  } catch {
-    return null;
+// Tells, under the editor, that the text is not kept, with the file to save; and that it is again.
+function keptOrNot(ok, why = "") {
+  if (ok === !keepFailed) return;
+  keepFailed = !ok;
+  $("keep-note").hidden = ok;
+  if (!ok) $("keep-why").textContent = why;
+}
+
+function keep() {
+  if (view === null) return;
+  const kept = record();
+  let local = false;
+  const { text, ...meta } = kept;
+  if (text.length <= kLocalText) {
+    try {
+      localStorage.setItem(kStored, JSON.stringify(kept));
+      local = true;
+    } catch {
+      // full or refused: IndexedDB keeps it
+    }
   }
+  if (!local) {
+    try {
+      localStorage.setItem(kStored, JSON.stringify(meta));
+    } catch {
+      // the record in IndexedDB is the newest anyway
+    }
+  }
+  if (database === null) {
+    keptOrNot(local, "this browser keeps no storage for the page");
+    return;
+  }
+  if (local) keptOrNot(true);
+  waiting = kept;
+  if (!writing) writeWaiting();
+}
+
+// Writes the newest record to IndexedDB, one write at a time, the newest last.
+function writeWaiting(now = false) {
+  if (waiting === null || database === null) return;
+  const kept = waiting;
+  waiting = null;
+  writing = true;
+  let transaction;
+  try {
+    transaction = database.transaction("kept", "readwrite", { durability: "strict" });
+    transaction.objectStore("kept").put(kept, "page");
+    transaction.commit?.();
+  } catch (error) {
+    writing = false;
+    keptOrNot(kept.text.length <= kLocalText && localHolds(kept.serial), String(error.message || error));
+    return;
+  }
+  transaction.oncomplete = () => {
+    writing = false;
+    keptOrNot(true);
+    writeWaiting();
+  };
+  transaction.onabort = transaction.onerror = () => {
+    writing = false;
+    const error = transaction.error;
+    keptOrNot(localHolds(kept.serial), error ? `${error.name}: ${error.message}` : "the browser refused it");
+    writeWaiting();
+  };
+  if (now) writing = false;  // as the page goes: the newest is written whatever is under way
+}
+
+function localHolds(at) {
+  try {
+    const local = JSON.parse(localStorage.getItem(kStored) || "null");
+    return local !== null && local.serial === at && typeof local.text === "string";
+  } catch {
+    return false;
+  }
+}
+
+function openDatabase() {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(kDatabase, 1);
+    } catch {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => request.result.createObjectStore("kept");
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = request.onblocked = () => resolve(null);
+  });
+}
+
+function readDatabase(db) {
+  return new Promise((resolve) => {
+    if (db === null) return resolve(null);
+    try {
+      const request = db.transaction("kept").objectStore("kept").get("page");
+      request.onsuccess = () => resolve(request.result || null);
+      request.onerror = () => resolve(null);
+    } catch {
+      resolve(null);
+    }
+  });
+}
+
+// What was kept, the newest of the two stores, with whether its text is the
+// newest there was; null the first time.
+async function kept() {
+  let local = null;
+  try {
+    local = JSON.parse(localStorage.getItem(kStored) || "null");
+  } catch {
+    local = null;
+  }
+  database = await openDatabase();
+  const stored = await readDatabase(database);
+  if (local === null && stored === null) return null;
+  const newest = [local, stored].filter((r) => r !== null && typeof r.serial === "number")
+    .sort((a, b) => b.serial - a.serial);
+  // An older store's record (of before serials) stands for itself.
+  if (newest.length === 0) return { ...local, whole: true };
+  const withText = newest.find((r) => typeof r.text === "string");
+  return { ...newest[0], text: withText?.text, file: withText?.file ?? newest[0].file,
+           whole: withText !== undefined && withText.serial === newest[0].serial, serial: newest[0].serial };
 }
 
 // ---------------------------------------------------------------- start
@@ -773,32 +1050,53 @@ async function start() {
 
   // The page opens as it was left; the first time with the example, and as
   // typed on the machine, which stores what typing the text in stores.
-  const previous = kept();
+  const previous = await kept();
+  let initialFile = kNoFile;
   if (previous === null) {
     $("as-typed").checked = true;
   } else {
+    serial = previous.serial || 0;
     for (const id of kOptionIds) {
       const value = previous.options?.[id];
       if (value === undefined) continue;
       if ($(id).type === "checkbox") $(id).checked = value === true;
       else $(id).value = value;
     }
-    if (typeof previous.sourceName === "string") sourceName = previous.sourceName;
+    const file = previous.file || { name: previous.sourceName ?? null, latin1: false, tape: "" };
+    initialFile = { name: typeof file.name === "string" ? file.name : null, latin1: file.latin1 === true,
+                    tape: typeof file.tape === "string" ? file.tape : "" };
+    if (!previous.whole) {
+      $("keep-note").hidden = false;
+      $("keep-why").textContent = "the browser had not kept your last change when the page went: this is the text " +
+        "as it was kept before it";
+    }
   }
   const initialText = typeof previous?.text === "string" ? previous.text : $("initial-source").textContent;
   view = new EditorView({
-    state: EditorState.create({ doc: initialText, extensions: extensions() }),
+    state: EditorState.create({ doc: initialText, extensions: extensions(initialFile) }),
     parent: $("editor"),
   });
+  followFile(view.state);
+  // As the page goes, the newest text is written whatever is under way.
+  const keepNow = () => {
+    keep();
+    writeWaiting(true);
+  };
+  window.addEventListener("pagehide", keepNow);
+  window.addEventListener("beforeunload", keepNow);
+  document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && keepNow());
+  $("keep-save").addEventListener("click", saveSource);
   $("convert").addEventListener("click", task(async () => { await convert(); showResults(); }));
   $("check").addEventListener("click", task(async () => { await check(); showResults(); }));
   $("fix").addEventListener("click", task(fix));
   $("get-source").addEventListener("click", saveSource);
   $("edit-listing").addEventListener("click", () => {
-    sourceName = listingName;
-    latin1 = listingLatin1;
-    replaceText(listingText);
-    clearFindings();
+    // The listing is the text of its program: for its machine, with its name on the tape.
+    if ($("machine").value !== listing.machine) {
+      $("machine").value = listing.machine;
+      $("machine").dispatchEvent(new Event("change"));
+    }
+    replaceText(listingText, { name: listing.name, latin1: listingLatin1, tape: listing.tape });
     view.focus();
   });
   // First line and Step only in labels mode, whose options they are.
@@ -808,11 +1106,17 @@ async function start() {
   for (const id of kOptionIds) {
     $(id).addEventListener("change", () => {
       ++version;
+      markFixable();
       markStale();
       view.dispatch({ effects: refreshKeywords.of(null) });
       keep();
     });
   }
+  // The name on the tape is the text's, as it is typed: the results of another name are stale at once.
+  $("name").addEventListener("input", () => {
+    view.dispatch({ effects: setFile.of({ ...view.state.field(fileField), tape: $("name").value }),
+                    annotations: Transaction.addToHistory.of(false) });
+  });
   const opensSource = task(openSource), opensVz = task(openVz);
   $("open-source").addEventListener("change", (e) => e.target.files[0] && opensSource(e.target.files[0]));
   $("open-vz").addEventListener("change", (e) => e.target.files[0] && opensVz(e.target.files[0]));
@@ -823,10 +1127,7 @@ async function start() {
   // For the tests and the benchmark.
   window.lintora = {
     run, TOOL, text: editorText, view: () => view,
-    setText: (text) => {  // a new text, as a UTF-8 file opened gives
-      latin1 = false;
-      setText(text);
-    },
+    setText: (text) => setText(text),  // a new text, as typed in
     selection: () => view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to),
     liveUrls: () => urls.size,
   };

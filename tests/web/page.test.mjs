@@ -48,9 +48,24 @@ function summaryOf(f) {
     .join("; ") + "\n";
 }
 
-// lintora's warnings, as the page words them: "Line N: what it says".
-const warningsOf = (err) =>
-  [...err.toString().matchAll(/^line (\d+): warning: (.*)$/gm)].map(([, line, text]) => `Line ${line}: ${text}\n`).join("");
+// lintora's warnings, as the page words them: "Line 10 (text line 1): what it says", the BASIC
+// line first and the editor's beside it where they differ; none that a finding of the checker
+// (its `checked` messages) tells of an escape on that line.
+function warningsOf(err, checked = "", source = "") {
+  const lines = source.split("\n");
+  const found = findingsOf(checked);
+  return [...err.toString().matchAll(/^line (\d+): warning: (.*)$/gm)]
+    .filter(([, line, text]) => !(/escape/.test(text) &&
+      found.some((f) => f.line === Number(line) && (f.kind === "backslash" || f.kind === "percent"))))
+    .map(([, line, text]) => {
+      const number = Number(line);
+      const stated = /^[ \t]*(\d+)/.exec(lines[number - 1] ?? "");
+      const basic = stated ? Number(stated[1]) : undefined;
+      const where = basic === undefined ? `Text line ${number}` : basic === number ? `Line ${basic}` :
+        `Line ${basic} (text line ${number})`;
+      return `${where}: ${text}\n`;
+    }).join("");
+}
 
 // lintora-check's findings: line, column, message and kind each.
 const findingsOf = (err) =>
@@ -59,16 +74,15 @@ const findingsOf = (err) =>
 
 // The findings the page lists: line, column, message and kind each.
 const listedFindings = (tab = page) =>
-  tab.$$eval("#findings li", (items) => items.map((item) => {
-    const m = item.querySelector("a").textContent.match(/^.*? \((\d+):(\d+)\): (.*) \[([a-z-]+)\]$/);
-    return { line: Number(m[1]), column: Number(m[2]), message: m[3], kind: m[4] };
-  }));
+  tab.$$eval("#findings li", (items) => items.map((item) => ({
+    line: Number(item.dataset.line), column: Number(item.dataset.column), message: item.dataset.message,
+    kind: item.dataset.kind })));
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
 }
 
-async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "out.vz",
+async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "",
                                  asTyped = false } = {}, tab = page) {
   await tab.evaluate((text, machine, labels, start, step, name, asTyped) => {
     const set = (id, value) => { document.getElementById(id).value = value; };
@@ -77,10 +91,11 @@ async function setSource(text, { machine = "1", labels = false, start = "10", st
     document.getElementById("as-typed").checked = asTyped;
     set("start", start);
     set("step", step);
-    set("name", name);
     document.getElementById("machine").dispatchEvent(new Event("change"));
     document.getElementById("labels").dispatchEvent(new Event("change"));
     window.lintora.setText(text);
+    set("name", name);
+    document.getElementById("name").dispatchEvent(new Event("input"));
   }, text, machine, labels, start, step, name, asTyped);
 }
 
@@ -174,11 +189,12 @@ const conversions = [
 for (const c of conversions) {
   test(`Convert gives lintora's file, and says in the page's words what it made: ${c.name}`, kTestLimit, async () => {
     const dir = tempDir();
-    const o = { machine: "1", labels: false, start: "10", step: "2", name: "out.vz", ...c.options };
-    // The files are named after the program: the name field's, with no file opened.
-    const program = o.name.replace(/\.[^.]*$/, "");
+    const o = { machine: "1", labels: false, start: "10", step: "2", name: "", ...c.options };
+    // The files are named after the program: the name field's, with no file opened, else "program";
+    // the tape's name is the field's, else PROGRAM.
+    const program = o.name === "" ? "program" : o.name.replace(/\.[^.]*$/, "");
     fs.writeFileSync(path.join(dir, program + ".bas"), c.source);
-    const args = ["-t", o.machine, "-n", o.name];
+    const args = ["-t", o.machine, "-n", o.name || "PROGRAM"];
     if (o.labels) args.push("-l", "-s", o.start, "-i", o.step);
     const expected = cli("lintora", [...args, "-o", program + ".vz", program + ".bas"], dir);
     await setSource(c.source, c.options);
@@ -198,7 +214,8 @@ for (const c of conversions) {
       .match(/load it with (.*)$/m)[1];
     assert.equal(await textOf("#messages"),
       `Converted for the ${facts.machine}: ${many(facts.size, "byte")} at ${hex4(facts.load)} to ${hex4(facts.end - 1)}, ` +
-      `${many(facts.lines, "line")}. Type ${load} on the machine to load its tape.\n` + warningsOf(expected.err));
+      `${many(facts.lines, "line")}. Type ${load} on the machine to load its tape.\n` +
+      warningsOf(expected.err, cli("lintora-check", [program + ".bas"], dir).err, c.source));
     assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, program + ".vz")));
     assert.equal(await page.$eval("#get-vz", (e) => e.download), program + ".vz");
 
@@ -308,12 +325,13 @@ test("As typed on the machine: Convert, Check and the listing are the programs' 
     const source = fs.readFileSync(path.join(root, "tests/fixtures/typed", fixture + ".bas"), "latin1");
     const dir = tempDir();
     fs.writeFileSync(path.join(dir, "out.bas"), source, "latin1");
-    const expected = cli("lintora", ["-t", machine, "-n", "out.vz", "--as-typed", "-o", "out.vz", "out.bas"], dir);
+    const expected = cli("lintora", ["-t", machine, "-n", "PROGRAM", "--as-typed", "-o", "out.vz", "out.bas"], dir);
     assert.equal(expected.status, 0, String(expected.err));
     await setSource(source, { machine, asTyped: true });
     await press("#convert");
     assert.match(await textOf("#messages"), new RegExp(`^Converted for the .*: ${many(listFacts("out.vz", dir).size, "byte")} `));
-    assert.equal((await textOf("#messages")).split("\n").slice(1).join("\n"), warningsOf(expected.err), fixture);
+    assert.equal((await textOf("#messages")).split("\n").slice(1).join("\n"),
+      warningsOf(expected.err, cli("lintora-check", ["-t", machine, "--as-typed", "out.bas"], dir).err, source), fixture);
     assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "out.vz")), fixture);
     assert.equal(await textOf("#listing"), cli("lintora-list", ["--as-typed", "out.vz"], dir).out.toString());
     fs.writeFileSync(path.join(dir, "program.bas"), source, "latin1");
@@ -350,7 +368,9 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   const input = await page.$("#open-source");
   await input.uploadFile(path.join(dir, "hello.bas"));
   await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
-  assert.equal(await page.$eval("#name", (e) => e.value), "HELLO");
+  // The name on the tape follows the file's: the field is left empty for it, and shows it.
+  assert.equal(await page.$eval("#name", (e) => e.value), "");
+  assert.equal(await page.$eval("#name", (e) => e.placeholder), "HELLO");
   // The last program's downloads and listing are gone: they are not this text's.
   await page.waitForFunction(() => document.body.dataset.busy === "no");
   assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
@@ -358,14 +378,46 @@ test("an opened .bas file converts as the file does", kTestLimit, async () => {
   await press("#convert");
   assert.equal(expected.status, 0);
   assert.match(await textOf("#messages"), /Type CLOAD "HELLO" on the machine/);
+  assert.equal(await textOf("#results-source"), "From your text (opened as hello.bas)");
   assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "hello.vz")));
-  // A name typed in stays.
-  await page.$eval("#name", (e) => { e.value = "GAME"; });
-  fs.writeFileSync(path.join(dir, "other.bas"), "10 PRINT \"OTHER\"\n");
-  await input.uploadFile(path.join(dir, "other.bas"));
+  // A name typed in is this text's: another file opened takes its own name, and Ctrl+Z of
+  // the open gives back the text, its file's name and the name typed.
+  await page.$eval("#name", (e) => { e.value = "GAME"; e.dispatchEvent(new Event("input")); });
+  fs.writeFileSync(path.join(dir, "guess.bas"), "10 PRINT \"OTHER\"\n");
+  await input.uploadFile(path.join(dir, "guess.bas"));
   await page.waitForFunction(() => window.lintora.text().includes("OTHER"));
   await page.waitForFunction(() => document.body.dataset.busy === "no");
+  assert.equal(await page.$eval("#name", (e) => e.value), "");
+  await press("#convert");
+  assert.match(await textOf("#messages"), /Type CLOAD "GUESS" on the machine/);
+  assert.equal(await page.$eval("#get-vz", (e) => e.download), "guess.vz");
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  await page.waitForFunction(() => window.lintora.text().includes("HELLO FROM LINTORA"));
   assert.equal(await page.$eval("#name", (e) => e.value), "GAME");
+  assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes", "the guess.bas results are stale at once");
+  await press("#convert");
+  assert.match(await textOf("#messages"), /Type CLOAD "GAME" on the machine/);
+  assert.equal(await page.$eval("#get-vz", (e) => e.download), "hello.vz");
+  // Text typed over the whole of an opened file's is the person's own: no file's name.
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.type("10 PRINT 1\n");
+  assert.equal(await page.$eval("#name", (e) => e.placeholder), "PROGRAM");
+  assert.equal(await page.$eval("#name", (e) => e.value), "");
+  await press("#convert");
+  assert.match(await textOf("#messages"), /Type CLOAD "PROGRAM" on the machine/);
+  assert.equal(await page.$eval("#get-vz", (e) => e.download), "program.vz");
+  assert.equal(await textOf("#results-source"), "From your text");
+  // A name as it is typed marks the results stale at once, before the field loses focus.
+  await page.focus("#name");
+  await page.keyboard.type("X");
+  assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes");
+  assert.equal(await page.$eval("#stale-note", (e) => e.hidden), false);
 });
 
 test("the editor's focus is marked as the other controls' is", kTestLimit, async () => {
@@ -510,18 +562,44 @@ test("Convert shows the checker's findings for the same text and options, each m
     await setSource(source, { asTyped });
     await press("#convert");
     const expected = cli("lintora-check", [...(asTyped ? ["--as-typed"] : []), "program.bas"], dir).err.toString();
-    const lines = new Set([...expected.matchAll(/^program\.bas:(\d+):/gm)].map((m) => m[1])).size;
+    const found = findingsOf(expected);
     const note = await textOf("#convert-note");
     if (asTyped) {
-      assert.equal(lines, 0, expected);
-      assert.equal(note, "Converted as typed; the checker finds nothing to look at.");
+      assert.equal(found.length, 0, expected);
+      assert.equal(note, "Converted; the checker finds nothing to look at.");
+      assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
     } else {
-      assert.equal(note, `Converted; ${lines} lines will not run as typed in (see the findings).`);
+      // ? stored as a character is a syntax error on the machine: that comes first, in the error colour.
+      const error = found.find((f) => /\?SYNTAX ERROR/.test(f.message));
+      assert.ok(error, expected);
+      // Errors: what the machine surely stops on, and the warnings that name the error it stops with.
+      const errors = found.filter((f) => /\?[A-Z][A-Z/ ]*? ERROR/.test(f.message)).length;
+      const others = found.length - errors;
+      assert.equal(note, `Will stop with ?SYNTAX ERROR at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
+        "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
+        `${many(errors, "error")} and ${many(others, "warning")} (see the findings).`);
+      assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
+      assert.equal(await page.$eval("#convert-note", (e) => getComputedStyle(e).color), "rgb(163, 22, 11)");
+      assert.equal(await page.$eval("#downloads", (e) => e.hidden), false, "the files are still offered");
+      assert.deepEqual(await page.$$eval("#findings li.error", (e) => e.map((li) => li.dataset.line)), [String(error.line)]);
+      assert.equal(await page.$eval("#findings li.error .mark", (e) => e.textContent), "\u2716");
       assert.match(await textOf("#messages"), /^Converted for the Laser 100\/200: /);
       const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
       assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
     }
   }
+  // A failed conversion looks like a failure: the summary and the message in the error colour, no files.
+  await setSource("10 PRINT\n20 PRINT\n20 END\n");
+  await press("#convert");
+  assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
+  assert.match(await textOf("#convert-note"), /^Not converted/);
+  assert.equal(await page.$eval("#messages", (e) => e.classList.contains("failed")), true);
+  assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
+  // A warning that names the machine's stop is shown as a stop, not with the warning's triangle.
+  await setSource("10 A=1/0\n20 NEXT J\n");
+  await press("#convert");
+  assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), ["stop", "stop"]);
+  assert.match(await textOf("#convert-note"), /^Stops with \?DIVISION BY ZERO ERROR at line 10 if it gets there\. /);
 });
 
 test("Fix after an edit checks the text again first, and what Apply fixes leaves stays marked", kTestLimit, async () => {
@@ -541,15 +619,18 @@ test("Fix after an edit checks the text again first, and what Apply fixes leaves
   await press("#fix");
   assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n");
   assert.deepEqual(await page.$$eval("#findings .kind-filters label", (e) => e.map((x) => x.textContent)), [" data-sign (1)"]);
-  assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), 1);
+  // READ stops on it: marked as an error.
+  assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), 1);
 });
 
 test("a text with no program line converts to a message, not to an empty file and a tape of it", kTestLimit, async () => {
   for (const text of ["", "# only a comment\n\n"]) {
     await setSource(text);
     await press("#convert");
-    assert.equal(await textOf("#messages"),
-      "No program lines: the text holds no line to convert, so there is no file or tape to make.\n");
+    assert.equal(await textOf("#messages"), "");
+    assert.equal(await textOf("#convert-note"),
+      "Nothing converted: the text holds no program line, so there is no file or tape to make.");
+    assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
     assert.equal(await page.$eval("#downloads", (e) => e.hidden), true, JSON.stringify(text));
   }
 });
@@ -774,8 +855,8 @@ test("a finding's link selects its word when wider characters stand before it", 
   await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
   await press("#check");
   // The 18th byte: é and € are 2 and 3 bytes.
-  const links = await page.$$eval("#findings li a", (e) => e.map((a) => a.textContent));
-  const at = links.findIndex((l) => l.includes("(1:18)"));
+  const links = await page.$$eval("#findings li", (e) => e.map((li) => `${li.dataset.line}:${li.dataset.column}`));
+  const at = links.indexOf("1:18");
   assert.ok(at >= 0, links.join("\n"));
   await page.$$eval("#findings li a", (e, at) => e[at].click(), at);
   assert.equal(await page.evaluate(() => window.lintora.selection()), "?");
@@ -793,12 +874,12 @@ test("the findings are one list by line, each with its BASIC line number and its
     const items = await page.$$eval("#findings li", (e) => e.map((li) => [li.dataset.kind, li.querySelector("a").textContent,
       li.querySelector("button.fix-one") !== null]));
     assert.deepEqual(items.map(([kind, text, fix]) => [kind, text.replace(/: .*/, ""), fix]),
-      [["question", "line 100 (2:1)", true], ["data-sign", "line 100 (2:9)", false]]);
+      [["question", "Line 100 (text line 2)", true], ["data-sign", "Line 100 (text line 2)", false]]);
     const filters = await page.$$eval("#findings .kind-filters label", (e) => e.map((l) => l.textContent));
     assert.deepEqual(filters, [" data-sign (1)", " question (1)"]);
     await page.click('#findings .kind-filters label[data-kind="question"] input');
     assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.kind)), ["data-sign"]);
-    assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), 1, "the marks follow the filter");
+    assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), 1, "the marks follow the filter");
     await page.click('#findings .kind-filters label[data-kind="question"] input');
     assert.equal(await page.$$eval("#findings li", (e) => e.length), 2);
   });
@@ -813,7 +894,8 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   await press("#check");
   // Each finding is marked at its place in the editor.
   const findings = expected.split("\n").filter((l) => l.includes(": warning: ") || l.includes(": error: "));
-  const errors = findings.filter((l) => l.includes(": error: "));
+  // An error, or a warning that names the error the machine stops with, is marked as an error.
+  const errors = findings.filter((l) => l.includes(": error: ") || /\?[A-Z][A-Z/ ]*? ERROR/.test(l));
   assert.ok(errors.length > 0, "PRINT 2**3 stops the machine");
   assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length - errors.length);
   assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), errors.length);
