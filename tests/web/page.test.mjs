@@ -482,7 +482,6 @@ test("the text, the options and the file name come back after a reload; the firs
       await tab.waitForFunction(() => window.lintoraReady === true);
       assert.equal(await tab.$eval("#as-typed", (e) => e.checked), true, "as typed on the machine the first time");
       await setSource("10 PRINT 42\n", { machine: "2", name: "KEPT", labels: true, start: "100" }, tab);
-      await tab.waitForFunction(() => JSON.parse(localStorage.getItem("lintora.page") || "{}").text === "10 PRINT 42\n");
       await tab.reload();
       await tab.waitForFunction(() => window.lintoraReady === true);
       assert.equal(await tab.evaluate(() => window.lintora.text()), "10 PRINT 42\n");
@@ -492,6 +491,123 @@ test("the text, the options and the file name come back after a reload; the firs
     } finally {
       await context.close();
     }
+  });
+
+// The bytes "Download the text as .bas" gives in `tab`.
+async function sourceBytes(tab) {
+  return Buffer.from(await tab.evaluate(async () => {
+    const link = document.getElementById("get-source");
+    const stop = (event) => event.preventDefault();
+    window.addEventListener("click", stop, true);
+    link.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
+    window.removeEventListener("click", stop, true);
+    return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+  }));
+}
+
+test("nothing typed is lost: a reload at once after typing, after a Latin-1 file with graphics bytes, with a 3 MB text",
+  kTestLimit, async () => {
+    const context = await browser.createBrowserContext();
+    const tab = await context.newPage();
+    tab.setDefaultTimeout(0);
+    const reload = async () => {
+      await tab.reload();
+      await tab.waitForFunction(() => window.lintoraReady === true);
+    };
+    const dir = tempDir();
+    try {
+      await tab.goto("file://" + pagePath);
+      await tab.waitForFunction(() => window.lintoraReady === true);
+      // Keys typed, and the page reloaded at once.
+      await tab.evaluate(() => window.lintora.setText(""));
+      await tab.click(".cm-content");
+      await tab.keyboard.type("10 PRINT \"TYPED\"\n20 GOTO 10");
+      await reload();
+      assert.equal(await tab.evaluate(() => window.lintora.text()), "10 PRINT \"TYPED\"\n20 GOTO 10");
+
+      // A file that is no UTF-8, with the Laser's graphics bytes, a line added to it.
+      const graphics = Buffer.from([...Buffer.from("10 PRINT \""), 0x8f, 0x83, 0xa3, ...Buffer.from("\"\n")]);
+      fs.writeFileSync(path.join(dir, "blocks.bas"), graphics);
+      await (await tab.$("#open-source")).uploadFile(path.join(dir, "blocks.bas"));
+      await tab.waitForFunction(() => window.lintora.text().startsWith("10 PRINT"));
+      await tab.waitForFunction(() => document.body.dataset.busy === "no");
+      await tab.click(".cm-content");
+      await tab.keyboard.down("Control");
+      await tab.keyboard.press("End");
+      await tab.keyboard.up("Control");
+      await tab.keyboard.type("20 END\n");
+      await reload();
+      assert.deepEqual(await sourceBytes(tab), Buffer.concat([graphics, Buffer.from("20 END\n")]));
+      assert.equal(await tab.$eval("#name", (e) => e.placeholder), "BLOCKS", "the file's name is kept with its text");
+      assert.equal(await tab.$eval("#keep-note", (e) => e.hidden), true);
+
+      // A text of 3 MB, beyond what localStorage holds, a key typed, reloaded at once.
+      const big = "10 REM " + "X".repeat(60) + "\n";
+      const text = big.repeat(Math.ceil(3e6 / big.length));
+      await tab.evaluate((t) => window.lintora.setText(t), text);
+      await tab.click(".cm-content");
+      await tab.keyboard.down("Control");
+      await tab.keyboard.press("Home");
+      await tab.keyboard.up("Control");
+      await tab.keyboard.type("1");
+      await reload();
+      const back = await tab.evaluate(() => window.lintora.text());
+      assert.equal(back.length, text.length + 1);
+      assert.ok(back === "1" + text, "every byte of the 3 MB text");
+      assert.equal(await tab.$eval("#keep-note", (e) => e.hidden), true);
+    } finally {
+      await context.close();
+    }
+  });
+
+test("each result names its source and belongs to it alone; a listing edited is its machine's program", kTestLimit,
+  async () => {
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, "cg.bas"), "10 COLOUR 3:PRINT \"HI\"\n20 GOTO 10\n");
+    assert.equal(cli("lintora", ["-t", "2", "-n", "CGAME", "-o", "cg.vz", "cg.bas"], dir).status, 0);
+    fs.writeFileSync(path.join(dir, "junk.vz"), Buffer.from("VZF0 this is no program at all"));
+    const visible = (selector) => page.$eval(selector, (e) => !e.hidden && getComputedStyle(e).display !== "none");
+    await setSource("10 ? 1\n20 PRINT 2**3\n");
+    await press("#convert");
+    assert.equal(await textOf("#results-source"), "From your text");
+    assert.ok((await listedFindings()).length > 0);
+    // A .vz opened: nothing of the text's results stays beside its own.
+    await (await page.$("#open-vz")).uploadFile(path.join(dir, "cg.vz"));
+    await page.waitForFunction(() => document.getElementById("results-source").textContent === "From cg.vz");
+    await page.waitForFunction(() => document.body.dataset.busy === "no");
+    assert.deepEqual(await listedFindings(), []);
+    assert.equal(await textOf("#messages"), "");
+    assert.equal(await visible("#convert-note"), false);
+    assert.equal(await page.$$eval(".cm-lintRange", (e) => e.length), 0, "no marks of the text's check");
+    assert.equal(await page.$eval("#get-vz", (e) => e.download), "cg.vz");
+    assert.equal(await textOf("#cload"), 'CLOAD "C"');
+    // The text changed: the file's results say they are not the text's, at once.
+    await page.click(".cm-content");
+    await page.keyboard.type("X");
+    assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes");
+    assert.equal(await textOf("#stale-note"),
+      "These results are of cg.vz, not of the text in the editor: Convert or Check for the text's.");
+    // Its listing edited is a Colour Genie program, with the file's name on its tape.
+    await setSource("10 END\n");
+    await (await page.$("#open-vz")).uploadFile(path.join(dir, "cg.vz"));
+    await page.waitForFunction(() => !document.getElementById("edit-listing").hidden);
+    await page.click("#edit-listing");
+    assert.equal(await page.$eval("#machine", (e) => e.value), "2");
+    assert.equal(await page.$eval("#name", (e) => e.value), "CGAME");
+    await press("#convert");
+    assert.equal(await textOf("#tape-machine"), "Colour Genie");
+    assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "cg.vz")));
+    assert.equal(await textOf("#results-source"), "From your text (opened as cg.bas)");
+    // A file of which nothing lists leaves no headings of the file before, partial or not.
+    await (await page.$("#open-vz")).uploadFile(path.join(dir, "junk.vz"));
+    await page.waitForFunction(() => document.getElementById("results-source").textContent === "From junk.vz");
+    await page.waitForFunction(() => document.body.dataset.busy === "no");
+    assert.equal(await visible("#listing-error"), true);
+    assert.deepEqual(await page.$$eval("#listing-drop h3", (e) => e.map((h) => getComputedStyle(h).display)),
+      ["none", "none", "none"]);
+    assert.equal(await visible("#downloads"), false);
+    assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
+    await setSource("10 END\n");
   });
 
 test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on the editor is listed, a listing can be edited",
