@@ -10,6 +10,9 @@ const kBlockColours = ["#1f8f1f", "#e6e62e", "#2e2ee6", "#e62e2e", "#e6d8b0", "#
 
 export const kScreenWidth = { 1: 32, 2: 40 };
 
+const kLaserOwn = { "^": "\u2191", "_": "\u2190" };
+const kGenieOwn = { "[": "\u2191" };
+
 // The cells of a listed line: a character, {c} an inverse character, {XX} a code.
 export function cellsOf(text) {
   const cells = [];
@@ -49,7 +52,12 @@ function cellElement(cell, machine) {
   const span = document.createElement("span");
   span.className = "cell";
   if (cell.code === undefined) {
-    span.textContent = cell.ch;
+    // The machine's own characters where ASCII has others (docs/machine-facts.md, the screens):
+    // the Laser's video chip draws ^ and _ as the up and left arrows, and the Colour Genie's
+    // character set draws 5B, which its up-arrow key types, as the up arrow.
+    const own = (machine === "2" ? kGenieOwn : kLaserOwn)[cell.ch];
+    span.textContent = own || cell.ch;
+    if (own) span.dataset.code = hex(cell.ch.charCodeAt(0));
     if (cell.inverse) span.classList.add("inverse");
     return span;
   }

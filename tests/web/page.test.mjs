@@ -847,7 +847,7 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
     try {
       // Laser: as typed, any byte: a yellow block cell (bits 4-6 = 1), a black one, inverse A, and a
       // line longer than the 32 columns, which LIST wraps.
-      await setSource(`10 PRINT "\\{9F}\\{80}\\{C1}"\n20 PRINT "${"X".repeat(40)}"\n`, { asTyped: true });
+      await setSource(`10 PRINT "\\{9F}\\{80}\\{C1}"\n20 PRINT "${"X".repeat(40)}"\n30 A=2^3:B_=1\n`, { asTyped: true });
       await press("#convert");
       let rows = await screenRows();
       assert.ok(rows.every((row) => row.length <= 32), "32 columns");
@@ -856,20 +856,24 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
       assert.deepEqual(black.quarters, Array(4).fill("rgb(0, 0, 0)"), "0x80: four black quarters");
       assert.equal(inverse.text, "A");
       assert.match(inverse.classes, /inverse/);
-      assert.equal(rows.length, 3, "line 20 wraps at 32 columns");
+      assert.equal(rows.length, 4, "line 20 wraps at 32 columns");
       assert.equal(rows[1].map((c) => c.text).join("") + rows[2].map((c) => c.text).join(""),
         `20 PRINT "${"X".repeat(40)}"`, "as typed, the blank is stored");
+      // The Laser's screen draws ^ and _ as its up and left arrows.
+      assert.equal(rows[3].map((c) => c.text).join(""), "30 A=2\u21913:B\u2190=1");
       await page.screenshot({ path: path.join(shots, `page-laser-${width}.png`), fullPage: true });
 
       // Colour Genie: 40 columns; a code its screen draws otherwise is marked, its code on hover.
-      await setSource(`10 PRINT "ab"\n20 PRINT "${"X".repeat(40)}"\n`, { machine: "2", name: "G" });
+      await setSource(`10 PRINT "ab"\n20 PRINT "${"X".repeat(40)}"\n30 A=2^3\n`, { machine: "2", name: "G" });
       await press("#convert");
       rows = await screenRows();
       assert.ok(rows.every((row) => row.length <= 40), "40 columns");
       assert.equal(await page.$eval("#machine-view", (e) => e.className), "screen genie");
       const marked = rows[0].filter((c) => /code/.test(c.classes));
       assert.deepEqual(marked.map((c) => c.title), ["0xC1", "0xC2"]);
-      assert.equal(rows.length, 3, "line 20 wraps at 40 columns");
+      assert.equal(rows.length, 4, "line 20 wraps at 40 columns");
+      // The Colour Genie's exponent, 5B, is its up arrow on its screen.
+      assert.equal(rows[3].map((c) => c.text).join(""), "30 A=2\u21913");
       await page.screenshot({ path: path.join(shots, `page-genie-${width}.png`), fullPage: true });
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       assert.ok(overflow <= 0, `${overflow} pixels too wide`);
