@@ -259,7 +259,7 @@ function showNotes(element, notes) {
 // The error that ended a run, in the page's words, as a note.
 function problemNote(problem, memories = []) {
   const labelsLike = /^[ \t]*@[^:\n]*:/m.test(editorText());
-  const words = problemWords(problem, { labelsLike, step: Number($("step").value), memories });
+  const words = problemWords(problem, { labelsLike, step: Number($("step").value), memories, lineName: lineWords });
   return { text: words, line: problem.line };
 }
 
@@ -271,7 +271,12 @@ function basicLine(line) {
 // "Line 110" for text line 12 of a numbered program: the BASIC line, with
 // the editor's line beside it only where the two differ.
 function lineWords(line) {
-  const number = basicLine(line);
+  let number = basicLine(line);
+  // A line the check did not reach (the one lintora refuses): the number it starts with.
+  if (number === undefined && !$("labels").checked && line <= view.state.doc.lines) {
+    const stated = /^[ \t]*(\d+)/.exec(view.state.doc.line(line).text);
+    if (stated) number = Number(stated[1]);
+  }
   if (number === undefined) return `Text line ${line}`;
   return number === line ? `Line ${number}` : `Line ${number} (text line ${line})`;
 }

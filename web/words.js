@@ -11,7 +11,9 @@ const plural = (n, one, many = one + "s") => `${count(n)} ${n === 1 ? one : many
 // tells what the words depend on: { labelsLike, step, memories }.
 export function problemWords(problem, page = {}) {
   const { id, line, name, size, limit } = problem;
-  const at = line > 0 ? `Line ${line}: ` : "";
+  // "Line 110", or as the page names the line (the BASIC line, the editor's beside it where they differ).
+  const lineName = page.lineName || ((n) => `Line ${n}`);
+  const at = line > 0 ? `${lineName(line)}: ` : "";
   switch (id) {
     case "undefined-label":
       return `${at}the label @${name} is not defined: no line starts with @${name}:`;
@@ -40,8 +42,8 @@ export function problemWords(problem, page = {}) {
         : `${at}Labels mode would number this line ${count(size)}, above ${count(limit)}: try First line 1 and Step 1.`;
     case "program-too-big": {
       const largest = (page.memories || []).reduce((a, b) => (a && a.room >= b.room ? a : b), null);
-      const where = line > 0 ? ` at line ${line}` : "";
-      return `The program is too big: it needs ${count(size)} bytes${where}, and lintora's image holds at most ` +
+      const where = line > 0 ? ` at ${lineName(line).replace(/^L/, "l").replace(/^T/, "t")}` : "";
+      return `The program is too big: it needs ${count(size)} bytes${where}, and a .vz file holds at most ` +
         `${count(limit)}.` + (largest ? ` The ${largest.model} has room for ${count(largest.room)} bytes of program.` : "");
     }
     case "line-too-big":
@@ -122,6 +124,6 @@ export function checkedWords(findings, fixesDropped) {
   const lines = new Set(findings.map((f) => f.line)).size;
   const fixable = findings.filter((f) => f.fixable).length;
   const fixes = fixable > 0 ? `; ${plural(fixable, "has a fix", "have fixes")} (Apply fixes, or Fix on a line)` : "";
-  const dropped = fixesDropped ? "; with all their fixes the program would be too big for lintora's image, so none is made" : "";
+  const dropped = fixesDropped ? "; with all their fixes the program would be too big for a .vz file, so none is made" : "";
   return `${plural(findings.length, "finding")} on ${plural(lines, "line")}${fixes}${dropped}.`;
 }

@@ -175,14 +175,14 @@ const conversions = [
   { name: "guess, labels mode", source: examples("guess.bas"), options: { labels: true, start: "100", step: "10", name: "GUESS" } },
   { name: "genie example", source: examples("genie.bas"), options: { machine: "2", name: "G" } },
   { name: "an error", source: "10 PRINT\nPRINT\n", options: {},
-    said: "Line 2: no line number: each line of a numbered program starts with one.\n" },
+    said: "Text line 2: no line number: each line of a numbered program starts with one.\n" },
   { name: "a warning", source: "10 PRINT \"\\q\"\n", options: {} },
   { name: "a bad option value", source: "A\n", options: { labels: true, step: "0" },
     said: "Step must be a number from 1 to 9,990.\n" },
   // A CR alone is a character of its line, as the programs read it.
   { name: "a lone CR inside a line", source: "10 PRINT \"A\"\r:PRINT 2\n20 GOTO 10\n", options: {} },
   { name: "a lone CR before an error", source: "10 PRINT\r20 PRINT\nPRINT\n", options: {},
-    said: "Line 2: no line number: each line of a numbered program starts with one.\n" },
+    said: "Text line 2: no line number: each line of a numbered program starts with one.\n" },
   { name: "CR LF line ends", source: "10 PRINT\r\n20 END\r\n", options: {} },
 ];
 
@@ -205,7 +205,7 @@ for (const c of conversions) {
     if (expected.status !== 0) {
       assert.equal(await textOf("#messages"), c.said);
       // The line the page names is the one lintora names.
-      const line = c.said.match(/^Line (\d+):/);
+      const line = c.said.match(/^Text line (\d+):/);
       if (line) assert.match(expected.err.toString(), new RegExp(`^line ${line[1]}: `, "m"));
       return;
     }
@@ -310,8 +310,11 @@ test("Check and Apply fixes say in the page's words what they found", kTestLimit
     { text: "10 PRINT 1\n", said: "No findings: every line is stored as typing it in stores it.\n" },
     { text: "10 ?1\n20 ?2:?3\n", said: "3 findings on 2 lines; 3 have fixes (Apply fixes, or Fix on a line).\n" },
     { text: "10 DATA -1\n", said: "1 finding on 1 line.\n" },
-    { text: "10 END\n@a:\n", said: "Line 2: no line number. This looks like a labels program (its lines start with " +
-        "@name:): tick Labels mode.\n" },
+    { text: "10 END\n@a:\n", said: "Text line 2: no line number. This looks like a labels program (its lines start " +
+        "with @name:): tick Labels mode.\n" },
+    // The BASIC line first, the editor's beside it where the two differ.
+    { text: "10 END\n110 A=1\n110 B=2\n", said: "Line 110 (text line 3): line 110 comes after line 110: the numbers " +
+        "must go up.\n" },
   ];
   for (const c of cases) {
     await setSource(c.text);

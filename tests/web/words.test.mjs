@@ -17,10 +17,16 @@ test("each error in the page's words, with its sizes, its label and the page's f
       "Line 40: Labels mode would number this line 10,000, above 9,999: the program has too many lines."],
     [problem("program-too-big", { line: 90, size: 32770, limit: 32767 }),
       { memories: [{ model: "Laser 200", room: 5399 }, { model: "Laser 310", room: 15639 }] },
-      "The program is too big: it needs 32,770 bytes at line 90, and lintora's image holds at most 32,767. " +
+      "The program is too big: it needs 32,770 bytes at line 90, and a .vz file holds at most 32,767. " +
       "The Laser 310 has room for 15,639 bytes of program."],
     [problem("missing-line-number", { line: 2 }), { labelsLike: true },
       "Line 2: no line number. This looks like a labels program (its lines start with @name:): tick Labels mode."],
+    // As the page names a line: the BASIC line, the editor's beside it where they differ.
+    [problem("line-number-not-greater", { line: 12, size: 110, limit: 110 }),
+      { lineName: (n) => `Line 110 (text line ${n})` },
+      "Line 110 (text line 12): line 110 comes after line 110: the numbers must go up."],
+    [problem("program-too-big", { line: 12, size: 32770, limit: 32767 }), { lineName: (n) => `Line 1111 (text line ${n})` },
+      "The program is too big: it needs 32,770 bytes at line 1111 (text line 12), and a .vz file holds at most 32,767."],
     [problem("first-line-range", { size: -1, limit: 9999 }), {}, "First line must be a number from 0 to 9,999."],
     [problem("cr-line-ends", { line: 1 }), {},
       "The text's lines end in CR alone: save it with LF or CR LF line ends and open it again."],
