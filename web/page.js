@@ -2,7 +2,7 @@
 // WebAssembly. The programs run in a worker, so the page never waits on
 // them; the machine's tokenizer also runs beside the editor, for the lines
 // in view, to colour what the machine will take for keywords.
-import { EditorState, RangeSetBuilder, StateEffect, StateField, Transaction } from "@codemirror/state";
+import { Compartment, EditorState, RangeSetBuilder, StateEffect, StateField, Transaction } from "@codemirror/state";
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, keymap, lineNumbers,
@@ -298,7 +298,15 @@ function goToLine(line, column) {
   const target = doc.line(Math.max(1, Math.min(line, doc.lines)));
   const from = target.from + Math.min(unitsAt(target.text, column - 1), target.length);
   view.dispatch({ selection: { anchor: from, head: target.to }, scrollIntoView: true });
+  focusEditor();
+}
+
+// Focuses the editor with its top in view: on a phone the page would
+// otherwise scroll to the line and leave the editor's top above the screen.
+function focusEditor() {
   view.focus();
+  const top = $("editor").getBoundingClientRect().top;
+  if (top < 0 || top > window.innerHeight * 0.6) window.scrollTo({ top: Math.max(0, window.scrollY + top - 8) });
 }
 
 // Brings the results into view where they stand below the page's first
@@ -512,7 +520,7 @@ function showFindings() {
       event.preventDefault();
       const { from, to } = positionOf(f);
       view.dispatch({ selection: { anchor: from, head: to }, scrollIntoView: true });
-      view.focus();
+      focusEditor();
     });
     item.append(mark, " ", link);
     if (f.fixable) {
@@ -751,14 +759,19 @@ const keywords = ViewPlugin.fromClass(
   { decorations: (v) => v.decorations },
 );
 
+// The editor numbers its lines in labels mode only: a numbered program's
+// lines carry their BASIC numbers, and two numbers side by side mislead.
+const gutterNumbers = new Compartment();
+const numbersFor = () => ($("labels").checked ? lineNumbers() : []);
+
 function extensions(file = kNoFile) {
   return [
     fileField.init(() => file),
     fileHistory,
+    gutterNumbers.of(numbersFor()),
     // Only a line feed ends a line, as in the programs: a CR alone is a
     // character of its line, and CR LF a line end with the CR before it.
     EditorState.lineSeparator.of("\n"),
-    lineNumbers(),
     highlightActiveLineGutter(),
     highlightSpecialChars(),
     history(),
@@ -1105,7 +1118,10 @@ async function start() {
     view.focus();
   });
   // First line and Step only in labels mode, whose options they are.
-  const labelOptions = () => $("labels").closest("fieldset").classList.toggle("labels-on", $("labels").checked);
+  const labelOptions = () => {
+    $("labels").closest("fieldset").classList.toggle("labels-on", $("labels").checked);
+    view.dispatch({ effects: gutterNumbers.reconfigure(numbersFor()) });
+  };
   $("labels").addEventListener("change", labelOptions);
   labelOptions();
   for (const id of kOptionIds) {

@@ -974,6 +974,57 @@ test("Convert is in view on a laptop's first screen, and text breaks between wor
   }
 });
 
+for (const [width, height] of [[1366, 768], [390, 844]]) {
+  for (const scheme of ["light", "dark"]) {
+    test(`the layout at ${width} pixels wide, ${scheme}: options whole, fingers' buttons, the editor's top in view`,
+      kTestLimit, async () => {
+        const context = await browser.createBrowserContext();
+        const tab = await context.newPage();
+        tab.setDefaultTimeout(0);
+        try {
+          await tab.setViewport({ width, height });
+          await tab.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+          await tab.goto("file://" + pagePath);
+          await tab.waitForFunction(() => window.lintoraReady === true);
+          // The first view: a word of what shows where the results will be, no headings over nothing.
+          assert.equal(await tab.$eval(".results-empty", (e) => getComputedStyle(e).display !== "none"), true);
+          assert.equal(await tab.$eval("#results-title", (e) => getComputedStyle(e).display), "none");
+          // On a laptop the options are whole on the first screen, in labels mode too.
+          if (width > 1000) {
+            for (const labels of [false, true]) {
+              await setSource("10 END\n", { labels }, tab);
+              const bottom = await tab.$eval("fieldset", (e) => e.getBoundingClientRect().bottom);
+              assert.ok(bottom <= height, `the options end at ${bottom} of ${height}`);
+            }
+          }
+          // The colours follow the system's; the machine's screen keeps its own.
+          const background = await tab.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+          assert.equal(background === "rgb(23, 25, 28)", scheme === "dark", background);
+          const rems = Array.from({ length: 30 }, (_, i) => `${11 + i} REM\n`).join("");
+          await setSource("10 ?1\n" + rems + "50 PRINT 2**3\n", {}, tab);
+          await press("#convert", tab);
+          assert.equal(await tab.$eval("#machine-view", (e) => getComputedStyle(e).backgroundColor), "rgb(31, 143, 31)");
+          // Apply fixes is offered while something can be fixed, and not once nothing can.
+          assert.equal(await tab.$eval("#fix", (e) => e.disabled), false);
+          // Each Fix a finger's size on a phone.
+          const heights = await tab.$$eval("#findings button.fix-one", (e) => e.map((b) => b.getBoundingClientRect().height));
+          assert.ok(heights.length > 0 && heights.every((h) => h >= (width < 640 ? 44 : 0)), heights.join(","));
+          // A finding tapped selects its place and keeps the editor's top in view.
+          await tab.click('#findings li[data-kind="syntax"] a');
+          const top = await tab.$eval("#editor", (e) => e.getBoundingClientRect().top);
+          assert.ok(top >= 0 && top < height, `the editor's top at ${top}`);
+          assert.equal(await tab.evaluate(() => window.lintora.selection()), "*");
+          await setSource("10 PRINT 2**3\n", {}, tab);
+          await press("#check", tab);
+          assert.equal(await tab.$eval("#fix", (e) => e.disabled), true, "nothing to fix");
+          await tab.screenshot({ path: path.join(shots, `page-${scheme}-${width}.png`), fullPage: true });
+        } finally {
+          await context.close();
+        }
+      });
+  }
+}
+
 test("a finding's link selects its word when wider characters stand before it", kTestLimit, async () => {
   await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
   await press("#check");
@@ -1076,8 +1127,14 @@ test("the editor colours what the machine takes for keywords, numbers its lines,
   await setSource("10 FORI=1TO3:PRINTSCORE\n20 FOR I=1 TO 3\n");
   const own = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
   assert.deepEqual(own, ["TO", "FOR", "TO"]);
+  // A numbered program's lines carry their BASIC numbers: the editor numbers them in labels mode only.
+  assert.equal(await page.$$eval(".cm-lineNumbers", (e) => e.length), 0);
+  await setSource("@top:\nGOTO @top\n", { labels: true });
   const numbers = await page.$$eval(".cm-lineNumbers .cm-gutterElement", (e) => e.map((g) => g.textContent));
   assert.ok(numbers.includes("1") && numbers.includes("2"), numbers.join(","));
+  await page.click("#labels");
+  assert.equal(await page.$$eval(".cm-lineNumbers", (e) => e.length), 0, "unticked, the numbers go");
+  await setSource("10 FORI=1TO3:PRINTSCORE\n20 FOR I=1 TO 3\n");
   await page.click(".cm-content");
   await page.keyboard.down("Control");
   await page.keyboard.press("f");
