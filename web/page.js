@@ -360,6 +360,8 @@ async function convert() {
   if (summary) notes.unshift({ text: convertedWords(summary, tape) });
   showNotes($("messages"), notes);
   summarize(checked.own, "Converted");
+  // How to run it on the machine: the text saved as name.bas, with the options converted with.
+  $("run-command").textContent = ["lintora-run", ...checkOptions(), name + ".bas"].join(" ").replace(/^lintora-run -t 1 /, "lintora-run ");
   belongTo({ version: started });
 }
 
@@ -870,6 +872,7 @@ async function openVz(file) {
   listing = { name: stem(file.name) + ".bas", machine: listedMachine, tape: summary ? summary.name : "" };
   $("edit-listing").hidden = $("listing").textContent === "";
   if (!$("listing-error").hidden) setSummary("failed", `${file.name} is not a whole program: see the error under Listing.`);
+  $("run-command").textContent = `lintora-run ${/\s/.test(file.name) ? JSON.stringify(file.name) : file.name}`;
   belongTo({ file: file.name });
 }
 
@@ -907,6 +910,105 @@ function dropTarget(element, open) {
     element.classList.remove("dragging");
     if (event.dataTransfer.files.length > 0) open(event.dataTransfer.files[0]);
   });
+}
+
+// ---------------------------------------------------------------- examples and links
+
+// The options an example's own command line gives (its first "#   lintora ..." comment).
+function exampleOptions(text) {
+  const line = /^#\s+(?:[^:\n]*:\s*)?lintora (.*)$/m.exec(text);
+  const words = line ? line[1].split(/\s+/) : [];
+  const at = words.indexOf("-t");
+  return { machine: at >= 0 ? words[at + 1] : "1", labels: words.includes("-l") };
+}
+
+function setOptions({ machine: chosen, labels, asTyped }) {
+  if (chosen !== undefined && $("machine").value !== chosen) {
+    $("machine").value = chosen;
+    $("machine").dispatchEvent(new Event("change"));
+  }
+  if (labels !== undefined && $("labels").checked !== labels) {
+    $("labels").checked = labels;
+    $("labels").dispatchEvent(new Event("change"));
+  }
+  if (asTyped !== undefined && $("as-typed").checked !== asTyped) {
+    $("as-typed").checked = asTyped;
+    $("as-typed").dispatchEvent(new Event("change"));
+  }
+}
+
+// Opens an example as a file is opened: Ctrl+Z gives the text before back.
+function openExample(name) {
+  const script = [...document.querySelectorAll("script.example")].find((e) => e.dataset.name === name);
+  if (!script) return;
+  const text = script.textContent;
+  clearResults();
+  setOptions(exampleOptions(text));
+  replaceText(text, { name, latin1: false, tape: "" });
+  focusEditor();
+}
+
+// Bytes as base64url, and back.
+function toBase64(bytes) {
+  let binary = "";
+  for (let at = 0; at < bytes.length; at += 32768) binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 32768));
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+function fromBase64(text) {
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+// A link to the page that holds the program and the options in its fragment,
+// which the browser never sends anywhere.
+function shareLink() {
+  const fields = new URLSearchParams();
+  fields.set("t", machine());
+  if ($("labels").checked) fields.set("l", `${$("start").value},${$("step").value}`);
+  if ($("as-typed").checked) fields.set("typed", "1");
+  if (typedTapeName) fields.set("n", typedTapeName);
+  if (sourceName) fields.set("f", sourceName);
+  if (latin1) fields.set("bytes", "1");
+  fields.set("p", toBase64(bytesOf(editorText())));
+  return location.href.replace(/#.*$/, "") + "#" + fields.toString();
+}
+
+// Opens the program a link holds, as a file is opened (Ctrl+Z gives back the
+// text that was there), and takes the fragment off, so that a reload shows
+// the text as it is kept, edits included.
+function openShared() {
+  if (!location.hash.includes("p=")) return false;
+  const fields = new URLSearchParams(location.hash.slice(1));
+  let bytes;
+  try {
+    bytes = fromBase64(fields.get("p") || "");
+  } catch {
+    return false;
+  }
+  const asBytes = fields.get("bytes") === "1" || !isUtf8(bytes);
+  const labels = fields.get("l");
+  if (labels) [$("start").value, $("step").value] = labels.split(",");
+  setOptions({ machine: fields.get("t") === "2" ? "2" : "1", labels: labels !== null, asTyped: fields.get("typed") === "1" });
+  replaceText(asBytes ? textOf(bytes, true) : decoder.decode(bytes),
+              { name: fields.get("f") || null, latin1: asBytes, tape: (fields.get("n") || "").slice(0, 16) });
+  window.history.replaceState(null, "", location.href.replace(/#.*$/, ""));
+  return true;
+}
+
+async function share() {
+  const link = shareLink();
+  $("share").dataset.link = link;
+  try {
+    await navigator.clipboard.writeText(link);
+    $("share-note").textContent = "The link is copied: it holds the whole program, and opens it in this page.";
+  } catch {
+    $("share-note").textContent = "Copy this link: ";
+    const a = document.createElement("a");
+    a.href = link;
+    a.textContent = "the program's link";
+    $("share-note").append(a);
+  }
 }
 
 // ---------------------------------------------------------------- what the browser keeps
@@ -1104,6 +1206,17 @@ async function start() {
   window.addEventListener("beforeunload", keepNow);
   document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && keepNow());
   $("keep-save").addEventListener("click", saveSource);
+  for (const script of document.querySelectorAll("script.example")) {
+    const option = document.createElement("option");
+    option.value = option.textContent = script.dataset.name;
+    $("example").append(option);
+  }
+  $("example").addEventListener("change", () => {
+    openExample($("example").value);
+    $("example").value = "";
+  });
+  $("share").addEventListener("click", share);
+  window.addEventListener("hashchange", openShared);
   $("convert").addEventListener("click", task(async () => { await convert(); showResults(); }));
   $("check").addEventListener("click", task(async () => { await check(); showResults(); }));
   $("fix").addEventListener("click", task(fix));
@@ -1145,11 +1258,18 @@ async function start() {
   dropTarget($("editor"), dropsFile);
   dropTarget($("listing-drop"), opensVz);
   clearListing();
+  // A link's program, if the page was opened by one; a link that is no program leaves the page as it was.
+  try {
+    openShared();
+  } catch {
+    $("share-note").textContent = "The link holds no program this page can open.";
+  }
   // For the tests and the benchmark.
   window.lintora = {
     run, TOOL, text: editorText, view: () => view,
     setText: (text) => setText(text),  // a new text, as typed in
     selection: () => view.state.sliceDoc(view.state.selection.main.from, view.state.selection.main.to),
+    shareLink,
     liveUrls: () => urls.size,
   };
   document.body.dataset.busy = "no";

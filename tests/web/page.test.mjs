@@ -169,6 +169,7 @@ test("the page is one file under 1.5 MB that gets ready from the disk", kTestLim
 });
 
 const examples = (name) => fs.readFileSync(path.join(root, "examples", name), "utf8");
+const stemUpper = (name) => name.replace(/\.[^.]*$/, "").toUpperCase();
 const conversions = [
   { name: "hello, Laser", source: examples("hello.bas"), options: {} },
   { name: "hello, Colour Genie", source: examples("hello.bas"), options: { machine: "2", name: "HELLO" } },
@@ -1024,6 +1025,57 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
       });
   }
 }
+
+test("the examples open from the page with their options; a link holds the program and opens it, nothing sent",
+  kTestLimit, async () => {
+    const dir = tempDir();
+    // Each example as its own command line converts it.
+    for (const [name, args] of [["hello.bas", []], ["guess.bas", ["-l", "-n", "GUESS"]], ["genie.bas", ["-t", "2", "-n", "G"]]]) {
+      await setSource("10 END\n");
+      await page.select("#example", name);
+      assert.equal(await editorText(), examples(name), name);
+      await press("#convert");
+      fs.writeFileSync(path.join(dir, name), examples(name));
+      const vz = name.replace(".bas", ".vz");
+      const tape = stemUpper(name);
+      const made = cli("lintora", [...args.filter((w, i, all) => w !== "-n" && all[i - 1] !== "-n"), "-n", tape, "-o", vz, name], dir);
+      assert.equal(made.status, 0, String(made.err));
+      assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, vz)), name);
+      // How to run it on the machine's ROM.
+      const run = await textOf("#run-command");
+      assert.match(run, new RegExp(`^lintora-run .*${name}$`));
+      if (args.includes("-t")) assert.match(run, /-t 2/);
+      if (args.includes("-l")) assert.match(run, / -l /);
+    }
+    // Ctrl+Z gives back the text before the example.
+    await page.click(".cm-content");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("z");
+    await page.keyboard.up("Control");
+    assert.equal(await editorText(), "10 END\n");
+
+    // A link: the program (any bytes), the machine and the options in its fragment.
+    const program = "10 PRINT \"\u00e9\"\n20 GOTO 10\n";
+    await setSource(program, { machine: "2", labels: false, asTyped: true, name: "SHARED" });
+    const link = await page.evaluate(() => window.lintora.shareLink());
+    assert.ok(link.startsWith("file://" + pagePath + "#"), link);
+    const context = await browser.createBrowserContext();
+    const tab = await context.newPage();
+    tab.setDefaultTimeout(0);
+    const requests = [];
+    tab.on("request", (r) => requests.push(r.url()));
+    try {
+      await tab.goto(link);
+      await tab.waitForFunction(() => window.lintoraReady === true);
+      assert.equal(await tab.evaluate(() => window.lintora.text()), program);
+      assert.deepEqual(await tab.evaluate(() => [document.getElementById("machine").value,
+        document.getElementById("as-typed").checked, document.getElementById("name").value]), ["2", true, "SHARED"]);
+      assert.equal(await tab.evaluate(() => location.hash), "", "the fragment is taken off once opened");
+      assert.deepEqual(requests.filter((u) => !u.startsWith("file://") && !u.startsWith("blob:") && !u.startsWith("data:")), []);
+    } finally {
+      await context.close();
+    }
+  });
 
 test("a finding's link selects its word when wider characters stand before it", kTestLimit, async () => {
   await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
