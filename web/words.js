@@ -63,6 +63,12 @@ export function problemWords(problem, page = {}) {
       return `Step must be a number from 1 to ${count(limit)}.`;
     case "out-of-memory":
       return "The page ran out of memory for this program.";
+    case "stopped":
+      return "The page's programs stopped on this text; reload the page (your text is kept) and try again.";
+    case "machine-type":
+      return "Choose a machine: the Laser 100/200 or the Colour Genie.";
+    case "input-not-seekable":
+      return "Labels mode reads the text twice, and this text could not be read a second time.";
     default:
       return problem.message.replace(/\n$/, "");
   }

@@ -36,3 +36,17 @@ test("each error in the page's words, with its sizes, its label and the page's f
   ];
   for (const [p, page, said] of cases) assert.equal(problemWords(p, page), said, p.id);
 });
+
+// Every error id the programs give: each has the page's own words, none the program's message.
+test("every error id of every program has the page's own words", () => {
+  const ids = ["undefined-label", "label-defined-twice", "label-too-long", "label-without-colon", "too-many-labels",
+    "line-number-in-labels-mode", "missing-line-number", "line-number-not-greater", "line-number-out-of-range",
+    "numbers-past-9999", "program-too-big", "line-too-big", "line-too-long-to-read", "bad-block-graphics", "utf-16",
+    "first-line-range", "step-range", "out-of-memory", "stopped", "machine-type", "input-not-seekable"];
+  for (const id of ids) {
+    const message = `lintora: the program's own message for ${id}\n`;
+    const said = problemWords({ id, line: 3, name: "x", size: 5, limit: 4, message }, { step: 2, memories: [] });
+    assert.ok(said !== "" && !said.includes("the program's own message"), id);
+    assert.ok(!/\blintora's image\b/.test(said), id);
+  }
+});
