@@ -805,7 +805,7 @@ function extensions(file = kNoFile) {
       ++version;
       markFixable();
       markStale();
-      keep();
+      keepSoon(u.state.doc.length);
     }),
   ];
 }
@@ -1043,7 +1043,18 @@ function keptOrNot(ok, why = "") {
   if (!ok) $("keep-why").textContent = why;
 }
 
+// Keeps the text: a small one before the change returns; a big one (whose
+// copy takes longer than a keystroke may) in a task of its own right after,
+// and in any case as the page goes.
+let keepTask = null;
+function keepSoon(length) {
+  if (length <= kLocalText) return keep();
+  if (keepTask === null) keepTask = setTimeout(keep, 0);
+}
+
 function keep() {
+  clearTimeout(keepTask);
+  keepTask = null;
   if (view === null) return;
   const kept = record();
   let local = false;
