@@ -3,6 +3,7 @@
 // big .bas file takes to open, the median time the editor takes for a
 // keystroke in it, and the median time of checking the input.
 //   node bench/page.mjs PAGE INPUT REPS BIG   prints: ready_ms convert_ms open_ms key_ms check_ms
+//   program_key_ms reload_ms (a keystroke in a 3,000-line program; a reload with a 3 MB text kept)
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
@@ -54,7 +55,31 @@ try {
     }
     return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
   }, Number(reps));
-  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)} ${open.toFixed(3)} ${key.toFixed(3)} ${check.toFixed(3)}`);
+  // A keystroke in a 3,000-line program, as above.
+  const program = Array.from({ length: 3000 }, (_, i) => `${10 + i} PRINT "LINE ${i}":A=A+${i}:GOTO 10\n`).join("");
+  await page.evaluate((t) => window.lintora.setText(t), program);
+  const programKey = await page.evaluate((reps) => {
+    const view = window.lintora.view();
+    const times = [];
+    for (let i = 0; i < reps; ++i) {
+      const started = performance.now();
+      view.dispatch({ changes: { from: 5, insert: "Y" }, selection: { anchor: 6 }, userEvent: "input.type" });
+      view.coordsAtPos(6);
+      times.push(performance.now() - started);
+    }
+    return times.sort((a, b) => a - b)[Math.floor(reps / 2)];
+  }, Number(reps));
+  // A reload with a 3 MB text kept: from the reload until the page is ready with the text.
+  const line = "10 REM " + "X".repeat(60) + "\n";
+  const kept = line.repeat(Math.ceil(3e6 / line.length));
+  await page.evaluate((t) => window.lintora.setText(t), kept);
+  const reloading = performance.now();
+  await page.reload();
+  await page.waitForFunction((size) => window.lintoraReady === true && window.lintora.text().length === size, {},
+                             kept.length);
+  const reload = performance.now() - reloading;
+  console.log(`${ready.toFixed(3)} ${convert.toFixed(3)} ${open.toFixed(3)} ${key.toFixed(3)} ${check.toFixed(3)} ` +
+              `${programKey.toFixed(3)} ${reload.toFixed(3)}`);
 } finally {
   await browser.close();
 }

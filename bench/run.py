@@ -149,13 +149,15 @@ def page_times(dense, big, lintora_seconds, check_seconds, reps):
         return True
     out = subprocess.run(["node", os.path.join(HERE, "page.mjs"), page, dense, str(reps), big],
                          check=True, capture_output=True, text=True).stdout.split()
-    ready, convert, opening, key, check = (float(x) / 1000 for x in out)
+    ready, convert, opening, key, check, program_key, reload = (float(x) / 1000 for x in out)
     ok = True
     for name, seconds, yardstick, target in (("5 page: convert case 1 input", convert, lintora_seconds, 5.0),
                                              ("5 page: check case 1 input", check, check_seconds, 10.0),
                                              ("5 page: ready from the disk", ready, lintora_seconds, 300.0),
                                              ("5 page: open a 50 MB .bas", opening, 2.0, 1.0),
-                                             ("5 page: a keystroke in it", key, 1 / 60, 1.0)):
+                                             ("5 page: a keystroke in it", key, 1 / 60, 1.0),
+                                             ("5 page: key, 3,000 lines", program_key, 1 / 60, 1.0),
+                                             ("5 page: reload a 3 MB text", reload, 0.5, 1.0)):
         ratio = seconds / yardstick
         ok &= ratio <= target
         print(f"{name:32} {seconds * 1000:9.2f}ms {yardstick * 1000:9.2f}ms {ratio:7.2f} {target:7.1f}"
