@@ -15,7 +15,7 @@ import { drawScreen } from "./screen.js";
 import { callProgram, ProgramRunner, workerSource } from "./worker.js";
 import { checkedWords, convertedWords, listNoteWords, problemWords, summaryWords } from "./words.js";
 
-const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4 };
+const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4, renumber: 5 };
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -648,6 +648,27 @@ async function fix() {
   showNotes($("messages"), [{ text: `${made} ${left}` }]);
 }
 
+// Numbers the lines anew as lintora-renumber does, from First line by Step
+// (10 and 10 unless labels mode's fields say), in one change Ctrl+Z undoes.
+async function renumber() {
+  const text = editorText();
+  const labels = $("labels").checked;
+  const words = ["-t", machine(), "-s", labels ? $("start").value : "10", "-i", labels ? $("step").value : "10"];
+  const result = await run(TOOL.renumber, words, bytesOf(text), sourceName || "program.bas");
+  if (result.status !== 0) {
+    setSummary("failed", "Not renumbered: the text is as it was. The message below says why.");
+    $("messages").classList.add("failed");
+    showNotes($("messages"), [result.data.problem ? problemNote(result.data.problem) : { text: result.messages.trim() }]);
+    return;
+  }
+  if (editorText() !== text) return;  // typed in meanwhile: the typing stands
+  const renumbered = textOf(result.file);
+  if (renumbered !== text) {
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: renumbered }, annotations: isolateHistory.of("full") });
+  }
+  setSummary("ok", "Renumbered: every line and every line number its statements name. Ctrl+Z gives the numbers before back.");
+}
+
 // The edits of the check that fall in text line `number`, as editor changes.
 function lineChanges(number) {
   const doc = view.state.doc;
@@ -1231,6 +1252,7 @@ async function start() {
   $("convert").addEventListener("click", task(async () => { await convert(); showResults(); }));
   $("check").addEventListener("click", task(async () => { await check(); showResults(); }));
   $("fix").addEventListener("click", task(fix));
+  $("renumber").addEventListener("click", task(renumber));
   $("get-source").addEventListener("click", saveSource);
   $("edit-listing").addEventListener("click", () => {
     // The listing is the text of its program: for its machine, with its name on the tape.

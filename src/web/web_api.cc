@@ -15,6 +15,7 @@
 #include "files/whole_file.h"
 #include "lintora/driver.h"
 #include "list/list_command.h"
+#include "renumber/renumber_command.h"
 #include "tape/tape_command.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_tokenizer.h"
@@ -189,6 +190,9 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
       case WebTool::kCheck:
         result.status = on_file("lintora-check", [&](auto&&... arguments) { return RunLintoraCheck(arguments..., &check); });
         break;
+      case WebTool::kRenumber:
+        result.status = on_file("lintora-renumber", [&](auto&&... arguments) { return RunLintoraRenumber(arguments...); });
+        break;
       case WebTool::kTokens:
         tokens = Tokens(options, input);
         for (const MachineToken& t : tokens) std::fprintf(out.stream(), "%d %d %d\n", t.at, t.length, t.sequence);
@@ -223,6 +227,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     case WebTool::kList: AddListing(json, listed); break;
     case WebTool::kTape: AddTape(json, tape); break;
     case WebTool::kCheck: AddCheck(json, check); break;
+    case WebTool::kRenumber: break;
     case WebTool::kTokens:
       json.Key("tokens").Open('[');
       for (const MachineToken& t : tokens) json.Open('[').Value(t.at).Value(t.length).Value(t.sequence).Close(']');
@@ -232,8 +237,8 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
   result.data = json.Close('}').Text();
   result.out = out.Bytes();
   result.messages = err.Bytes();
-  // lintora-check --fix gives the fixed source on its standard output.
-  if (tool == WebTool::kCheck && result.status != 2 && result.file.empty()) {
+  // lintora-check --fix and lintora-renumber give the source they make on their standard output.
+  if ((tool == WebTool::kCheck || tool == WebTool::kRenumber) && result.status != 2 && result.file.empty()) {
     result.file.assign(result.out.begin(), result.out.end());
   }
   return result;

@@ -9,7 +9,7 @@
 namespace lintora {
 
 /// Which program runs.
-enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3, kTokens = 4 };
+enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3, kTokens = 4, kRenumber = 5 };
 
 /// What a run gives back.
 struct WebResult {

@@ -1077,6 +1077,32 @@ test("the examples open from the page with their options; a link holds the progr
     }
   });
 
+test("Renumber numbers the lines anew as lintora-renumber does, in one change Ctrl+Z undoes; a refusal leaves the text",
+  kTestLimit, async () => {
+    const dir = tempDir();
+    const source = "5 GOTO 7\n7 IF A THEN 5 ELSE 9\n9 GOSUB 5:END\n";
+    fs.writeFileSync(path.join(dir, "r.bas"), source);
+    const expected = cli("lintora-renumber", ["r.bas"], dir);
+    assert.equal(expected.status, 0);
+    await setSource(source);
+    await press("#renumber");
+    assert.equal(await editorText(), expected.out.toString());
+    assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
+    await page.click(".cm-content");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("z");
+    await page.keyboard.up("Control");
+    assert.equal(await editorText(), source);
+    const computed = "10 GOTO A*10\n20 END\n";
+    fs.writeFileSync(path.join(dir, "c.bas"), computed);
+    assert.notEqual(cli("lintora-renumber", ["c.bas"], dir).status, 0);
+    await setSource(computed);
+    await press("#renumber");
+    assert.equal(await editorText(), computed);
+    assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
+    assert.notEqual(await textOf("#messages"), "");
+  });
+
 test("a finding's link selects its word when wider characters stand before it", kTestLimit, async () => {
   await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
   await press("#check");

@@ -57,6 +57,11 @@ TEST(RunWebTool, GivesWhatTheProgramsGiveForTheSameInput) {
   EXPECT_EQ(check.status, checked.status);
   EXPECT_EQ(std::string(check.file.begin(), check.file.end()), checked.out);
   EXPECT_EQ(check.messages, checked.err);
+
+  // lintora-renumber's source, as its standard output gives it.
+  const WebResult renumbered = RunWebTool(WebTool::kRenumber, {"-s", "100", "-i", "5"}, "5 GOTO 7\n7 GOTO 5\n", "r.bas");
+  EXPECT_EQ(renumbered.status, 0);
+  EXPECT_EQ(std::string(renumbered.file.begin(), renumbered.file.end()), "100 GOTO 105\n105 GOTO 100\n");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
