@@ -32,6 +32,18 @@ std::string HexCell(unsigned char b) { return StandIn(b); }
 // quarters are the ink, and the ones the source escape names.
 const char* LaserBlockCell(unsigned char code) { return kQuadrants[~code & 0x0F]; }
 
+std::string ScreenGlyph(char c, Machine machine) {
+  // The characters where the machines' screens differ from ASCII
+  // (docs/machine-facts.md, "The screens' characters").
+  if (machine != Machine::kGenie) {
+    if (c == '^') return "\u2191";
+    if (c == '_') return "\u2190";
+  } else if (c == '[') {
+    return "\u2191";
+  }
+  return std::string(1, c);
+}
+
 std::string VideoCharacter(unsigned char code) {
   const auto low = static_cast<unsigned char>(code & 0x3F);
   if (low == 0x1E) return "\u2191";
@@ -48,7 +60,7 @@ MachineLine ShowBody(const unsigned char* body, std::size_t size, Machine machin
   std::vector<std::size_t> starts;
   auto show = [&](const std::string& character) {
     starts.push_back(out.size());
-    out += character;
+    out += character.size() == 1 ? ScreenGlyph(character[0], machine) : character;
   };
   auto show_word = [&](const std::string& word) {
     for (const char c : word) show(std::string(1, c));

@@ -27,6 +27,11 @@ struct MachineLine {
 /// dark quarters, as LIST shows it and the screen draws it.
 const char* LaserBlockCell(unsigned char code);
 
+/// What the machine's screen draws for the ASCII character `c`: the Laser's
+/// up and left arrows for ^ and _, the Colour Genie's up arrow for [ (the
+/// code its exponent key types); `c` itself for the others.
+std::string ScreenGlyph(char c, Machine machine);
+
 /// The character the video chip draws for a code's low six bits: '@', 'A' to
 /// 'Z', '[', '\', ']', the up and left arrows, then ' ' to '?' as in ASCII.
 std::string VideoCharacter(unsigned char code);

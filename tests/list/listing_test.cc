@@ -405,8 +405,14 @@ TEST(ShowBody, ListsCharacterForCharacterAsTheMachinesDo) {
       {"8F 41 CA B2 31 95 B2 32", Machine::kLaser, false, "IFATHENPRINTELSEPRINT2"},
       {"95 32", Machine::kLaser, false, "ELSE2"},
       {"8F 41 CA B2 31 95 B2 32", Machine::kGenie, false, "IFATHENPRINT1ELSEPRINT2"},
-      {"41 D1 32", Machine::kLaser, false, "A^2"},
-      {"41 D1 32", Machine::kGenie, false, "A[2"},
+      // The screens draw the exponent as an up arrow: the Laser's ^ and _ are
+      // its up and left arrows, the Colour Genie's [ its up arrow
+      // (docs/machine-facts.md, "The screens' characters").
+      {"41 D1 32", Machine::kLaser, false, "A\u21912"},
+      {"41 D1 32", Machine::kGenie, false, "A\u21912"},
+      {"B2 22 5E 5F 5B 22", Machine::kLaser, false, "PRINT\"\u2191\u2190[\""},
+      {"B2 22 5E 5F 5B 22", Machine::kGenie, false, "PRINT\"^_\u2191\""},
+      {"93 41 5E 42", Machine::kLaser, false, "REMA\u2191B"},
       {"83 28 53 58 2C 36 33 29", Machine::kLaser, false, "SET(SX,63)"},
       {"96 3A 97 3A 98 3A 9C 3A 9D 3A 9E 3A C6 28 31", Machine::kLaser, false,
        "COPY:COLOR:VERIFY:CRUN:MODE:SOUND:POINT(1"},
