@@ -37,7 +37,6 @@ static_assert(detail::LettersAreTheAsciiLetters());
 /// The upper-case form of an ASCII letter; any other byte unchanged.
 constexpr unsigned char ToUpper(unsigned char c) { return IsLower(c) ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
-/// The lower-case form of an ASCII letter; any other byte unchanged.
 /// The `length` bytes at `text`, lower-case letters made capitals.
 inline std::string UpperCased(const void* text, int length) {
   std::string word(static_cast<const char*>(text), static_cast<std::size_t>(length));
@@ -45,6 +44,7 @@ inline std::string UpperCased(const void* text, int length) {
   return word;
 }
 
+/// The lower-case form of an ASCII letter; any other byte unchanged.
 constexpr unsigned char ToLower(unsigned char c) { return IsUpper(c) ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 /// True for the bytes a terminal takes as controls: 0x00 to 0x1F and 0x7F.

@@ -16,10 +16,6 @@ inline constexpr int kFirstCode = 0x80;         ///< sequence number of the firs
 inline constexpr int kFirstExtended = 0x100;    ///< sequence number of the first extended name
 inline constexpr int kExtendedNames = 26;
 
-/// One code of the keyword table, in the order of the codes: its main
-/// spelling, the Colour Genie's word ("" for a code with none), and where the
-/// Laser names the code otherwise, the Laser's word. Marking searches the rows
-/// in order, a row's main spelling before its Laser word.
 /// How a keyword takes line numbers after it.
 enum class LineNumbers {
   kNone,
@@ -28,6 +24,11 @@ enum class LineNumbers {
   kRange,  ///< LIST, LLIST, DELETE: a line, a range n-m, -m or n-
 };
 
+/// One code of the keyword table, in the order of the codes: its main
+/// spelling (the Colour Genie's word, and the Laser's where it has no word of
+/// its own), the Laser's own word where it names the code otherwise, and the
+/// line numbers the keyword takes. Marking searches the rows in order, a
+/// row's main spelling before its Laser word.
 struct KeywordRow {
   const char* main;
   const char* laser = "";   ///< the Laser's own word for the code; "" for none

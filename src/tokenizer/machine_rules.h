@@ -18,13 +18,6 @@ constexpr int CodeOf(const char* word) {
   return 0;
 }
 
-/// True for a code that can stand in an expression, an operator or a
-/// function: what the value of an assignment may hold.
-constexpr bool IsExpressionCode(int code) {
-  return code >= CodeOf("fn") && code <= CodeOf("mid$") && code != CodeOf("using") && code != CodeOf("then") &&
-         code != CodeOf("step");
-}
-
 /// What the Laser does at RUN with a code that its own table leaves blank
 /// (typing the word gives letters; the code comes only from a converter).
 enum class BlankedUse {
