@@ -140,9 +140,16 @@ int wmain(int argc, wchar_t** argv) {
       ::RegCloseKey(key);
       return 3;
     }
+    // A last separator (Windows' own user PATH ends in one) stays last, so
+    // that removing the entry gives the value back as it was.
     changed = value;
-    if (!changed.empty() && changed.back() != L';') changed += L';';
-    changed += folder;
+    if (changed.empty()) {
+      changed = folder;
+    } else if (changed.back() == L';') {
+      changed += folder + L';';
+    } else {
+      changed += L';' + folder;
+    }
   } else {
     if (!present) {
       ::RegCloseKey(key);

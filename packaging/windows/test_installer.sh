@@ -195,6 +195,13 @@ expect_path "$user_key" "$user_path;$folder" "installed with a PATH of REG_SZ"
 reg_query "$user_key" /v Path | grep -q 'REG_SZ' || fail "a PATH of REG_SZ changed its type"
 uninstall "$installed"
 expect_path "$user_key" "$user_path" "uninstalled with a PATH of REG_SZ"
+# A PATH ending in a separator, as Windows' own user PATH does, is the same
+# after the uninstall.
+set_path "$user_key" "$user_path;"
+install
+expect_path "$user_key" "$user_path;$folder;" "installed with a PATH ending in ;"
+uninstall "$installed"
+expect_path "$user_key" "$user_path;" "uninstalled with a PATH ending in ;"
 # A folder on PATH before lintora's install stays there after its uninstall.
 set_path "$user_key" "$user_path;$folder"
 install
