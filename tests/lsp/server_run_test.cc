@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lsp/server.h"
+#include "lsp/lsp_session.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -15,36 +15,9 @@ namespace {
 using Json = nlohmann::json;
 constexpr const char* kUri = "file:///tmp/run%20me.bas";
 
-struct Session {
-  LanguageServer server;
-  std::vector<Json> sent;
-  int next_id = 1;
+struct Session : testing::LspSession {
+  explicit Session(const std::string& text) : LspSession(kUri, text) {}
 
-  explicit Session(const std::string& text) {
-    Request("initialize", {{"capabilities", Json::object()}});
-    Notify("textDocument/didOpen", {{"textDocument", {{"uri", kUri}, {"languageId", "basic"}, {"version", 1}, {"text", text}}}});
-  }
-  void Take(const std::string& message) {
-    sent.clear();
-    for (const std::string& m : server.Handle(message)) sent.push_back(Json::parse(m));
-  }
-  void Notify(const std::string& method, Json params) {
-    Take(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump());
-  }
-  Json Request(const std::string& method, Json params) {
-    const int id = next_id++;
-    Take(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}.dump());
-    for (const Json& m : sent) {
-      if (m.contains("id") && m["id"] == id) return m;
-    }
-    return nullptr;
-  }
-  Json Sent(const std::string& method) const {
-    for (const Json& m : sent) {
-      if (m.value("method", "") == method) return m["params"];
-    }
-    return nullptr;
-  }
   // The diagnostics of kind run it published last.
   std::vector<Json> RunDiagnostics() const {
     std::vector<Json> found;

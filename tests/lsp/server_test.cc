@@ -20,6 +20,7 @@
 #include "lsp/text.h"
 #include "renumber/program_lines.h"
 #include "tokenizer/keywords.h"
+#include "lsp/lsp_session.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -29,42 +30,8 @@ using Json = nlohmann::json;
 constexpr const char* kUri = "file:///p.bas";
 
 // A server with one document open, and what it sent last.
-struct Session {
-  LanguageServer server;
-  std::vector<Json> sent;
-  int next_id = 1;
-
-  explicit Session(const std::string& text, Json options = Json::object()) {
-    Request("initialize", {{"capabilities", Json::object()}, {"initializationOptions", options}});
-    Notify("textDocument/didOpen", {{"textDocument", {{"uri", kUri}, {"languageId", "basic"}, {"version", 1}, {"text", text}}}});
-  }
-  void Take(const std::string& message) {
-    sent.clear();
-    for (const std::string& m : server.Handle(message)) sent.push_back(Json::parse(m));
-  }
-  void Notify(const std::string& method, Json params) {
-    Take(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump());
-  }
-  Json Request(const std::string& method, Json params) {
-    const int id = next_id++;
-    Take(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}.dump());
-    for (const Json& m : sent) {
-      if (m.contains("id") && m["id"] == id) return m;
-    }
-    return nullptr;
-  }
-  Json At(const std::string& method, int line, int character, Json more = Json::object()) {
-    more["textDocument"] = {{"uri", kUri}};
-    more["position"] = {{"line", line}, {"character", character}};
-    return Request(method, more);
-  }
-  // The diagnostics it published last.
-  Json Diagnostics() const {
-    for (const Json& m : sent) {
-      if (m.value("method", "") == "textDocument/publishDiagnostics") return m["params"]["diagnostics"];
-    }
-    return nullptr;
-  }
+struct Session : testing::LspSession {
+  explicit Session(const std::string& text, Json options = Json::object()) : LspSession(kUri, text, std::move(options)) {}
 };
 
 // `text` with an LSP WorkspaceEdit's edits of the document made.
