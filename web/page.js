@@ -5,7 +5,7 @@
 import { Compartment, EditorState, RangeSetBuilder, StateEffect, StateField, Transaction } from "@codemirror/state";
 import {
   Decoration, EditorView, ViewPlugin, drawSelection, highlightActiveLine, highlightActiveLineGutter,
-  highlightSpecialChars, keymap, lineNumbers,
+  highlightSpecialChars, hoverTooltip, keymap, lineNumbers,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, invertedEffects, isolateHistory } from "@codemirror/commands";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
@@ -15,7 +15,7 @@ import { drawScreen } from "./screen.js";
 import { callProgram, ProgramRunner, workerSource } from "./worker.js";
 import { checkedWords, convertedWords, listNoteWords, problemWords, summaryWords } from "./words.js";
 
-const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4, renumber: 5 };
+const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4, renumber: 5, help: 6 };
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -69,7 +69,7 @@ function task(work) {
   };
 }
 
-// Runs a program beside the page, at once: only for a line's tokens.
+// Runs a program beside the page, at once: only for a line's tokens and their help.
 function runHere(tool, words, input, name) {
   return callProgram(here, tool, words, input, name).data;
 }
@@ -782,6 +782,33 @@ const keywords = ViewPlugin.fromClass(
   { decorations: (v) => v.decorations },
 );
 
+// What the keyword under the pointer does, in the language server's words:
+// the keyword the machine's tokenizer finds there (the one coloured), its
+// code and what LIST shows on the machine chosen, and a line of what it does.
+const keywordHelp = hoverTooltip((v, pos, side) => {
+  if (here === null) return null;
+  const line = v.state.doc.lineAt(pos);
+  if (line.length === 0 || line.length > 4096 || line.text.startsWith("#")) return null;
+  const keywords = runHere(TOOL.help, ["-t", machine(), ...typedOption()], bytesOf(line.text), "").keywords;
+  for (const keyword of keywords) {
+    const from = line.from + unitsAt(line.text, keyword.at), to = line.from + unitsAt(line.text, keyword.at + keyword.length);
+    if (pos < from || pos > to || (pos === from && side < 0) || (pos === to && side > 0)) continue;
+    return {
+      pos: from, end: to, above: true,
+      create() {
+        const dom = document.createElement("div");
+        dom.className = "keyword-help";
+        const head = dom.appendChild(document.createElement("p"));
+        head.appendChild(document.createElement("strong")).textContent = keyword.word;
+        head.append(`: ${keyword.listed}${keyword.does ? "." : ""}`);
+        if (keyword.does) dom.appendChild(document.createElement("p")).textContent = keyword.does;
+        return { dom };
+      },
+    };
+  }
+  return null;
+}, { hideOnChange: true });
+
 // The editor numbers its lines in labels mode only: a numbered program's
 // lines carry their BASIC numbers, and two numbers side by side mislead.
 const gutterNumbers = new Compartment();
@@ -804,6 +831,7 @@ function extensions(file = kNoFile) {
     search({ top: true }),
     lintGutter(),
     keywords,
+    keywordHelp,
     keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap]),
     EditorView.contentAttributes.of({ "aria-label": "BASIC source text", spellcheck: "false" }),
     // A file dropped on the text opens as a file (a .vz is listed), before the editor would paste it in.

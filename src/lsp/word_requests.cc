@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <set>
 
-#include "lsp/keyword_help.h"
+#include "tokenizer/keyword_help.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_rules.h"
 
@@ -54,26 +54,9 @@ Json LanguageServer::Impl::Hover(const std::string&, Document& d, const Json& pa
   std::string text;
   std::size_t from = offset, to = offset;
   if (const KeywordSpan* k = KeywordAt(index, offset)) {
-    const bool extended = k->code >= kFirstExtended;
-    char bytes[16];
-    if (extended) {
-      std::snprintf(bytes, sizeof bytes, "FF %02X", ExtendedSecond(k->code));
-    } else {
-      std::snprintf(bytes, sizeof bytes, "%02X", k->code);
-    }
-    const std::string spelling = Spelling(k->code, machine);
-    text = "**" + spelling + "**: code " + bytes + " on the " + (machine == Machine::kGenie ? "Colour Genie" : "Laser") +
-           (machine != Machine::kGenie && LaserBlanked(k->code) != nullptr
-                ? "; its table leaves the code blank, so its LIST cuts the line there"
-                : "; its LIST shows " + spelling);
-    const std::string word = Lower(spelling);
-    if (machine == Machine::kGenie && extended && word == kGenieSoundHelp.word) {
-      text += ".\n\n" + std::string(kGenieSoundHelp.does);
-    } else {
-      for (const KeywordHelp& help : kKeywordHelp) {
-        if (help.word == word) text += ".\n\n" + std::string(help.does);
-      }
-    }
+    const KeywordWords words = WordsOfKeyword(k->code, machine);
+    text = "**" + words.word + "**: " + words.listed;
+    if (!words.does.empty()) text += ".\n\n" + words.does;
     from = k->offset;
     to = k->offset + k->length;
     if (k->code == CodeOf("peek")) text += AddressNote(d, to, Access::kRead);

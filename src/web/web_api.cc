@@ -17,6 +17,7 @@
 #include "list/list_command.h"
 #include "renumber/renumber_command.h"
 #include "tape/tape_command.h"
+#include "tokenizer/keyword_help.h"
 #include "tokenizer/keywords.h"
 #include "tokenizer/machine_tokenizer.h"
 #include "tokenizer/reading.h"
@@ -194,7 +195,9 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
         result.status = on_file("lintora-renumber", [&](auto&&... arguments) { return RunLintoraRenumber(arguments...); });
         break;
       case WebTool::kTokens:
+      case WebTool::kKeywordHelp:
         tokens = Tokens(options, input);
+        if (tool == WebTool::kKeywordHelp) break;
         for (const MachineToken& t : tokens) std::fprintf(out.stream(), "%d %d %d\n", t.at, t.length, t.sequence);
         break;
     }
@@ -231,6 +234,15 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     case WebTool::kTokens:
       json.Key("tokens").Open('[');
       for (const MachineToken& t : tokens) json.Open('[').Value(t.at).Value(t.length).Value(t.sequence).Close(']');
+      json.Close(']');
+      break;
+    case WebTool::kKeywordHelp:
+      json.Key("keywords").Open('[');
+      for (const MachineToken& t : tokens) {
+        const KeywordWords words = WordsOfKeyword(t.sequence, MachineOf(options));
+        json.Open('{').Key("at").Value(t.at).Key("length").Value(t.length).Key("word").Value(words.word);
+        json.Key("listed").Value(words.listed).Key("does").Value(words.does).Close('}');
+      }
       json.Close(']');
       break;
   }

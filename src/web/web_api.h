@@ -9,7 +9,7 @@
 namespace lintora {
 
 /// Which program runs.
-enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3, kTokens = 4, kRenumber = 5 };
+enum class WebTool { kConvert = 0, kList = 1, kTape = 2, kCheck = 3, kTokens = 4, kRenumber = 5, kKeywordHelp = 6 };
 
 /// What a run gives back.
 struct WebResult {
@@ -33,7 +33,9 @@ struct WebResult {
 /// lintora-tape makes a tape of them (-f, -t, -n), lintora-check checks the
 /// text (--fix gives the fixed source as the file), and the tokens tool gives
 /// the keywords the machine's tokenizer finds in one line (-t), one
-/// "at length code" line each. `name` is the file name
+/// "at length code" line each; the keyword help tool gives, for each of those
+/// keywords, the words an editor's hover shows ("keywords": at, length,
+/// word, listed, does). `name` is the file name
 /// the messages give.
 WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
                      const std::string& name);

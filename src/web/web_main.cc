@@ -16,7 +16,8 @@ lintora::WebResult last;
 extern "C" {
 
 /// Runs program `tool` (0 lintora, 1 lintora-list, 2 lintora-tape, 3
-/// lintora-check, 4 the tokens of a line, 5 lintora-renumber) on `input_size` bytes with `words`, option words each ended
+/// lintora-check, 4 the tokens of a line, 5 lintora-renumber, 6
+/// the keyword help of a line's tokens) on `input_size` bytes with `words`, option words each ended
 /// by 0x00, and `name` for its messages; returns the exit status.
 EMSCRIPTEN_KEEPALIVE int lintora_run(int tool, const char* words, int words_size, const unsigned char* input,
                                      int input_size, const char* name) {

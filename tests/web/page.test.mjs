@@ -1221,6 +1221,58 @@ test("the editor colours what the machine takes for keywords, numbers its lines,
   await page.keyboard.press("Escape");
 });
 
+// What lintora-lsp says on hover at `line`, `character` of `text`, as plain text (its bold marks gone).
+function serverHover(text, line, character) {
+  const uri = "file:///p.bas";
+  const messages = [
+    { jsonrpc: "2.0", id: 1, method: "initialize", params: { capabilities: {} } },
+    { jsonrpc: "2.0", method: "textDocument/didOpen", params: { textDocument: { uri, languageId: "basic", version: 1, text } } },
+    { jsonrpc: "2.0", id: 2, method: "textDocument/hover", params: { textDocument: { uri }, position: { line, character } } },
+    { jsonrpc: "2.0", id: 3, method: "shutdown" },
+    { jsonrpc: "2.0", method: "exit" },
+  ];
+  const input = Buffer.concat(messages.map((m) => {
+    const body = Buffer.from(JSON.stringify(m));
+    return Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body]);
+  }));
+  const said = spawnSync(path.join(bin, "lintora-lsp"), [], { input }).stdout.toString();
+  const answer = said.split(/Content-Length: \d+\r\n\r\n/).filter((m) => m !== "").map((m) => JSON.parse(m))
+    .find((m) => m.id === 2);
+  return answer.result.contents.value.replace(/\*\*/g, "").replace(/\n\n/g, "\n");
+}
+
+test("a keyword hovered tells what it does on each machine, in the language server's words", kTestLimit, async () => {
+  await page.waitForSelector("body[data-keywords='yes']");
+  const cases = [
+    { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "PRINT", character: 4,
+      says: "PRINT: code B2 on the Laser; its LIST shows PRINT.\nwrites values to the screen" },
+    { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "SOUND", character: 13,
+      says: "SOUND: code 9E on the Laser; its LIST shows SOUND.\nplays a note" },
+    // The Colour Genie's SOUND is a keyword of its own, with other arguments.
+    { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "SOUND", character: 13,
+      says: "SOUND: code FF 91 on the Colour Genie; its LIST shows SOUND.\nwrites a value to a register of the sound chip" },
+    { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "COLOUR", character: 4,
+      says: "COLOUR: code FF 80 on the Colour Genie; its LIST shows COLOUR.\nthe colour of what is printed" },
+  ];
+  for (const c of cases) {
+    await page.mouse.move(0, 0);
+    await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
+    await setSource(c.text, { machine: c.machine });
+    const words = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
+    const keyword = (await page.$$(".cm-line .keyword"))[words.indexOf(c.word)];
+    assert.ok(keyword, `${c.word} coloured on machine ${c.machine}: ${words.join(",")}`);
+    await keyword.hover();
+    await page.waitForSelector(".cm-tooltip .keyword-help");
+    const shown = await page.$eval(".keyword-help", (e) => [...e.children].map((p) => p.textContent).join("\n"));
+    const line = c.text.split("\n").findIndex((l) => l.includes(c.word));
+    assert.equal(shown, serverHover(c.text, line, c.character), `${c.word} on machine ${c.machine}`);
+    assert.ok(shown.startsWith(c.says), `${c.word} on machine ${c.machine}: ${shown}`);
+  }
+  // No word under the pointer, no help.
+  await page.mouse.move(0, 0);
+  await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
+});
+
 test("the programs run off the page's thread, a big file opens and takes typing, object URLs do not pile up",
   kTestLimit, async () => {
     for (let i = 0; i < 5; ++i) {

@@ -133,6 +133,37 @@ TEST(RunWebTool, GivesTheKeywordsAsTheChosenModeStoresThem) {
   }
 }
 
+// The hover of each keyword of a line has the language server's words: its
+// word and code on the machine chosen, and what it does there.
+TEST(RunWebTool, GivesTheKeywordHelpOfALine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string line;
+    const char* data;
+  } kCases[] = {
+      {"the Laser", {"-t", "1"}, "10 PRINT 1",
+       R"({"problem":null,"keywords":[{"at":3,"length":5,"word":"PRINT","listed":"code B2 on the Laser; its LIST shows )"
+       R"(PRINT","does":"writes values to the screen; @ a place, TAB( a column, ; and , between items"}]})"},
+      // The Laser's SOUND is its own word for the code of ERROR; the Colour Genie's is an extended keyword.
+      {"the Laser's SOUND", {"-t", "1"}, "10 SOUND 20,3", R"({"problem":null,"keywords":[{"at":3,"length":5,)"
+       R"("word":"SOUND","listed":"code 9E on the Laser; its LIST shows SOUND","does":"plays a note: SOUND pitch,length"}]})"},
+      {"the Colour Genie's SOUND", {"-t", "2"}, "10 SOUND 7,63", R"({"problem":null,"keywords":[{"at":3,"length":5,)"
+       R"("word":"SOUND","listed":"code FF 91 on the Colour Genie; its LIST shows SOUND","does":"writes a value to a )"
+       R"(register of the sound chip: SOUND register,value"}]})"},
+      {"a code the Laser leaves blank", {"-t", "1"}, "10 ON A GOTO 20", R"({"problem":null,"keywords":[{"at":3,)"
+       R"("length":2,"word":"ON","listed":"code A1 on the Laser; its table leaves the code blank, so its LIST cuts the )"
+       R"(line there","does":"goes to the n-th line of the list after GOTO or GOSUB; ON ERROR GOTO line handles errors"},)"
+       R"({"at":8,"length":4,"word":"GOTO","listed":"code 8D on the Laser; its LIST shows GOTO","does":"goes on at the )"
+       R"(line named"}]})"},
+      {"no keyword", {"-t", "1"}, "10 A", R"({"problem":null,"keywords":[]})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunWebTool(WebTool::kKeywordHelp, c.options, c.line, "").data, c.data);
+  }
+}
+
 TEST(RunWebTool, GivesTheErrorMessageAndNoFile) {
   const WebResult web = RunWebTool(WebTool::kConvert, {}, "10 END\nPRINT\n", "p");
   EXPECT_EQ(web.status, 1);

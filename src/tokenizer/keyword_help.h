@@ -1,8 +1,12 @@
-// One line of what each keyword does, for an editor's hover, by the word the
-// machine lists (lower case); the Laser's own words beside the Colour Genie's.
+// One line of what each keyword does, for an editor's hover (the language
+// server's and the page's), by the word the machine lists (lower case); the
+// Laser's own words beside the Colour Genie's.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "base/machine.h"
 
 namespace lintora {
 
@@ -214,5 +218,16 @@ inline constexpr KeywordSignature kKeywordSignatures[] = {
 /// value written to it.
 inline constexpr KeywordHelp kGenieSoundHelp = {"sound", "writes a value to a register of the sound chip: SOUND register,value"};
 inline constexpr KeywordSignature kGenieSoundSignature = {"sound", "SOUND register, value", {"register", "value"}};
+
+/// What a hover over a keyword tells of it.
+struct KeywordWords {
+  std::string word;    ///< as the machine's LIST shows it, in capitals: "PRINT"
+  std::string listed;  ///< its code and what LIST shows: "code B2 on the Laser; its LIST shows PRINT"
+  std::string does;    ///< what it does, in one line; "" where no line is written for it
+};
+
+/// The words of the keyword of sequence number `sequence` (a code, or 0x100 +
+/// n for extended name n) on `machine`.
+KeywordWords WordsOfKeyword(int sequence, Machine machine);
 
 }  // namespace lintora
