@@ -1,7 +1,7 @@
 // The page in a real browser (headless Chromium): every button gives what the
 // command-line programs give for the same input, byte for byte.
 //   LINTORA_PAGE=build-web/web/index.html LINTORA_BIN=build node --test tests/web/
-import { test, before, after } from "node:test";
+import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -78,9 +78,19 @@ const listedFindings = (tab = page) =>
     line: Number(item.dataset.line), column: Number(item.dataset.column), message: item.dataset.message,
     kind: item.dataset.kind })));
 
+// A folder of the test's own, removed when the test ends.
+const tempDirs = [];
 function tempDir() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lintora-page-"));
+  tempDirs.push(dir);
+  return dir;
 }
+
+afterEach(() => {
+  for (const dir of tempDirs.splice(0)) {
+    if (dir !== downloads) fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
 
 async function setSource(text, { machine = "1", labels = false, start = "10", step = "2", name = "",
                                  asTyped = false } = {}, tab = page) {
@@ -157,6 +167,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  if (downloads) fs.rmSync(downloads, { recursive: true, force: true });
 });
 
 test("the page is one file under 1.5 MB that gets ready from the disk", kTestLimit, async () => {
