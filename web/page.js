@@ -13,7 +13,9 @@ import { lintGutter, setDiagnostics } from "@codemirror/lint";
 
 import { drawScreen } from "./screen.js";
 import { callProgram, ProgramRunner, workerSource } from "./worker.js";
-import { checkedWords, convertedWords, listNoteWords, problemWords, summaryWords } from "./words.js";
+import {
+  checkedWords, convertedWords, kindWords, listNoteWords, problemWords, summaryWords, warningWords,
+} from "./words.js";
 
 const TOOL = { convert: 0, list: 1, tape: 2, check: 3, tokens: 4, renumber: 5, help: 6 };
 const $ = (id) => document.getElementById(id);
@@ -289,7 +291,7 @@ function sameWarning(f, w) {
 
 // A warning of lintora's, as a note.
 function warningNote(warning) {
-  return { text: `${lineWords(warning.line)}: ${warning.text}`, line: warning.line };
+  return { text: `${lineWords(warning.line)}: ${warningWords(warning)}`, line: warning.line };
 }
 
 // Selects from the byte at `column` of line `line` to the line's end.
@@ -501,7 +503,7 @@ function showFindings() {
       else hiddenKinds.add(kind);
       showFindings();
     });
-    label.append(box, ` ${kind} (${n})`);
+    label.append(box, ` ${kindWords(kind)} (${n})`);
     filters.append(label);
   }
   const items = document.createElement("ol");

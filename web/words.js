@@ -67,11 +67,76 @@ export function problemWords(problem, page = {}) {
       return "The page's programs stopped on this text; reload the page (your text is kept) and try again.";
     case "machine-type":
       return "Choose a machine: the Laser 100/200 or the Colour Genie.";
+    // A .vz file that is no whole BASIC program: size is the file's length or
+    // the broken record's offset, limit the header's size or the record's line.
+    case "vz-too-short":
+      return `The file is too short for a .vz file: it has ${plural(size, "byte")}, and a .vz file's header alone ` +
+        `has ${count(limit)}.`;
+    case "vz-machine-code":
+      return "The file holds a machine-code program, not a BASIC one: there is no program text to list.";
+    case "vz-not-basic":
+      return `The file is no BASIC program: its type byte is 0x${size.toString(16).toUpperCase().padStart(2, "0")}, where a BASIC ` +
+        "program's is 0xF0.";
+    case "vz-ends-before-end-link":
+      return `The file ends early: ${limit >= 0 ? `after line ${limit}` : "before its first line"} the program's ` +
+        "end mark is missing.";
+    case "vz-ends-inside-record":
+      return `The file ends early, in the middle of a line (at byte ${count(size)}).`;
+    case "vz-link-not-forward":
+      return `The file is damaged at line ${limit} (byte ${count(size)}): the line's link to the next line points ` +
+        "outside the program.";
+    case "vz-record-without-end":
+      return `The file is damaged at line ${limit} (byte ${count(size)}): the line does not end where its link says.`;
     case "input-not-seekable":
       return "Labels mode reads the text twice, and this text could not be read a second time.";
     default:
       return problem.message.replace(/\n$/, "");
   }
+}
+
+// A warning of lintora's conversion (its line words aside) in the page's words.
+export function warningWords(warning) {
+  switch (warning.id) {
+    case "unknown-escape":
+      return `\\${warning.detail} is no escape: the ${warning.detail} is stored by itself and the backslash is ` +
+        "dropped. For a backslash, type \\\\.";
+    default:
+      return warning.text;
+  }
+}
+
+// What each kind of finding is, as the filters over the findings name it.
+const kKindWords = {
+  "else": "ELSE without a colon before it",
+  "apostrophe": "' as a statement",
+  "question": "? for PRINT",
+  "data": "DATA text the machine reads otherwise",
+  "data-sign": "A signed number in DATA",
+  "exponent": "The power sign beside a letter",
+  "glued": "Keywords inside names",
+  "lowercase": "Lower case in a string (Colour Genie)",
+  "genie-word": "Colour Genie words in a Laser program",
+  "laser-word": "Laser words in a Colour Genie program",
+  "blanked": "Words the Laser's LIST leaves out",
+  "disk": "Commands of the Laser's disk unit",
+  "undefined-line": "Lines named but not there",
+  "variables": "Names that are one variable to the machine",
+  "memory": "Too big for a machine's memory",
+  "line-length": "Lines too long to type in",
+  "order": "Lines that replace or go before others typed in",
+  "percent": "% escapes",
+  "backslash": "Backslashes taken for escapes",
+  "bytes": "Bytes no typing gives",
+  "syntax": "Syntax errors",
+  "type": "Type mismatches",
+  "value": "Values the machine refuses",
+  "flow": "NEXT, RETURN or READ without their partner",
+  "label": "Labels nothing can name",
+};
+
+// A kind of finding (its name, such as genie-word) in the page's words.
+export function kindWords(kind) {
+  return Object.hasOwn(kKindWords, kind) ? kKindWords[kind] : kind;
 }
 
 // A note of a listing about one line (or the file) in the page's words.

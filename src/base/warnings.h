@@ -4,14 +4,19 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lintora {
 
-/// One warning: the physical line it is about and what it says.
+/// One warning: the physical line it is about, what it says, and, for a
+/// caller that words it itself, its id and what it is about (for
+/// "unknown-escape", the character after the backslash, as text shows it).
 struct Warning {
   long long line;
   std::string text;
+  std::string id;
+  std::string detail;
 };
 
 /// Where warnings go: a stream (nullptr: none) and, when set, a list that
@@ -23,11 +28,12 @@ class Warnings {
 
   /// Tells "line `line`: warning: `text`" on the stream, `shown` standing
   /// for `text` there when given, and keeps it.
-  void Say(long long line, const std::string& text, const std::string* shown = nullptr) const {
+  void Say(long long line, const std::string& text, const std::string* shown = nullptr, std::string id = {},
+           std::string detail = {}) const {
     if (file_ != nullptr) {
       std::fprintf(file_, "line %lld: warning: %s\n", line, (shown != nullptr ? *shown : text).c_str());
     }
-    if (kept_ != nullptr) kept_->push_back({line, text});
+    if (kept_ != nullptr) kept_->push_back({line, text, std::move(id), std::move(detail)});
   }
 
   /// True when a warning goes anywhere.

@@ -10,14 +10,17 @@ namespace {
 
 int Word(const std::vector<unsigned char>& file, std::size_t at) { return WordAt(file.data() + at); }
 
-std::string Describe(const char* what, std::size_t offset, int line_number) {
+// Stops the walk of `program` with the error `id`, worded `what`, of the
+// record at `offset` (line `line_number`, or -1 for none).
+void Stop(VzProgram& program, const char* id, const char* what, std::size_t offset, int line_number) {
   char text[160];
   if (line_number < 0) {
     std::snprintf(text, sizeof text, "%s at offset %zu", what, offset);
   } else {
     std::snprintf(text, sizeof text, "%s at offset %zu (line %d)", what, offset, line_number);
   }
-  return text;
+  program.error = text;
+  program.problem = Problem(id, 0, "", static_cast<long long>(offset), line_number);
 }
 
 }  // namespace
@@ -39,6 +42,7 @@ VzProgram ReadVzProgram(const std::vector<unsigned char>& file) {
   VzProgram program;
   if (!ReadVzHeader(file, program.header)) {
     program.error = "file too short for a .vz header";
+    program.problem = Problem("vz-too-short", 0, "", static_cast<long long>(file.size()), kVzHeaderSize);
     return program;
   }
   const int load = program.header.load_address;
@@ -46,7 +50,7 @@ VzProgram ReadVzProgram(const std::vector<unsigned char>& file) {
   int previous_number = -1;
   for (;;) {
     if (offset + 2 > file.size()) {
-      program.error = Describe("file ends before the end link", offset, previous_number);
+      Stop(program, "vz-ends-before-end-link", "file ends before the end link", offset, previous_number);
       return program;
     }
     const int link = Word(file, offset);
@@ -55,19 +59,19 @@ VzProgram ReadVzProgram(const std::vector<unsigned char>& file) {
       return program;
     }
     if (offset + 4 > file.size()) {
-      program.error = Describe("file ends inside a line record", offset, -1);
+      Stop(program, "vz-ends-inside-record", "file ends inside a line record", offset, -1);
       return program;
     }
     const int number = Word(file, offset + 2);
     const long address = load + static_cast<long>(offset - kVzHeaderSize);
     const long next = static_cast<long>(offset) + (link - address);
     if (link <= address + 4 || next > static_cast<long>(file.size())) {
-      program.error = Describe("link does not point forward inside the file", offset, number);
+      Stop(program, "vz-link-not-forward", "link does not point forward inside the file", offset, number);
       return program;
     }
     const auto next_offset = static_cast<std::size_t>(next);
     if (file[next_offset - 1] != 0) {
-      program.error = Describe("line record without its 0x00", offset, number);
+      Stop(program, "vz-record-without-end", "line record without its 0x00", offset, number);
       return program;
     }
     program.lines.push_back({offset, link, number, offset + 4, next_offset - offset - 5});

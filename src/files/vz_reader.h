@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/machine.h"
 #include "files/vz_layout.h"
 
@@ -36,6 +37,9 @@ struct VzProgram {
   std::vector<VzLine> lines;  ///< the records that were fine, in chain order
   std::size_t end_offset = 0; ///< file offset just past the end link (when complete)
   std::string error;          ///< why the chain stops early; empty when it ended properly
+  /// What `error` is about, for a caller that words it itself: its id, the
+  /// offset of the record (size) and its line number (limit; -1 for none).
+  Problem problem;
 };
 
 /// Reads the header; false when the file is shorter than a header.

@@ -162,12 +162,17 @@ void TellNotExact(std::FILE* err, ListResult* result, const std::string& shown, 
 VzProgram ReadBasicFile(const std::vector<unsigned char>& file, const std::string& shown, std::FILE* err,
                         ListResult* result) {
   VzHeader header;
-  if (!ReadVzHeader(file, header)) Fatal("%s: %s: file too short for a .vz header\n", kProgram, shown.c_str());
+  if (!ReadVzHeader(file, header)) {
+    Fatal(Problem("vz-too-short", 0, "", static_cast<long long>(file.size()), kVzHeaderSize),
+          "%s: %s: file too short for a .vz header\n", kProgram, shown.c_str());
+  }
   if (header.type == kVzMachineCodeType) {
-    Fatal("%s: %s: a machine-code file (type 0xF1): there is no BASIC program in it\n", kProgram, shown.c_str());
+    Fatal(Problem("vz-machine-code", 0, "", header.type), "%s: %s: a machine-code file (type 0xF1): there is no BASIC "
+          "program in it\n", kProgram, shown.c_str());
   }
   if (header.type != kVzBasicType) {
-    Fatal("%s: %s: not a BASIC file (type 0x%02X)\n", kProgram, shown.c_str(), header.type);
+    Fatal(Problem("vz-not-basic", 0, "", header.type), "%s: %s: not a BASIC file (type 0x%02X)\n", kProgram,
+          shown.c_str(), header.type);
   }
   if (header.machine == Machine::kUnknown) {
     std::fprintf(err, "%s: %s: warning: load address 0x%04X is neither machine's; read as a Laser program\n",
@@ -328,7 +333,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
     const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
     ListWithLabels(file, program, machine, shown, form, out, err, result);
     if (std::fflush(out) != 0) CheckOutput(kProgram, out);
-    if (!program.error.empty()) Fatal("%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
+    if (!program.error.empty()) Fatal(program.problem, "%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
     return 0;
   }
   const Machine machine = program.header.machine == Machine::kGenie ? Machine::kGenie : Machine::kLaser;
@@ -385,7 +390,7 @@ int ListFile(const std::vector<unsigned char>& file, const std::string& shown, c
     previous = line.number;
   }
   if (std::fflush(out) != 0) CheckOutput(kProgram, out);
-  if (!program.error.empty()) Fatal("%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
+  if (!program.error.empty()) Fatal(program.problem, "%s: %s: %s\n", kProgram, shown.c_str(), program.error.c_str());
   return 0;
 }
 

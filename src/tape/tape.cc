@@ -177,7 +177,7 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
 
   if (header.type == kVzBasicType) {
     const VzProgram chain = ReadVzProgram(file);
-    if (!chain.error.empty()) Fatal("lintora-tape: %s: %s\n", what, chain.error.c_str());
+    if (!chain.error.empty()) Fatal(chain.problem, "lintora-tape: %s: %s\n", what, chain.error.c_str());
     program.data.assign(file.begin() + kVzHeaderSize, file.begin() + static_cast<long>(chain.end_offset));
     if (program.machine == Machine::kGenie) {
       // The loader stops at the first three 0x00 in a row, which must be the

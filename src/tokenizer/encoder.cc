@@ -28,7 +28,8 @@ void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned 
   const bool terminal = warnings.file() == stderr && platform::IsTerminal(platform::kStandardError);
   const std::string character(1, static_cast<char>(c));
   const std::string shown = "unknown escape `" + (terminal ? Printable(character, true) : character) + "', inserting literally";
-  warnings.Say(input_line, "unknown escape `" + Printable(character, true) + "', inserting literally", &shown);
+  warnings.Say(input_line, "unknown escape `" + Printable(character, true) + "', inserting literally", &shown,
+               "unknown-escape", Printable(character, true));
 }
 
 namespace {

@@ -92,7 +92,11 @@ void AddProblem(Json& json, const Problem* problem, const std::string& message) 
 // the bytes of program each has room for.
 void AddConversion(Json& json, const std::vector<Warning>& warnings, Machine machine) {
   json.Key("warnings").Open('[');
-  for (const Warning& w : warnings) json.Open('{').Key("line").Value(w.line).Key("text").Value(w.text).Close('}');
+  for (const Warning& w : warnings) {
+    json.Open('{').Key("line").Value(w.line).Key("text").Value(w.text);
+    if (!w.id.empty()) json.Key("id").Value(w.id).Key("detail").Value(w.detail);
+    json.Close('}');
+  }
   json.Close(']').Key("memories").Open('[');
   for (const MemorySize& memory : kMemorySizes) {
     if (memory.machine != machine) continue;

@@ -9,6 +9,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { kindWords } from "../../web/words.js";
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const pagePath = path.resolve(root, process.env.LINTORA_PAGE || "build-web/web/index.html");
@@ -63,7 +64,10 @@ function warningsOf(err, checked = "", source = "") {
       const basic = stated ? Number(stated[1]) : undefined;
       const where = basic === undefined ? `Text line ${number}` : basic === number ? `Line ${basic}` :
         `Line ${basic} (text line ${number})`;
-      return `${where}: ${text}\n`;
+      // The unknown escape in the page's own words.
+      const said = text.replace(/^unknown escape `(.+)', inserting literally$/, (_, c) =>
+        `\\${c} is no escape: the ${c} is stored by itself and the backslash is dropped. For a backslash, type \\\\.`);
+      return `${where}: ${said}\n`;
     }).join("");
 }
 
@@ -196,6 +200,8 @@ const conversions = [
   { name: "a lone CR before an error", source: "10 PRINT\r20 PRINT\nPRINT\n", options: {},
     said: "Text line 2: no line number: each line of a numbered program starts with one.\n" },
   { name: "CR LF line ends", source: "10 PRINT\r\n20 END\r\n", options: {} },
+  // An escape lintora does not know, where no finding of the checker tells of it.
+  { name: "an unknown escape", source: "10 DATA \\]\n20 END\n", options: {} },
 ];
 
 for (const c of conversions) {
@@ -749,7 +755,8 @@ test("Fix after an edit checks the text again first, and what Apply fixes leaves
   await setSource(source);
   await press("#fix");
   assert.equal(await editorText(), "10 PRINT 1\n20 DATA 1,-2\n");
-  assert.deepEqual(await page.$$eval("#findings .kind-filters label", (e) => e.map((x) => x.textContent)), [" data-sign (1)"]);
+  assert.deepEqual(await page.$$eval("#findings .kind-filters label", (e) => e.map((x) => x.textContent)),
+    [" A signed number in DATA (1)"]);
   // READ stops on it: marked as an error.
   assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), 1);
 });
@@ -932,7 +939,11 @@ test("a .vz file that ends early: the error first, the listing marked as partial
   await (await page.$("#open-vz")).uploadFile(path.join(dir, "cut.vz"));
   await page.waitForFunction(() => !document.getElementById("listing-error").hidden);
   await page.waitForFunction(() => document.body.dataset.busy === "no");
-  assert.equal(await textOf("#listing-error"), expected.err.toString());
+  // lintora-list's message stays its own; the page says it in its words.
+  assert.match(expected.err.toString(), /^lintora-list: cut\.vz: file ends before the end link at offset \d+ \(line \d+\)\n$/);
+  const [, offset, line] = expected.err.toString().match(/offset (\d+) \(line (\d+)\)/);
+  assert.equal(await textOf("#listing-error"),
+    `The file ends early: after line ${line} the program's end mark is missing.\n`, `offset ${offset}`);
   assert.equal(await textOf("#listing"), expected.out.toString());
   assert.equal(await page.$eval("#listing-drop", (e) => e.classList.contains("partial")), true);
   const errorFirst = await page.evaluate(() =>
@@ -1139,7 +1150,7 @@ test("the findings are one list by line, each with its BASIC line number and its
     assert.deepEqual(items.map(([kind, text, fix]) => [kind, text.replace(/: .*/, ""), fix]),
       [["question", "Line 100 (text line 2)", true], ["data-sign", "Line 100 (text line 2)", false]]);
     const filters = await page.$$eval("#findings .kind-filters label", (e) => e.map((l) => l.textContent));
-    assert.deepEqual(filters, [" data-sign (1)", " question (1)"]);
+    assert.deepEqual(filters, [" A signed number in DATA (1)", " ? for PRINT (1)"]);
     await page.click('#findings .kind-filters label[data-kind="question"] input');
     assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.kind)), ["data-sign"]);
     assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), 1, "the marks follow the filter");
@@ -1166,7 +1177,8 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   const counts = {};
   for (const f of findings) counts[f.match(/\[([a-z-]+)\]$/)[1]] = (counts[f.match(/\[([a-z-]+)\]$/)[1]] || 0) + 1;
   const summaries = await page.$$eval("#findings .kind-filters label", (e) => e.map((s) => s.textContent));
-  assert.deepEqual(summaries, Object.keys(counts).sort().map((k) => ` ${k} (${counts[k]})`));
+  assert.deepEqual(summaries, Object.keys(counts).sort().map((k) => ` ${kindWords(k)} (${counts[k]})`));
+  for (const k of Object.keys(counts)) assert.notEqual(kindWords(k), k, `${k}: in the page's words`);
   // A click goes to the spot.
   await page.click('#findings li[data-kind="question"] a');
   assert.equal(await page.evaluate(() => {

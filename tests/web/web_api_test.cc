@@ -191,6 +191,9 @@ TEST(RunWebTool, GivesTheResultAsData) {
       {"a warning", WebTool::kConvert, {"--as-typed"}, "10 END\n10 STOP\n",
        R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}],)"
        R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
+      {"an unknown escape, with its id and character", WebTool::kConvert, {}, "10 PRINT \"[\\]\"\n",
+       R"({"problem":null,"warnings":[{"line":1,"text":"unknown escape `]', inserting literally","id":"unknown-escape",)"
+       R"("detail":"]"}],"memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a finding and its fix", WebTool::kCheck, {}, "10 ?1\n",
        R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"severity":"warning","message":"? is stored as a character, )"
        R"(not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR here","fixable":true}],)"
@@ -212,6 +215,13 @@ TEST(RunWebTool, GivesTheResultAsData) {
   EXPECT_NE(RunWebTool(WebTool::kList, {}, blanked, "p.vz").data.find(
                 R"("notes":[{"number":10,"id":"not-exact","detail":"blanks outside strings, which the conversion drops"}])"),
             std::string::npos);
+  // An error of lintora-list's file, with its id, the record's offset and its line.
+  std::string broken = vz;
+  broken[24] = 0x01;  // the first link points back
+  const std::string link = R"({"problem":{"id":"vz-link-not-forward","line":0,"name":"","size":24,"limit":10,)";
+  EXPECT_EQ(RunWebTool(WebTool::kList, {}, broken, "p.vz").data.substr(0, link.size()), link);
+  const std::string short_file = R"({"problem":{"id":"vz-too-short","line":0,"name":"","size":10,"limit":24,)";
+  EXPECT_EQ(RunWebTool(WebTool::kList, {}, vz.substr(0, 10), "p.vz").data.substr(0, short_file.size()), short_file);
   EXPECT_EQ(RunWebTool(WebTool::kTape, {"-f", "cas"}, vz, "p.vz").data,
             R"({"problem":null,"tape":{"machine":"Laser 100/200","name":"HI","load_command":"CLOAD \"HI\""}})");
 }

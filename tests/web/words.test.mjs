@@ -2,7 +2,11 @@
 // it carries, the field names where the command line has option letters.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { problemWords } from "../../web/words.js";
+import fs from "node:fs";
+import path from "node:path";
+import { kindWords, problemWords, warningWords } from "../../web/words.js";
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 
 test("each error in the page's words, with its sizes, its label and the page's field names", () => {
   const problem = (id, fields = {}) => ({ id, line: 0, name: "", size: 0, limit: 0, message: `${id}\n`, ...fields });
@@ -30,6 +34,14 @@ test("each error in the page's words, with its sizes, its label and the page's f
     [problem("first-line-range", { size: -1, limit: 9999 }), {}, "First line must be a number from 0 to 9,999."],
     [problem("cr-line-ends", { line: 1 }), {},
       "The text's lines end in CR alone: save it with LF or CR LF line ends and open it again."],
+    // lintora-list's: a .vz file that is no whole program, the broken record's offset and line.
+    [problem("vz-link-not-forward", { size: 37, limit: 14 }), {},
+      "The file is damaged at line 14 (byte 37): the line's link to the next line points outside the program."],
+    [problem("vz-ends-before-end-link", { size: 60, limit: 30 }), {},
+      "The file ends early: after line 30 the program's end mark is missing."],
+    [problem("vz-not-basic", { size: 0x41 }), {}, "The file is no BASIC program: its type byte is 0x41, where a BASIC program's is 0xF0."],
+    [problem("vz-too-short", { size: 10, limit: 24 }), {},
+      "The file is too short for a .vz file: it has 10 bytes, and a .vz file's header alone has 24."],
     // An error the page has no words of its own for keeps the program's.
     [problem("", { message: "lintora-list: p.vz: not a BASIC file (type 0xF1)\n" }), {},
       "lintora-list: p.vz: not a BASIC file (type 0xF1)"],
@@ -42,11 +54,32 @@ test("every error id of every program has the page's own words", () => {
   const ids = ["undefined-label", "label-defined-twice", "label-too-long", "label-without-colon", "too-many-labels",
     "line-number-in-labels-mode", "missing-line-number", "line-number-not-greater", "line-number-out-of-range",
     "numbers-past-9999", "program-too-big", "line-too-big", "line-too-long-to-read", "bad-block-graphics", "utf-16",
-    "first-line-range", "step-range", "out-of-memory", "stopped", "machine-type", "input-not-seekable"];
+    "first-line-range", "step-range", "out-of-memory", "stopped", "machine-type", "input-not-seekable", "cr-line-ends",
+    // lintora-list's (and lintora-tape's, of the same file)
+    "vz-too-short", "vz-machine-code", "vz-not-basic", "vz-ends-before-end-link", "vz-ends-inside-record",
+    "vz-link-not-forward", "vz-record-without-end"];
   for (const id of ids) {
     const message = `lintora: the program's own message for ${id}\n`;
     const said = problemWords({ id, line: 3, name: "x", size: 5, limit: 4, message }, { step: 2, memories: [] });
     assert.ok(said !== "" && !said.includes("the program's own message"), id);
     assert.ok(!/\blintora's image\b/.test(said), id);
+  }
+});
+
+test("a warning of the conversion in the page's words, the others as lintora says them", () => {
+  assert.equal(warningWords({ line: 1, text: "unknown escape `]', inserting literally", id: "unknown-escape", detail: "]" }),
+    "\\] is no escape: the ] is stored by itself and the backslash is dropped. For a backslash, type \\\\.");
+  assert.equal(warningWords({ line: 2, text: "line 10 again; typed in, it replaces the line 10 before it" }),
+    "line 10 again; typed in, it replaces the line 10 before it");
+});
+
+// Every kind the checker has (its table of kinds), as the filters name it: in words, never its name.
+test("every kind of finding has the page's own words", () => {
+  const table = fs.readFileSync(path.join(root, "src/check/kinds.h"), "utf8");
+  const kinds = [...table.matchAll(/\{Kind::k\w+, "([a-z-]+)"/g)].map((m) => m[1]);
+  assert.ok(kinds.includes("genie-word") && kinds.includes("syntax"), kinds.join(","));
+  for (const kind of kinds) {
+    const said = kindWords(kind);
+    assert.ok(said !== kind && !/^[a-z]+(-[a-z]+)+$/.test(said), kind);
   }
 });
