@@ -100,6 +100,20 @@ export function warningWords(warning) {
     case "unknown-escape":
       return `\\${warning.detail} is no escape: the ${warning.detail} is stored by itself and the backslash is ` +
         "dropped. For a backslash, type \\\\.";
+    case "typed-deletes-line":
+      return `Line ${warning.detail} holds only its number: typed in, that deletes the line ${warning.detail} ` +
+        "written before it, and the .vz file, as typed, holds that line no more.";
+    case "typed-deletes-no-line":
+      return `Line ${warning.detail} holds only its number: typed in, that would delete a line ${warning.detail}, ` +
+        "and there is none; nothing is stored for it.";
+    case "typed-replaces-line":
+      return `Line ${warning.detail} is written twice: typed in, the second replaces the first, and the .vz file, ` +
+        "as typed, holds the second alone.";
+    case "typed-out-of-order": {
+      const [number, last] = warning.detail.split(" ");
+      return `Line ${number} comes after line ${last}: typed in, it goes in its place among the lines, and the .vz ` +
+        "file, as typed, holds it there.";
+    }
     default:
       return warning.text;
   }

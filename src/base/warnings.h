@@ -10,8 +10,11 @@
 namespace lintora {
 
 /// One warning: the physical line it is about, what it says, and, for a
-/// caller that words it itself, its id and what it is about (for
-/// "unknown-escape", the character after the backslash, as text shows it).
+/// caller that words it itself, its id and what it is about: for
+/// "unknown-escape", the character after the backslash, as text shows it;
+/// for "typed-deletes-line", "typed-deletes-no-line" and "typed-replaces-line"
+/// the line's number; for "typed-out-of-order" its number and the number of
+/// the last line before it, with a blank between.
 struct Warning {
   long long line;
   std::string text;

@@ -25,8 +25,10 @@ void TypeLine(Conversion& c, const unsigned char* body, int size) {
   const auto found = c.typed_program.find(number);
   const bool exists = found != c.typed_program.end();
   if (size == 1) {
-    c.warnings.Say(c.source.input_line, "line " + std::to_string(number) + " holds only its number; typed in, it deletes line " +
-                                            std::to_string(number) + (exists ? "" : ", which is not there"));
+    c.warnings.Say(c.source.input_line,
+                   "line " + std::to_string(number) + " holds only its number; typed in, it deletes line " +
+                       std::to_string(number) + (exists ? "" : ", which is not there"),
+                   nullptr, exists ? "typed-deletes-line" : "typed-deletes-no-line", std::to_string(number));
     if (exists) {
       c.typed_size -= RecordSize(static_cast<int>(found->second.size()));
       c.typed_program.erase(found);
@@ -35,10 +37,12 @@ void TypeLine(Conversion& c, const unsigned char* body, int size) {
   }
   const std::string line = "line " + std::to_string(number);
   if (exists) {
-    c.warnings.Say(c.source.input_line, line + " again; typed in, it replaces the line " + std::to_string(number) + " before it");
+    c.warnings.Say(c.source.input_line, line + " again; typed in, it replaces the line " + std::to_string(number) + " before it",
+                   nullptr, "typed-replaces-line", std::to_string(number));
   } else if (!c.typed_program.empty() && number < c.typed_program.rbegin()->first) {
-    c.warnings.Say(c.source.input_line,
-                   line + " after line " + std::to_string(c.typed_program.rbegin()->first) + "; typed in, it goes in its place");
+    const std::string last = std::to_string(c.typed_program.rbegin()->first);
+    c.warnings.Say(c.source.input_line, line + " after line " + last + "; typed in, it goes in its place", nullptr,
+                   "typed-out-of-order", std::to_string(number) + " " + last);
   }
   const int old_size = exists ? RecordSize(static_cast<int>(found->second.size())) : 0;
   // The same limit as the image's, reached as the machine runs out of memory: at the line.

@@ -189,7 +189,8 @@ TEST(RunWebTool, GivesTheResultAsData) {
        R"("message":"Generated line number is >9999 - try using `-s 1 -i 1'\n"},"warnings":[],)"
        R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a warning", WebTool::kConvert, {"--as-typed"}, "10 END\n10 STOP\n",
-       R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it"}],)"
+       R"({"problem":null,"warnings":[{"line":2,"text":"line 10 again; typed in, it replaces the line 10 before it",)"
+       R"("id":"typed-replaces-line","detail":"10"}],)"
        R"("memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"an unknown escape, with its id and character", WebTool::kConvert, {}, "10 PRINT \"[\\]\"\n",
        R"({"problem":null,"warnings":[{"line":1,"text":"unknown escape `]', inserting literally","id":"unknown-escape",)"

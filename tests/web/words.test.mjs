@@ -69,8 +69,23 @@ test("every error id of every program has the page's own words", () => {
 test("a warning of the conversion in the page's words, the others as lintora says them", () => {
   assert.equal(warningWords({ line: 1, text: "unknown escape `]', inserting literally", id: "unknown-escape", detail: "]" }),
     "\\] is no escape: the ] is stored by itself and the backslash is dropped. For a backslash, type \\\\.");
-  assert.equal(warningWords({ line: 2, text: "line 10 again; typed in, it replaces the line 10 before it" }),
-    "line 10 again; typed in, it replaces the line 10 before it");
+  // As typed in: the .vz file holds what typing the lines in leaves.
+  assert.equal(warningWords({ line: 2, text: "line 10 again; typed in, it replaces the line 10 before it",
+    id: "typed-replaces-line", detail: "10" }),
+    "Line 10 is written twice: typed in, the second replaces the first, and the .vz file, as typed, holds the second " +
+    "alone.");
+  assert.equal(warningWords({ line: 3, text: "line 5 after line 10; typed in, it goes in its place",
+    id: "typed-out-of-order", detail: "5 10" }),
+    "Line 5 comes after line 10: typed in, it goes in its place among the lines, and the .vz file, as typed, holds it " +
+    "there.");
+  assert.equal(warningWords({ line: 4, text: "line 20 holds only its number; typed in, it deletes line 20",
+    id: "typed-deletes-line", detail: "20" }),
+    "Line 20 holds only its number: typed in, that deletes the line 20 written before it, and the .vz file, as typed, " +
+    "holds that line no more.");
+  assert.equal(warningWords({ line: 5, text: "line 30 holds only its number; typed in, it deletes line 30, which is " +
+    "not there", id: "typed-deletes-no-line", detail: "30" }),
+    "Line 30 holds only its number: typed in, that would delete a line 30, and there is none; nothing is stored for it.");
+  assert.equal(warningWords({ line: 6, text: "a warning of no id" }), "a warning of no id");
 });
 
 // Every kind the checker has (its table of kinds), as the filters name it: in words, never its name.
