@@ -72,6 +72,22 @@ export function problemWords(problem, page = {}) {
     case "vz-too-short":
       return `The file is too short for a .vz file: it has ${plural(size, "byte")}, and a .vz file's header alone ` +
         `has ${count(limit)}.`;
+    // A tape that cannot be made of the program.
+    case "tape-no-machine":
+      return `The file's load address, 0x${size.toString(16).toUpperCase().padStart(4, "0")}, is neither ` +
+        "machine's: choose the machine in the options.";
+    case "tape-three-zeros":
+      return `Line ${size} holds three 0x00 bytes in a row: on a Colour Genie tape that ends the program early, ` +
+        "as the machine's loader stops there.";
+    case "tape-genie-machine-code":
+      return "A Colour Genie tape carries BASIC programs only, and this file holds machine code.";
+    case "tape-name-too-long":
+      return `The name on a Laser tape has at most ${count(limit)} characters; ${name} has ${count(size)}: ` +
+        "give a shorter one in \"Name on the tape\".";
+    case "tape-no-name":
+      return "A Colour Genie tape needs a name: give one in \"Name on the tape\".";
+    case "tape-past-ffff":
+      return "The program does not end below address 0xFFFF, so a tape cannot say where it ends.";
     case "vz-machine-code":
       return "The file holds a machine-code program, not a BASIC one: there is no program text to list.";
     case "vz-not-basic":

@@ -152,9 +152,13 @@ int LineAt(const VzProgram& program, std::size_t at) {
 
 VzHeader CheckVzFile(const std::vector<unsigned char>& file, const std::string& shown) {
   VzHeader header;
-  if (!ReadVzHeader(file, header)) Fatal("lintora-tape: %s: file too short for a .vz header\n", shown.c_str());
+  if (!ReadVzHeader(file, header)) {
+    Fatal(Problem("vz-too-short", 0, "", static_cast<long long>(file.size()), kVzHeaderSize),
+          "lintora-tape: %s: file too short for a .vz header\n", shown.c_str());
+  }
   if (header.type != kVzBasicType && header.type != kVzMachineCodeType) {
-    Fatal("lintora-tape: %s: neither a BASIC nor a machine-code file (type 0x%02X)\n", shown.c_str(), header.type);
+    Fatal(Problem("vz-not-basic", 0, "", header.type), "lintora-tape: %s: neither a BASIC nor a machine-code file (type 0x%02X)\n",
+          shown.c_str(), header.type);
   }
   return header;
 }
@@ -166,7 +170,8 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
   TapeProgram program;
   program.machine = machine != Machine::kUnknown ? machine : header.machine;
   if (program.machine == Machine::kUnknown) {
-    Fatal("lintora-tape: %s: load address 0x%04X belongs to neither machine: choose one with -t 1 or -t 2\n", what,
+    Fatal(Problem("tape-no-machine", 0, "", header.load_address),
+          "lintora-tape: %s: load address 0x%04X belongs to neither machine: choose one with -t 1 or -t 2\n", what,
           header.load_address);
   }
   program.type = header.type;
@@ -184,29 +189,33 @@ TapeProgram TapeProgramOf(const std::vector<unsigned char>& file, Machine machin
       // last line's 0x00 and the end link.
       for (std::size_t i = 0; i + 3 < program.data.size(); ++i) {
         if (program.data[i] == 0 && program.data[i + 1] == 0 && program.data[i + 2] == 0) {
-          Fatal("lintora-tape: %s: line %d: three 0x00 bytes in a row would end the program early on a Colour "
+          const int line = LineAt(chain, kVzHeaderSize + i);
+          Fatal(Problem("tape-three-zeros", 0, "", line),
+                "lintora-tape: %s: line %d: three 0x00 bytes in a row would end the program early on a Colour "
                 "Genie tape\n",
-                what, LineAt(chain, kVzHeaderSize + i));
+                what, line);
         }
       }
     }
   } else {
     if (program.machine == Machine::kGenie) {
-      Fatal("lintora-tape: %s: a Colour Genie tape carries BASIC programs only\n", what);
+      Fatal(Problem("tape-genie-machine-code"), "lintora-tape: %s: a Colour Genie tape carries BASIC programs only\n", what);
     }
     program.data.assign(file.begin() + kVzHeaderSize, file.end());
   }
 
   if (program.machine == Machine::kLaser && program.name.size() > kLaserNameLength) {
-    Fatal("lintora-tape: %s: the Laser's tape takes names of up to 16 characters, not %zu: choose one with -n\n",
-          what, program.name.size());
+    Fatal(Problem("tape-name-too-long", 0, program.name, static_cast<long long>(program.name.size()), kLaserNameLength),
+          "lintora-tape: %s: the Laser's tape takes names of up to 16 characters, not %zu: choose one with -n\n", what,
+          program.name.size());
   }
   if (program.machine == Machine::kGenie && program.name.empty()) {
-    Fatal("lintora-tape: %s: a Colour Genie tape needs a name: give one with -n\n", what);
+    Fatal(Problem("tape-no-name"), "lintora-tape: %s: a Colour Genie tape needs a name: give one with -n\n", what);
   }
   // The end address on a Laser tape is the byte after the last, in 16 bits.
   if (program.start + static_cast<long long>(program.data.size()) >= kAddressSpace) {
-    Fatal("lintora-tape: %s: the program does not end below 0xFFFF: a tape's end address, one past its last byte, "
+    Fatal(Problem("tape-past-ffff", 0, "", program.start + static_cast<long long>(program.data.size())),
+          "lintora-tape: %s: the program does not end below 0xFFFF: a tape's end address, one past its last byte, "
           "cannot be written\n",
           what);
   }

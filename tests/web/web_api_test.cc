@@ -223,6 +223,11 @@ TEST(RunWebTool, GivesTheResultAsData) {
   EXPECT_EQ(RunWebTool(WebTool::kList, {}, broken, "p.vz").data.substr(0, link.size()), link);
   const std::string short_file = R"({"problem":{"id":"vz-too-short","line":0,"name":"","size":10,"limit":24,)";
   EXPECT_EQ(RunWebTool(WebTool::kList, {}, vz.substr(0, 10), "p.vz").data.substr(0, short_file.size()), short_file);
+  // lintora-tape's errors with their ids too: a Laser name too long for its tape.
+  const std::string long_name =
+      R"({"problem":{"id":"tape-name-too-long","line":0,"name":"ABCDEFGHIJKLMNOPQ","size":17,"limit":16,)";
+  EXPECT_EQ(RunWebTool(WebTool::kTape, {"-n", "abcdefghijklmnopq"}, vz, "p.vz").data.substr(0, long_name.size()),
+            long_name);
   EXPECT_EQ(RunWebTool(WebTool::kTape, {"-f", "cas"}, vz, "p.vz").data,
             R"({"problem":null,"tape":{"machine":"Laser 100/200","name":"HI","load_command":"CLOAD \"HI\""}})");
 }

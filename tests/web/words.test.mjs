@@ -57,7 +57,10 @@ test("every error id of every program has the page's own words", () => {
     "first-line-range", "step-range", "out-of-memory", "stopped", "machine-type", "input-not-seekable", "cr-line-ends",
     // lintora-list's (and lintora-tape's, of the same file)
     "vz-too-short", "vz-machine-code", "vz-not-basic", "vz-ends-before-end-link", "vz-ends-inside-record",
-    "vz-link-not-forward", "vz-record-without-end"];
+    "vz-link-not-forward", "vz-record-without-end",
+    // lintora-tape's
+    "tape-no-machine", "tape-three-zeros", "tape-genie-machine-code", "tape-name-too-long", "tape-no-name",
+    "tape-past-ffff"];
   for (const id of ids) {
     const message = `lintora: the program's own message for ${id}\n`;
     const said = problemWords({ id, line: 3, name: "x", size: 5, limit: 4, message }, { step: 2, memories: [] });
