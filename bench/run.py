@@ -141,7 +141,9 @@ def page_times(dense, big, lintora_seconds, check_seconds, reps):
     lintora-check on the same input (the page's check gives its 16,000
     findings and their edits as data too, about six times the program's
     time); its start from the disk against lintora; a 50 MB .bas opened, against
-    two seconds; a keystroke in it, against one frame at 60 Hz. True when all
+    two seconds; a keystroke in it, against one frame at 60 Hz; converting and
+    checking the dense input, the largest program lintora takes, against 100
+    ms. True when all
     meet their targets, or when there is no page to measure."""
     page = os.path.join(ROOT, "build-web", "web", "index.html")
     if not (os.path.exists(page) and os.path.isdir(os.path.join(ROOT, "tests", "web", "node_modules"))):
@@ -153,6 +155,9 @@ def page_times(dense, big, lintora_seconds, check_seconds, reps):
     ok = True
     for name, seconds, yardstick, target in (("5 page: convert case 1 input", convert, lintora_seconds, 5.0),
                                              ("5 page: check case 1 input", check, check_seconds, 10.0),
+                                             # case 1 is the largest program lintora takes
+                                             ("5 page: convert it, in 100 ms", convert, 0.1, 1.0),
+                                             ("5 page: check it, in 100 ms", check, 0.1, 1.0),
                                              ("5 page: ready from the disk", ready, lintora_seconds, 300.0),
                                              ("5 page: open a 50 MB .bas", opening, 2.0, 1.0),
                                              ("5 page: a keystroke in it", key, 1 / 60, 1.0),
