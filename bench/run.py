@@ -143,8 +143,7 @@ def page_times(dense, big, lintora_seconds, check_seconds, reps):
     time); its start from the disk against lintora; a 50 MB .bas opened, against
     two seconds; a keystroke in it, against one frame at 60 Hz; converting and
     checking the dense input, the largest program lintora takes, against 100
-    ms. True when all
-    meet their targets, or when there is no page to measure."""
+    ms. True when all meet their targets, or when there is no page to measure."""
     page = os.path.join(ROOT, "build-web", "web", "index.html")
     if not (os.path.exists(page) and os.path.isdir(os.path.join(ROOT, "tests", "web", "node_modules"))):
         print("page: not measured (build it with emscripten into build-web/ and run npm ci in tests/web/)")
