@@ -165,9 +165,8 @@ void Checker::Analyze(Line& line, int size) {
     const LineInHand& hand = *line.hand;
     const std::string number = std::to_string(hand.Number());
     const SourcePosition start = hand.At(-hand.BytesBefore());
-    const SourcePosition end = line.At(line.length);
     lone_numbers_.push_back({hand.Number(), line.At(0), start.offset - static_cast<std::uint64_t>(start.column - 1),
-                             end.offset, false,
+                             hand.TextEnd(), false,
                              "line " + number + " holds only its number: typed in, it deletes line " + number +
                                  "; lintora stores an empty line " + number + ", so the program runs on through it",
                              0});

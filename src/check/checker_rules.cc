@@ -178,7 +178,9 @@ void Checker::CheckMarks(const Line& line) {
       }
     }
     if (o == '?') {
-      const std::string word = std::string(line.Letter(i - 1) ? " " : "") + "PRINT" + (line.Letter(i + 1) ? " " : "");
+      // A ? beside this one becomes PRINT too: PRINTPRINT would be a name.
+      const bool glued_after = line.Letter(i + 1) || (i + 1 < line.end && line.orig[i + 1] == '?');
+      const std::string word = std::string(line.Letter(i - 1) ? " " : "") + "PRINT" + (glued_after ? " " : "");
       Report(Kind::kQuestion, line, i,
              "? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR "
              "here",
@@ -416,7 +418,12 @@ void Checker::CheckMachineTokens(const Line& line) {
       const std::string readings = "typed in, the machine reads " + name + " as " + (before.empty() ? "" : before + " ") +
                                    keyword + (after.empty() ? "" : " " + after) + "; lintora's file reads " + name +
                                    " as a name";
-      if (kinds_[static_cast<std::size_t>(Kind::kGlued)] && from != fixed_word &&
+      // The fix waits for the whole program and is not looked at again: it
+      // is offered only where its blanks leave no other keyword in the word.
+      const bool alone_in_word = std::none_of(tokens_.begin(), tokens_.end(), [&](const MachineToken& other) {
+        return &other != &t && other.at >= from && other.at < to && glued(other);
+      });
+      if (kinds_[static_cast<std::size_t>(Kind::kGlued)] && from != fixed_word && alone_in_word &&
           IsLetter(static_cast<unsigned char>(name[0]))) {
         GluedName glued{spots_.size(), {name[0], name.size() > 1 && name[1] != '$' && name[1] != '%' ? name[1] : '\0',
                                         name.back() == '$' || name.back() == '%' ? name.back() : '\0'},

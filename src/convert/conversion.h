@@ -43,6 +43,8 @@ class LineInHand {
   SourcePosition At(int i) const {
     return PositionOf(source_, static_cast<int>(text_ - source_.line_text.data()) + i);
   }
+  /// Input offset past the logical line's last byte before its line end.
+  std::uint64_t TextEnd() const { return source_.text_end; }
   /// The BASIC line number the line gets.
   int Number() const { return source_.line_number; }
   /// The physical line its logical line ended on.

@@ -49,6 +49,7 @@ bool ReadLogicalLine(Source& src) {
     int end = 1 + StripLineFeed(buf + 1);  // position of the NUL
     if (end == 1) continue;                // empty line
 
+    bool dropped_backslash = false;
     while (buf[end - 1] == '\\') {
       int at = end - 1;  // the backslash is overwritten by the next line
       const std::uint64_t next = src.in.offset();
@@ -56,6 +57,7 @@ bool ReadLogicalLine(Source& src) {
       if (got == ReadResult::kEnd) {
         buf[at] = '\0';  // input ended: the line is taken without its backslash
         end = at;
+        dropped_backslash = true;
         break;
       }
       ++src.input_line;
@@ -69,6 +71,7 @@ bool ReadLogicalLine(Source& src) {
       end = at + StripLineFeed(buf + at);
     }
     if (end - 1 > kMaxLineLength) LineTooBig(src);
+    src.text_end = PositionOf(src, end).offset + (dropped_backslash ? 1 : 0);
     return true;
   }
 }

@@ -29,6 +29,9 @@ struct Source {
   std::array<char, kBufSize> line_text{' '};  ///< the logical line in hand: byte 0 is the guard space, text from byte 1
   std::array<LinePiece, kMaxLinePieces> pieces;  ///< the physical lines that hold its text, `at` rising
   int piece_count = 0;
+  /// Input offset past the logical line's last byte before its line end: a
+  /// backslash the input ended after (which the text drops) included.
+  std::uint64_t text_end = 0;
 };
 
 /// Where a byte of the logical line stands in the input.

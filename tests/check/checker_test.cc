@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -381,6 +382,38 @@ TEST(LintoraCheck, LeavesANameThatTypingWouldSplitAtAKeywordAndSaysSo) {
     const Checked fixed = Check(source, {"--fix"});
     EXPECT_EQ(fixed.status, 0) << fixed.err;
     EXPECT_EQ(FindingsOf(Check(fixed.out, {}).err), "");
+  }
+}
+
+// One --fix makes every fix there is to make: a second finds none. Each case
+// is one a fix once left half made.
+TEST(LintoraCheck, MakesEveryFixInOneRun) {
+  const struct {
+    const char* name;
+    const char* source;
+    const char* fixed;
+  } kCases[] = {
+      // Each ? becomes PRINT: side by side they need a blank, or PRINTPRINT is a name.
+      {"two ? side by side", "10 ??\n", "10 PRINT PRINT\n"},
+      {"? after a name", "10 ?A?B\n", "10 PRINT A PRINT B\n"},
+      // A word of two keywords that both readings run: its fix would wait for
+      // the whole program and leave the second keyword glued, so neither is made.
+      {"two keywords in one name", "10 GOSUBororm\n", "10 GOSUB ororm\n"},
+      {"two keywords in one name, labels mode", "RUNIfxINP\n", "RUN IfxINP\n"},
+      // The line number alone goes with the backslash the input ends after.
+      {"a line number alone before the end of the input", "10 END\n20\\", "10 END"},
+      {"the same with its line end", "10 END\n20\\\n", "10 END\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> options =
+        std::string_view(c.name).find("labels mode") != std::string_view::npos ? std::vector<std::string>{"--fix", "-l"}
+                                                                               : std::vector<std::string>{"--fix"};
+    const Checked fixed = Check(c.source, options);
+    EXPECT_EQ(fixed.out, c.fixed);
+    const Checked again = Check(fixed.out, options);
+    EXPECT_EQ(again.out, fixed.out);
+    EXPECT_NE(again.err.find(": 0 fixed; "), std::string::npos) << again.err;
   }
 }
 
