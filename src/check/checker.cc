@@ -200,6 +200,31 @@ void Checker::LineDone(std::size_t first) {
   findings.resize(first);
 }
 
+std::string Checker::WithEdits(const std::string& text, std::vector<TextEdit> edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.at < b.at; });
+  std::string made;
+  std::size_t at = 0;
+  for (const TextEdit& e : edits) {
+    const auto to = static_cast<std::size_t>(e.at);
+    if (to < at || to > text.size()) continue;
+    made.append(text, at, to - at);
+    made += e.insert;
+    at = std::min(text.size(), to + e.erase);
+  }
+  made.append(text, at);
+  return made;
+}
+
+bool Checker::WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks) {
+  const std::string expected = WithEdits(from, blanks);
+  const std::vector<Spot> spots = {{Kind::kGlued, 0, "", blanks, -1}};
+  int size = 0;
+  const bool settled = FixLine(hand, spots, size, &from).empty() && fixed_text_ == expected && line_glued_.empty();
+  spots_.clear();
+  line_glued_.clear();
+  return settled;
+}
+
 void Checker::StoredLineDone(const LineInHand& hand) {
   const std::size_t first_finding = findings_.size();
   const int size = hand.size;
@@ -211,19 +236,25 @@ void Checker::StoredLineDone(const LineInHand& hand) {
   first.swap(spots_);
   spots_.clear();
   const bool fixes = std::any_of(first.begin(), first.end(), [](const Spot& s) { return !s.edits.empty(); });
-  // Glued names both readings run wait for the program.
+  // Glued names both readings run wait for the program. Made, the blanks are
+  // not read again with the line: they wait only where the line with them
+  // leaves nothing more to fix, so a second --fix finds what the first wrote.
   waiting_after_fixes_.clear();
   std::vector<std::size_t> waiting;
-  int blanks = 0;
-  for (const GluedName& g : line_glued_) blanks += static_cast<int>(g.blanks.size());
-  if (!fixes && hand.BytesBefore() + line_->length + blanks <= kMaxLineLength) {
-    for (GluedName& g : line_glued_) {
-      const Spot& s = first[g.spot];
-      const SourcePosition p = line_->At(s.at);
-      g.finding = {s.kind, p.input_line, p.column, s.message, false};
-      for (const TextEdit& e : g.blanks) g.edits.push_back({line_->At(e.at).offset, e.erase, e.insert});
-      waiting.push_back(g.spot);
-      glued_names_.push_back(std::move(g));
+  if (!fixes && !line_glued_.empty()) {
+    std::vector<GluedName> candidates;
+    candidates.swap(line_glued_);
+    std::vector<TextEdit> blanks;
+    for (const GluedName& g : candidates) blanks.insert(blanks.end(), g.blanks.begin(), g.blanks.end());
+    if (WaitingFixesSettle(hand, hand.Text(), blanks)) {
+      for (GluedName& g : candidates) {
+        const Spot& s = first[g.spot];
+        const SourcePosition p = line_->At(s.at);
+        g.finding = {s.kind, p.input_line, p.column, s.message, false};
+        for (const TextEdit& e : g.blanks) g.edits.push_back({line_->At(e.at).offset, e.erase, e.insert});
+        waiting.push_back(g.spot);
+        glued_names_.push_back(std::move(g));
+      }
     }
   }
   std::string refused;
@@ -235,26 +266,41 @@ void Checker::StoredLineDone(const LineInHand& hand) {
       refused = "the fix would join the physical lines of the continued line";
     }
     // The glued names left after the fixes wait for the program too.
-    std::vector<std::size_t> left;
-    blanks = 0;
-    for (const GluedName& g : line_glued_) blanks += static_cast<int>(g.blanks.size());
-    if (refused.empty() && hand.BytesBefore() + static_cast<int>(fixed_text_.size()) + blanks <= kMaxLineLength) {
+    std::vector<GluedName> candidates;
+    std::vector<TextEdit> blanks;
+    if (refused.empty()) {
       for (GluedName& g : line_glued_) {
-        const Spot& s = spots_[g.spot];
         bool placed = true;
         for (const TextEdit& e : g.blanks) {
           const auto at = static_cast<std::size_t>(e.at);
           placed = placed && at < origin_.size() && origin_[at] >= 0;
-          if (placed) g.edits.push_back({line_->At(origin_[at]).offset, e.erase, e.insert});
         }
         if (!placed) continue;
-        const SourcePosition p = fixed_line_->At(s.at);
-        g.finding = {s.kind, p.input_line, p.column, s.message, false};
-        left.push_back(g.spot);
-        glued_names_.push_back(std::move(g));
+        for (const TextEdit& e : g.blanks) {
+          g.edits.push_back({line_->At(origin_[static_cast<std::size_t>(e.at)]).offset, e.erase, e.insert});
+        }
+        blanks.insert(blanks.end(), g.blanks.begin(), g.blanks.end());
+        candidates.push_back(std::move(g));
       }
     }
     line_glued_.clear();
+    std::vector<std::size_t> left;
+    if (!candidates.empty()) {
+      const std::string fixed = fixed_text_;
+      const bool settle = WaitingFixesSettle(hand, fixed, blanks);
+      // The line's own fixes again, for what is told of the fixed line.
+      FixLine(hand, first, fixed_size);
+      line_glued_.clear();
+      if (settle) {
+        for (GluedName& g : candidates) {
+          const Spot& s = spots_[g.spot];
+          const SourcePosition p = fixed_line_->At(s.at);
+          g.finding = {s.kind, p.input_line, p.column, s.message, false};
+          left.push_back(g.spot);
+          glued_names_.push_back(std::move(g));
+        }
+      }
+    }
     waiting_after_fixes_ = std::move(left);
   }
   if (!fixes || !refused.empty()) {

@@ -151,7 +151,13 @@ class Checker : public LineObserver {
   void DropFixes();
   // Fixes the line until no fix is left; empty when that text converts and
   // fits, else why it is not fixed.
-  std::string FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size);
+  std::string FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size,
+                      const std::string* from = nullptr);
+  /// `text` with `edits` (positions of `text`) made.
+  static std::string WithEdits(const std::string& text, std::vector<TextEdit> edits);
+  /// Whether the line's text `from` with the waiting `blanks` made leaves
+  /// nothing more to fix or to wait for.
+  bool WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks);
   // Empty when `text` converts as a line of the program and fits, else why not;
   // the marked text is left in `scratch_`.
   std::string ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size);

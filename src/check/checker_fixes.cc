@@ -41,8 +41,14 @@ constexpr int kMaxFixRounds = 8;
 
 }  // namespace
 
-std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size) {
-  fixed_text_.assign(hand.Text());
+std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& first, int& fixed_size,
+                             const std::string* from) {
+  // The edits are of `from` where it is given (a trial from a fixed text), else of the text as written.
+  if (from != nullptr) {
+    fixed_text_ = *from;
+  } else {
+    fixed_text_.assign(hand.Text());
+  }
   bool changed = false;  // once it is, `origin_` tells where each byte was written
   const std::vector<Spot>* spots = &first;
   for (int round = 0;; ++round) {

@@ -94,14 +94,18 @@ void Checker::FinishStored(const ProgramDone& program) {
     findings_.push_back(std::move(g.finding));
   }
   // A line number alone that no statement names is removed, as typing it in does.
+  std::uint64_t removed_to = 0;  // past the last removal, which may hold the line end before the next
   for (LoneNumber& lone : lone_numbers_) {
     const bool named = std::any_of(references_.begin(), references_.end(),
                                    [&](const Reference& r) { return r.number == lone.number; });
     if (named) lone.message += "; not fixed: a statement names line " + std::to_string(lone.number);
     findings_.push_back({Kind::kOrder, lone.at.input_line, lone.at.column, std::move(lone.message), !named});
     // The last line goes with the line end before it.
-    const std::uint64_t from = lone.line_end_known ? lone.from : lone.previous_end;
-    if (!named) edits_.push_back({from, static_cast<std::size_t>(lone.to - from), ""});
+    const std::uint64_t from = std::max(lone.line_end_known ? lone.from : lone.previous_end, removed_to);
+    if (!named) {
+      edits_.push_back({from, static_cast<std::size_t>(lone.to - from), ""});
+      removed_to = lone.to;
+    }
   }
   if (kinds_[static_cast<std::size_t>(Kind::kVariables)]) ReportSharedVariables();
   grammar_.Finish(kinds_, findings_);

@@ -323,6 +323,8 @@ void Checker::CheckMachineTokens(const Line& line) {
   int statement_from = -1, statement_to = -1;  // the statement of the token in hand
   bool typed_meant = false;                    // where both readings run, whether typing's is what the statement means
   int fixed_word = -1;                         // where the last word given a fix begins
+  int waiting_statement = -1;                  // the statement of the last fix that waits for the program
+  int spoiled_statement = -1;                  // a statement with two such fixes, which makes neither
   // A word that lintora keeps letters and the machine's tokenizer reads as a keyword.
   auto glued = [&](const MachineToken& t) {
     return t.at < line.end && line.zone[static_cast<std::size_t>(t.at)] == kCode && IsLetter(line.orig[t.at]) &&
@@ -431,9 +433,18 @@ void Checker::CheckMachineTokens(const Line& line) {
                                               "what it means, and blanks make lintora store it"};
         if (line.Letter(t.at - 1)) glued.blanks.push_back(line.Change(t.at, 0, " "));
         if (line.Letter(t.at + t.length)) glued.blanks.push_back(line.Change(t.at + t.length, 0, " "));
-        if (!glued.blanks.empty()) {
+        // Each waiting fix is decided alone, and the line is not read again
+        // once it is made: a statement with two makes neither (one may change
+        // what the other means).
+        if (!glued.blanks.empty() && statement_from != spoiled_statement) {
           fixed_word = from;
-          line_glued_.push_back(std::move(glued));
+          if (statement_from == waiting_statement) {
+            line_glued_.pop_back();
+            spoiled_statement = statement_from;
+          } else {
+            waiting_statement = statement_from;
+            line_glued_.push_back(std::move(glued));
+          }
         }
       }
       Report(Kind::kGlued, line, t.at,

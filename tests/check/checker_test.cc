@@ -403,6 +403,11 @@ TEST(LintoraCheck, MakesEveryFixInOneRun) {
       // The line number alone goes with the backslash the input ends after.
       {"a line number alone before the end of the input", "10 END\n20\\", "10 END"},
       {"the same with its line end", "10 END\n20\\\n", "10 END\n"},
+      {"two line numbers alone at the end", "10 END\n20\n30", "10 END\n"},
+      // Made, a waiting fix is not read again with its line: it waits only where
+      // the line with it leaves nothing more to fix (byte 0xB0 is DEF's code).
+      {"a waiting fix that would make another, labels mode", "\xB0" "e ddata-", "\xB0" "e ddata-"},
+      {"two waiting fixes in one statement, labels mode", "\xB0s tou STO", "\xB0s tou STO"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
