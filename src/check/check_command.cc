@@ -124,7 +124,7 @@ struct Input {
 // be read twice: standard input, and any input that cannot seek (a pipe, a
 // FIFO), is copied to an unnamed temporary file first.
 Input OpenSource(const FileStore& files, const std::string& name, const std::string& shown) {
-  if (name != "-" && platform::IsFolder(name)) Bad(shown + ": " + std::strerror(EISDIR));
+  if (name != "-" && files.IsFolder(name)) Bad(shown + ": " + std::strerror(EISDIR));
   OpenedInput opened = files.OpenInput(name == "-" ? "" : name);
   if (opened.error != 0) Bad(shown + ": " + platform::ErrorText(opened.error));
   Input input;

@@ -20,6 +20,8 @@ OpenedInput DiskFiles::OpenInput(const std::string& path) const {
   return input;
 }
 
+bool DiskFiles::IsFolder(const std::string& path) const { return platform::IsFolder(path); }
+
 void DiskFiles::CloseInput(OpenedInput& input) const {
   if (input.fd >= 0 && input.fd != platform::kStandardInput) platform::Close(input.fd);
   input.fd = -1;
@@ -34,6 +36,13 @@ bool DiskFiles::WouldReplace(const std::string& output, const std::string& input
   if (opened.fd >= 0) return platform::SameFileAsDescriptor(output, opened.fd);
   return output == input || (input.empty() ? platform::SameFileAsDescriptor(output, platform::kStandardInput)
                                            : platform::SameFile(output, input));
+}
+
+bool HeldFiles::IsFolder(const std::string& path) const {
+  if (path.empty() || files.count(path) != 0) return false;
+  const std::string prefix = path.back() == '/' ? path : path + "/";
+  const auto next = files.lower_bound(prefix);
+  return next != files.end() && next->first.compare(0, prefix.size(), prefix) == 0;
 }
 
 OpenedInput HeldFiles::OpenInput(const std::string& path) const {

@@ -45,6 +45,9 @@ class FileStore {
   /// True when writing `output` would replace the input named `input`
   /// ("" for standard input) and opened as `opened`.
   virtual bool WouldReplace(const std::string& output, const std::string& input, const OpenedInput& opened) const = 0;
+
+  /// True when `path` names a folder, not a file.
+  virtual bool IsFolder(const std::string& path) const = 0;
 };
 
 /// The file system.
@@ -55,6 +58,7 @@ class DiskFiles final : public FileStore {
   std::vector<unsigned char> ReadWhole(const std::string& path, const char* program) const override;
   void OpenOutput(OutputFile& output, const std::string& path) override { output.Open(path); }
   bool WouldReplace(const std::string& output, const std::string& input, const OpenedInput& opened) const override;
+  bool IsFolder(const std::string& path) const override;
 };
 
 /// Files held in memory by path: an input is read from `files`, an output
@@ -70,6 +74,8 @@ class HeldFiles final : public FileStore {
   bool WouldReplace(const std::string& output, const std::string& input, const OpenedInput&) const override {
     return output != "-" && output == input;
   }
+  /// A held path is a file; the folders are only the names' prefixes.
+  bool IsFolder(const std::string& path) const override;
 };
 
 }  // namespace lintora

@@ -10,7 +10,6 @@
 #include "base/escape.h"
 #include "base/fatal.h"
 #include "base/limits.h"
-#include "base/platform.h"
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "files/output_file.h"
@@ -66,11 +65,8 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE
   const std::string shown = path == "-" ? "standard input" : Printable(path);
   // The input is read as the conversion reads it, and kept: a line lintora
   // refuses ends the run as soon as it is read, with the rest unread.
-  OpenedInput input;
-  if (path != "-") {
-    input = files.OpenInput(path);
-    if (input.error != 0) Bad(shown + ": " + std::strerror(input.error));
-  }
+  OpenedInput input = files.OpenInput(path == "-" ? "" : path);
+  if (input.error != 0) Bad(shown + ": " + std::strerror(input.error));
   std::string source;
   std::string renumbered;
   try {
@@ -79,7 +75,7 @@ int RenumberCommand(int argc, const char* const* argv, std::FILE* out, std::FILE
       source = *input.bytes;
       program = ReadProgramLines(source, machine);
     } else {
-      program = ReadProgramLinesFrom(path == "-" ? platform::kStandardInput : input.fd, machine, source);
+      program = ReadProgramLinesFrom(input.fd, machine, source);
     }
     files.CloseInput(input);
     renumbered = Renumbered(source, machine, program, NumberFrom(program, first, step), leave_computed);

@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "check/kinds.h"
+#include "files/file_store.h"
 #include "support/support.h"
 
 namespace lintora {
@@ -420,6 +421,37 @@ TEST(LintoraCheck, MakesEveryFixInOneRun) {
     EXPECT_EQ(again.out, fixed.out);
     EXPECT_NE(again.err.find(": 0 fixed; "), std::string::npos) << again.err;
   }
+}
+
+// The program asks the files it is given what a name is: among held files a
+// name that only begins other names is a folder, and standard input is "".
+TEST(LintoraCheck, AsksTheFilesItIsGivenWhatANameIs) {
+  HeldFiles files;
+  files.files["games/a.bas"] = "10 END\n";
+  files.files[""] = "10 ?1\n";
+  const auto run = [&](std::vector<const char*> argv, std::string& err) {
+    argv.insert(argv.begin(), "lintora-check");
+    argv.push_back(nullptr);
+    std::FILE* out = testing::TempStream();
+    std::FILE* err_stream = testing::TempStream();
+    int status;
+    try {
+      status = RunLintoraCheck(static_cast<int>(argv.size() - 1), argv.data(), out, err_stream, files);
+    } catch (const FatalError& error) {
+      status = error.status();
+      std::fputs(error.what(), err_stream);
+    }
+    Drain(out);
+    err = Drain(err_stream);
+    return status;
+  };
+  std::string err;
+  EXPECT_EQ(run({"games"}, err), 2);
+  EXPECT_EQ(err, "lintora-check: games: Is a directory\n");
+  EXPECT_EQ(run({"games/a.bas"}, err), 0) << err;
+  EXPECT_EQ(run({"-"}, err), 1);
+  EXPECT_EQ(err, "standard input:1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the "
+                 "machine stops with ?SYNTAX ERROR here [question]\nstandard input: 1 warning (question 1)\n");
 }
 
 // A NUL, a CR of its own and bytes above 0x7F are in no text typed in.

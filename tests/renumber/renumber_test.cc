@@ -261,5 +261,15 @@ TEST(Renumber, CommandLineWritesTheOutputOnlyWhenItIsRenumbered) {
   EXPECT_EQ(r.out.rfind("usage: lintora-renumber", 0), 0u);
 }
 
+// Standard input is a file of the store the program is given, as every other:
+// held files give it under the name "", and never the process's own.
+TEST(Renumber, ReadsStandardInputFromTheFilesItIsGiven) {
+  HeldFiles files;
+  files.files[""] = "5 GOTO 5\n";
+  const Ran r = Renumber(files, {"-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "10 GOTO 10\n");
+}
+
 }  // namespace
 }  // namespace lintora
