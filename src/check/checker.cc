@@ -33,7 +33,7 @@ Checker::Checker(Machine machine, bool numbered, bool as_typed, KindSet kinds)
 
 Checker::~Checker() = default;
 
-void Checker::Report(Kind kind, const Line&, int at, std::string message, std::vector<TextEdit> edits, int through) {
+void Checker::Report(Kind kind, int at, std::string message, std::vector<TextEdit> edits, int through) {
   if (!kinds_[static_cast<std::size_t>(kind)]) {
     // Not looked for, and not to be told again as a syntax error.
     if (SaysTheMachineStops(kind)) silenced_.push_back(at);
@@ -154,7 +154,7 @@ void Checker::Analyze(Line& line, int size) {
     const int before = line.Before(i);
     const bool after_colon = before >= 0 && line.marks[before] == ':';
     const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
-    Report(Kind::kApostrophe, line, i,
+    Report(Kind::kApostrophe, i,
            std::string(bare_code ? "' is stored as a bare code" : "' is stored as the character '") +
                ", not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR here",
            {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
@@ -174,7 +174,7 @@ void Checker::Analyze(Line& line, int size) {
     lone.previous_end = last_text_end_.input_line + 1 == start.input_line ? last_text_end_.offset : lone.from;
   } else if (size == 1 && !numbered_) {
     const std::string number = std::to_string(line.hand->Number());
-    Report(Kind::kOrder, line, 0,
+    Report(Kind::kOrder, 0,
            "a line of blanks: lintora stores an empty line " + number +
                ", which typing cannot give (a line number alone deletes its line)");
   }

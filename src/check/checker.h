@@ -123,7 +123,7 @@ class Checker : public LineObserver {
   // lintora's own mode: the line as lintora stores it, its rules, its fixes.
   void StoredLineDone(const LineInHand& hand);
   void FinishStored(const ProgramDone& program);
-  void Report(Kind kind, const Line& line, int at, std::string message, std::vector<TextEdit> edits = {},
+  void Report(Kind kind, int at, std::string message, std::vector<TextEdit> edits = {},
               int through = -1);
   void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
                const int* text_at, int size);

@@ -24,7 +24,7 @@ void Checker::CheckBytes(const Line& line) {
     if (c < 0x80 && c != '\r') continue;
     if (c == '\r' && !told_cr) {
       told_cr = true;
-      Report(Kind::kBytes, line, i,
+      Report(Kind::kBytes, i,
              "a CR that is not part of a CR LF line end: lintora keeps it in this line as the byte 0x0D, and what "
              "follows it with it; typed in, it is RETURN and ends the line (save the file with LF or CR LF line "
              "ends)");
@@ -50,7 +50,7 @@ void Checker::CheckBytes(const Line& line) {
         what += "no keyword: ?SYNTAX ERROR";
       }
     }
-    Report(Kind::kBytes, line, i, what);
+    Report(Kind::kBytes, i, what);
   }
 }
 
@@ -72,13 +72,13 @@ void Checker::CheckStrings(const Line& line) {
     if (quote && (zone == kString || zone == kDataText)) {
       told = false;  // a string's quote: each string is told of once
     } else if (in_string && line.orig[i] == '^') {
-      Report(Kind::kExponent, line, i,
+      Report(Kind::kExponent, i,
              "^ in a string is stored as 0x5E; the Colour Genie's up-arrow key, which ^ stands for, types 0x5B, "
              "which [ stores",
              {line.Change(i, 1, "[")});
     } else if (in_string && !told && IsLower(line.orig[i])) {
       told = true;
-      Report(Kind::kLowercase, line, i,
+      Report(Kind::kLowercase, i,
              "lower-case letters in a string become the Colour Genie's graphics characters (C1 to DA), not lower "
              "case");
     }
@@ -111,13 +111,13 @@ void Checker::CheckEscapes(const Line& line) {
       // leave the second to pair with what follows it.
       std::vector<TextEdit> edits = {line.Change(i, 0, "\\")};
       if (next == '%') edits.push_back(line.Change(i + 1, 0, "\\"));
-      Report(Kind::kPercent, line, i, std::move(message), std::move(edits));
+      Report(Kind::kPercent, i, std::move(message), std::move(edits));
       ++i;
       continue;
     }
     if (c == '\\' && next == '"') {
       const std::string stored = ByteName(kInverseAt);
-      Report(Kind::kBackslash, line, i,
+      Report(Kind::kBackslash, i,
              std::string("\\\" is one escape in lintora's text, stored as the one byte ") + stored +
                  ", but its quote ends a string for lintora's keyword marking: what follows is stored as neither "
                  "reading gives it, keywords as letters and text as codes; typed in, the backslash is a character "
@@ -127,7 +127,7 @@ void Checker::CheckEscapes(const Line& line) {
     }
     if (c == '\\' && zone == kString && next != 0 && next != '"' && next != '\\' && next != '%' &&
         !StartsBlockGraphic(next)) {
-      Report(Kind::kBackslash, line, i,
+      Report(Kind::kBackslash, i,
              std::string("\\") + static_cast<char>(next) + " in a string is an escape in lintora's text, stored as " +
                  static_cast<char>(next) + " alone; typed in, the backslash is a character of its own; \\\\ "
                  "stores it so (lintora warns about that escape)",
@@ -172,7 +172,7 @@ void Checker::CheckMarks(const Line& line) {
     if (m == kElseCode) {
       const int before = line.Before(i);
       if (before < 0 || line.marks[before] != ':') {
-        Report(Kind::kElse, line, i,
+        Report(Kind::kElse, i,
                "ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR",
                {line.Change(i, 0, ":")});
       }
@@ -181,7 +181,7 @@ void Checker::CheckMarks(const Line& line) {
       // A ? beside this one becomes PRINT too: PRINTPRINT would be a name.
       const bool glued_after = line.Letter(i + 1) || (i + 1 < line.end && line.orig[i + 1] == '?');
       const std::string word = std::string(line.Letter(i - 1) ? " " : "") + "PRINT" + (glued_after ? " " : "");
-      Report(Kind::kQuestion, line, i,
+      Report(Kind::kQuestion, i,
              "? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR "
              "here",
              {line.Change(i, 1, word)});
@@ -191,7 +191,7 @@ void Checker::CheckMarks(const Line& line) {
       std::vector<TextEdit> blanks;
       if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
       if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
-      Report(Kind::kExponent, line, i,
+      Report(Kind::kExponent, i,
              std::string(1, static_cast<char>(o)) +
                  " next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR here",
              std::move(blanks));
@@ -201,12 +201,12 @@ void Checker::CheckMarks(const Line& line) {
     const char* main = MainSpelling(m);
     const char* second = SecondSpelling(m);
     if (laser && second[0] != '\0' && SpellsAt(line.orig + i, main)) {
-      Report(Kind::kGenieWord, line, i,
+      Report(Kind::kGenieWord, i,
              UpperCased(line.orig + i, static_cast<int>(std::strlen(main))) +
                  " is a Colour Genie word: the Laser runs its code as " + Spelling(m, Machine::kLaser));
     }
     if (!laser && second[0] != '\0' && SpellsAt(line.orig + i, second) && !SpellsAt(line.orig + i, main)) {
-      Report(Kind::kLaserWord, line, i,
+      Report(Kind::kLaserWord, i,
              UpperCased(line.orig + i, static_cast<int>(std::strlen(second))) +
                  " is a Laser word: the Colour Genie runs its code as " + Spelling(m, Machine::kGenie));
     }
@@ -219,7 +219,7 @@ void Checker::CheckMarks(const Line& line) {
         // Typing never gives the code: the word stays letters, which the
         // reading as typed tells of (--as-typed).
         what += "; typed in, " + Spelling(m, machine_) + " stays letters, which the machine reads as a name";
-        Report(Kind::kBlanked, line, i, what);
+        Report(Kind::kBlanked, i, what);
       }
     }
   });
@@ -239,7 +239,7 @@ void Checker::CheckData(const Line& line) {
     const std::string shown(reinterpret_cast<const char*>(item), static_cast<std::size_t>(n));
     if (n > 0 && item[0] != '"') {
       if (IsSignedNumber(item, n)) {
-        Report(Kind::kDataSign, line, s,
+        Report(Kind::kDataSign, s,
                "DATA item " + shown +
                    ": its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; read a string "
                    "and take VAL of it (READ A$:A=VAL(A$))");
@@ -268,7 +268,7 @@ void Checker::CheckData(const Line& line) {
           if (writable && line.At(s).input_line == line.At(e).input_line) {
             edits.push_back(line.Change(s, static_cast<std::size_t>(n), "\"" + shown + "\""));
           }
-          Report(Kind::kData, line, s, "DATA item " + shown + " " + why, std::move(edits));
+          Report(Kind::kData, s, "DATA item " + shown + " " + why, std::move(edits));
         }
       }
     }
@@ -311,10 +311,10 @@ void Checker::CheckGrammar(const Line& line) {
                                     return within(s.at) && SaysTheMachineStops(s.kind);
                                   }) ||
                       std::any_of(silenced_.begin(), silenced_.end(), within);
-    if (!told) Report(StopKind(stop), line, at, StopMessage(stop, machine_));
+    if (!told) Report(StopKind(stop), at, StopMessage(stop, machine_));
   }
   for (const DiskCommand& command : line.grammar.disk_commands) {
-    Report(Kind::kDisk, line, line.TextOf(command.at), DiskMessage(command));
+    Report(Kind::kDisk, line.TextOf(command.at), DiskMessage(command));
   }
 }
 
@@ -362,7 +362,7 @@ void Checker::CheckMachineTokens(const Line& line) {
                                     std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
                                         (line.Letter(t.at + t.length) ? " " : "")));
       }
-      Report(Kind::kGlued, line, t.at,
+      Report(Kind::kGlued, t.at,
              word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX ERROR",
              std::move(edits), t.at + t.length);
       continue;
@@ -402,7 +402,7 @@ void Checker::CheckMachineTokens(const Line& line) {
       if (name.back() == '$' && prefix.back() != '$') prefix += '$';
       std::vector<MachineToken> in_prefix;
       MachineTokens(prefix.c_str(), machine_, in_prefix);
-      Report(Kind::kGlued, line, t.at,
+      Report(Kind::kGlued, t.at,
              "typed in, the machine finds " + keyword + " in " + name +
                  ", so the line cannot be typed in as it stands; lintora's file reads " + name +
                  " as a name, and it is left so: rename it" +
@@ -447,7 +447,7 @@ void Checker::CheckMachineTokens(const Line& line) {
           }
         }
       }
-      Report(Kind::kGlued, line, t.at,
+      Report(Kind::kGlued, t.at,
              readings + "; both run and mean different things, so it is not fixed: write the blanks, or rename the name");
       continue;
     }
@@ -458,7 +458,7 @@ void Checker::CheckMachineTokens(const Line& line) {
       if (line.Letter(t.at + t.length)) blanks.push_back(line.Change(t.at + t.length, 0, " "));
       if (!blanks.empty()) fixed_word = from;
     }
-    Report(Kind::kGlued, line, t.at,
+    Report(Kind::kGlued, t.at,
            "typed in, the machine finds " + keyword + " in " + name +
                "; lintora keeps the letters, which the machine reads as a name",
            std::move(blanks));
@@ -494,7 +494,7 @@ void Checker::CheckExtendedNamesOnLaser(const Line& line) {
     for (int n = 0; n < kExtendedNames; ++n) {
       const char* name = MainSpelling(kFirstExtended + n);
       if (kLengths[static_cast<std::size_t>(n)] == j - i && SpellsAt(line.orig + i, name)) {
-        Report(Kind::kGenieWord, line, i,
+        Report(Kind::kGenieWord, i,
                UpperCased(line.orig + i, j - i) + " is a Colour Genie keyword: on the Laser it stays letters, read as a name");
       }
     }
