@@ -24,6 +24,8 @@
 #include "cli/arguments.h"
 #include "cli/runner.h"
 #include "convert/conversion.h"
+#include "base/chars.h"
+#include "files/file_store.h"
 #include "files/output_file.h"
 
 namespace lintora {
@@ -310,30 +312,32 @@ std::vector<Finding> DroppedBytes(const Input& input, const LineReader& reader, 
   return findings;
 }
 
-// lintora's own refusal as FILE:LINE:COLUMN: error: MESSAGE, which editors
-// read as they read the findings: its line where it names one ("line 7:
-// missing line number"), else the line the conversion had reached; column 1,
-// or the line and column of what it is about where the error tells them (a
-// label defined twice). `line` is set to the line it stands at.
-std::string AsError(const std::string& shown, LineCount reached, const std::string& message, const Problem& problem,
-                    LineCount& line) {
-  line = reached > 0 ? reached : 1;
-  std::string text = message;
+// lintora's own refusal `message` as editors read the findings: its line
+// (that of `problem` where it names one, else the line the conversion had
+// reached), its column (1, or that of what it is about where the error tells
+// it: a label defined twice) and its text without the "line N: " lintora
+// begins it with.
+struct PlacedError {
+  LineCount line;
+  long long column;
+  std::string text;
+};
+PlacedError PlaceError(LineCount reached, const std::string& message, const Problem& problem) {
+  PlacedError placed{reached > 0 ? reached : 1, 1, message};
+  std::string& text = placed.text;
   if (text.rfind("line ", 0) == 0) {
     const std::size_t colon = text.find(": ");
-    if (colon != std::string::npos && colon > 5 &&
-        text.find_first_not_of("0123456789", 5) == colon) {
-      line = std::stoll(text.substr(5, colon - 5));
+    if (colon != std::string::npos && colon > 5 && text.find_first_not_of("0123456789", 5) == colon) {
+      placed.line = problem.line > 0 ? problem.line : std::stoll(text.substr(5, colon - 5));
       text = text.substr(colon + 2);
     }
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  long long column = 1;
   if (problem.column > 0) {
-    line = problem.line;
-    column = problem.column;
+    placed.line = problem.line;
+    placed.column = problem.column;
   }
-  return shown + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + text + "\n";
+  return placed;
 }
 
 // Passes each line on to the checker, and keeps the BASIC line number each
@@ -366,24 +370,32 @@ class Numbering : public LineObserver {
 // conversion `c`: for an undefined label, the reference's name, its '@'
 // and what to write; else lintora's own message, at its line.
 struct Refused {
-  std::string line;   ///< FILE:LINE:COLUMN: error: MESSAGE
-  LineCount at = 1;   ///< its physical line
-  Problem problem;
+  std::string line;     ///< FILE:LINE:COLUMN: error: MESSAGE
+  std::string message;  ///< MESSAGE alone
+  LineCount at = 1;     ///< its physical line
+  Problem problem;      ///< with its line, and its column where the error tells one
 };
 Refused RefusedAs(const std::string& shown, const Conversion& c, const Numbering& numbering, const FatalError& error) {
   Refused refused;
   refused.problem = error.problem();
-  refused.line = AsError(shown, c.source.input_line, error.what(), error.problem(), refused.at);
-  if (error.problem().id != "undefined-label" || numbering.Lines() == 0) return refused;
-  const char* text = c.source.line_text.data() + numbering.TextStart();
-  const UndefinedLabel label = FindUndefinedLabel(c.labels, text, c.rules.machine, c.rules.as_typed);
-  if (label.at < 0) return refused;
-  const SourcePosition p = PositionOf(c.source, numbering.TextStart() + label.at);
-  refused.at = p.input_line;
-  refused.problem.line = p.input_line;
-  refused.problem.column = p.column;
-  refused.line = shown + ":" + std::to_string(p.input_line) + ":" + std::to_string(p.column) +
-                 ": error: " + label.message + "\n";
+  const PlacedError placed = PlaceError(c.source.input_line, error.what(), error.problem());
+  refused.at = placed.line;
+  refused.message = placed.text;
+  refused.problem.line = placed.line;  // its column stays 0 where the error tells none
+  long long column = placed.column;
+  if (error.problem().id == "undefined-label" && numbering.Lines() > 0) {
+    const char* text = c.source.line_text.data() + numbering.TextStart();
+    const UndefinedLabel label = FindUndefinedLabel(c.labels, text, c.rules.machine, c.rules.as_typed);
+    if (label.at >= 0) {
+      const SourcePosition p = PositionOf(c.source, numbering.TextStart() + label.at);
+      refused.at = p.input_line;
+      refused.problem.line = p.input_line;
+      refused.problem.column = column = p.column;
+      refused.message = label.message;
+    }
+  }
+  refused.line = shown + ":" + std::to_string(refused.problem.line) + ":" + std::to_string(column) +
+                 ": error: " + refused.message + "\n";
   return refused;
 }
 
@@ -487,6 +499,11 @@ int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FI
     const std::string told = numbering.Lines() == 0 && left.empty()
                                  ? "not checked, as lintora refuses the program"
                                  : WarningCount(left) + " before the error; the lines after it are not checked";
+    if (result != nullptr) {
+      result->refused = true;
+      result->refusal = refused->message;
+      result->refusal_problem = refused->problem;
+    }
     throw FatalError(refused->line + shown + ": " + (c.fix ? "nothing fixed or written; " : "") + told + "\n",
                      kBadInput, refused->problem);
   }
@@ -546,6 +563,74 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
 }
 
 }  // namespace
+
+namespace {
+
+// The end of the word at `from` of `text`: letters, digits and $; else its one character.
+std::size_t WordEnd(const std::string& text, std::size_t from) {
+  std::size_t to = from;
+  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
+                              text[to] == '$')) {
+    ++to;
+  }
+  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
+  return to;
+}
+
+// Each finding's word in `text`: the word at its column (columns count after
+// a byte order mark); for an undefined line, the number its keyword names.
+void PlaceFindings(const std::string& text, std::vector<Finding>& findings) {
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  for (Finding& f : findings) {
+    const auto line = static_cast<std::size_t>(std::max<LineCount>(f.input_line, 1));
+    std::size_t start = line <= starts.size() ? starts[line - 1] : text.size();
+    if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) start += 3;
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t from = std::min(start + static_cast<std::size_t>(std::max(0, f.column - 1)), end);
+    std::size_t to = WordEnd(text, from);
+    if (f.kind == Kind::kUndefinedLine && from < text.size() && !IsDigit(static_cast<unsigned char>(text[from]))) {
+      std::size_t digits = to;
+      while (digits < text.size() && text[digits] == ' ') ++digits;
+      if (digits < text.size() && IsDigit(static_cast<unsigned char>(text[digits]))) {
+        from = digits;
+        to = WordEnd(text, digits);
+      }
+    }
+    f.offset = from;
+    f.length = to - from;
+  }
+}
+
+}  // namespace
+
+CheckResult CheckProgram(const std::string& text, const CheckSettings& settings) {
+  Choices c;
+  c.rules = settings.rules;
+  c.kinds = settings.kinds;
+  Input input;
+  input.bytes = &text;
+  HeldFiles files;
+  platform::MemoryStream out, err;
+  CheckResult result;
+  try {
+    CheckInput(c, input, "program", out.stream(), err.stream(), files, &result);
+  } catch (const FatalError& error) {
+    if (!result.refused) {
+      // A refusal before the lines are read (the text's encoding, its line ends).
+      const PlacedError placed = PlaceError(0, error.what(), error.problem());
+      result.refused = true;
+      result.refusal = placed.text;
+      result.refusal_problem = error.problem();
+      result.refusal_problem.line = placed.line;
+    }
+  }
+  PlaceFindings(text, result.findings);
+  return result;
+}
 
 int RunLintoraCheck(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   DiskFiles disk;

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal.h"
 #include "check/checker.h"
+#include "convert/conversion.h"
 #include "files/file_store.h"
 
 namespace lintora {
@@ -28,7 +30,25 @@ struct CheckResult {
   bool fixes_dropped = false;  ///< together the fixes would make the program too big
   /// Each line that stores a BASIC line: its physical line and its number.
   std::vector<std::pair<long long, int>> numbers;
+  /// lintora's refusal of the program: its message (without the file and
+  /// place) and what it is about, its line and column among it; the findings
+  /// are then those of the lines before it.
+  bool refused = false;
+  std::string refusal;
+  Problem refusal_problem;
 };
+
+/// What a check is asked, as lintora's options and -W give it.
+struct CheckSettings {
+  ConversionRules rules;
+  KindSet kinds = KindSet().set();
+};
+
+/// Checks the program `text` as `settings` say, in memory: the result as
+/// data, with each finding's word placed in `text` (offset and length) and
+/// lintora's refusal, if it refuses the program, in `refusal`. Nothing is
+/// written anywhere.
+CheckResult CheckProgram(const std::string& text, const CheckSettings& settings);
 
 /// The same on `files`: the source read from them, the fixed source (with
 /// --fix and -o) written to them; with `result`, the last

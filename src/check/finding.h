@@ -17,6 +17,10 @@ struct Finding {
   int column;      ///< byte of that line, from 1
   std::string message;
   bool fixable = false;  ///< an edit of the source mends it
+  /// Where the finding's word stands in the source (its first byte, and its
+  /// bytes), where the check was given the source's bytes; else 0 and 0.
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
 };
 
 /// One change of the source: `erase` bytes at `offset` give way to `insert`.

@@ -45,7 +45,7 @@ Json LanguageServer::Impl::CodeActions(const std::string& uri, Document& d, cons
   std::set<int> lines;
   {
     for (const Finding& f : d.check.findings) {
-      const std::size_t at = FindingOffset(d, f.input_line, f.column);
+      const std::size_t at = d.readable.Original(static_cast<std::size_t>(f.offset));
       const int line = d.text.Position(at).line;
       if (!asked("quickfix") || line < first || line > last || !f.fixable || lines.count(line) != 0) continue;
       lines.insert(line);

@@ -16,32 +16,15 @@ using namespace server_detail;
 
 namespace server_detail {
 
-// lintora-check on `text` by `options`, in memory: its findings and fixes;
-// where it refuses the text, its reason in `refused` and its line in `line`.
-CheckResult CheckText(const std::vector<std::string>& options, const std::string& text, std::string& refused, long long& line,
-                      long long& column) {
-  platform::MemoryStream out, err;
-  HeldFiles files;
-  files.files["program.bas"] = text;
-  std::vector<std::string> words = {"lintora-check"};
-  words.insert(words.end(), options.begin(), options.end());
-  words.push_back("program.bas");
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  argv.push_back(nullptr);
-  CheckResult result;
-  try {
-    RunLintoraCheck(static_cast<int>(words.size()), argv.data(), out.stream(), err.stream(), files, &result);
-  } catch (const FatalError& error) {
-    refused = error.what();
-    const std::size_t at = refused.find(": error: ");
-    if (at != std::string::npos) refused = refused.substr(at + 9);
-    refused = refused.substr(0, refused.find('\n'));  // the error alone, not the summary after it
-    if (refused.empty()) refused = "lintora-check refuses the program";
-    line = error.problem().line;
-    column = error.problem().column;
-  }
-  return result;
+// lintora-check's settings for a document's.
+CheckSettings CheckSettingsOf(const DocumentSettings& s) {
+  CheckSettings settings;
+  settings.rules.machine = s.machine;
+  settings.rules.labels = s.labels;
+  settings.rules.first_line = s.first_line;
+  settings.rules.step = s.step;
+  settings.rules.as_typed = s.as_typed;
+  return settings;
 }
 
 }  // namespace server_detail
@@ -67,30 +50,9 @@ void LanguageServer::Impl::TakeSettings(const Json& settings) {
   if (s.contains("mame") && s.at("mame").is_string()) mame = s.at("mame").get<std::string>();
 }
 
-std::vector<std::string> LanguageServer::Impl::Options(const DocumentSettings& s) const {
-  std::vector<std::string> options = {"-t", s.machine == Machine::kGenie ? "2" : "1"};
-  if (s.labels) {
-    options.insert(options.end(), {"-l", "-s", std::to_string(s.first_line), "-i", std::to_string(s.step)});
-  }
-  if (s.as_typed) options.push_back("--as-typed");
-  return options;
-}
-
 Json LanguageServer::Impl::Range(const DocumentText& text, std::size_t from, std::size_t to) const {
   const TextPosition a = text.Position(from), b = text.Position(to);
   return {{"start", {{"line", a.line}, {"character", a.character}}}, {"end", {{"line", b.line}, {"character", b.character}}}};
-}
-
-// The place in the text of a finding at physical line `line`, column `column` of the readable text.
-std::size_t LanguageServer::Impl::FindingOffset(const Document& d, LineCount line, int column) const {
-  const std::string& readable = d.readable.text;
-  const auto& starts = d.readable_starts;
-  std::size_t start = line >= 1 && static_cast<std::size_t>(line) <= starts.size() ? starts[static_cast<std::size_t>(line - 1)]
-                                                                                 : readable.size();
-  if (line == 1 && readable.rfind("\xEF\xBB\xBF", 0) == 0) start += 3;  // lintora's columns begin after a BOM
-  std::size_t end = readable.find('\n', start);
-  if (end == std::string::npos) end = readable.size();
-  return d.readable.Original(std::min(start + static_cast<std::size_t>(std::max(0, column - 1)), end));
 }
 
 // Checks the document again and publishes what it finds.
@@ -105,18 +67,14 @@ void LanguageServer::Impl::Publish(const std::string& uri) {
     if (d.readable.text[i] == '\n') d.readable_starts.push_back(i + 1);
   }
   d.indexed = false;
-  std::string check_refused;
-  long long check_refused_line = 0, check_refused_column = 0;
-  d.check = CheckText(Options(d.settings), d.readable.text, check_refused, check_refused_line, check_refused_column);
+  d.check = CheckProgram(d.readable.text, CheckSettingsOf(d.settings));
   if (!d.readable.refused.empty()) {
     // The checker words the first refusal of the whole text, and may name its place (an undefined label's @).
-    std::string why;
-    long long line = 0, column = 0;
-    CheckText(Options(d.settings), text, why, line, column);
+    const CheckResult whole = CheckProgram(text, CheckSettingsOf(d.settings));
     RefusedLine& first = d.readable.refused.front();
-    if (!why.empty() && line == first.line) {
-      first.message = why;
-      first.column = column;
+    if (whole.refused && !whole.refusal.empty() && whole.refusal_problem.line == first.line) {
+      first.message = whole.refusal;
+      first.column = whole.refusal_problem.column;
     }
   }
   Json diagnostics = Json::array();
@@ -126,24 +84,16 @@ void LanguageServer::Impl::Publish(const std::string& uri) {
   };
   {
     for (const Finding& f : d.check.findings) {
-      const std::size_t from = FindingOffset(d, f.input_line, f.column);
-      std::size_t start = from, to = WordEnd(text, from);
-      const std::string kind(KindName(f.kind));
-      if (f.kind == Kind::kUndefinedLine) {
-        // The number the keyword names, not the keyword.
-        std::size_t digits = to;
-        while (digits < text.size() && text[digits] == ' ') ++digits;
-        if (digits < text.size() && IsDigit(static_cast<unsigned char>(text[digits])) && !IsDigit(static_cast<unsigned char>(text[from]))) {
-          start = digits;
-          to = WordEnd(text, digits);
-        }
-      }
-      diagnostic(start, to, IsError(f.kind) ? 1 : 2, kind, f.message);
+      // The finding's word as the checker placed it in the readable text.
+      const auto from = static_cast<std::size_t>(f.offset);
+      diagnostic(d.readable.Original(from), d.readable.Original(from + f.length), IsError(f.kind) ? 1 : 2,
+                 std::string(KindName(f.kind)), f.message);
     }
   }
-  if (!check_refused.empty()) {
+  if (d.check.refused) {
     // The check itself refused the readable text.
-    d.readable.refused.push_back({std::max(1LL, check_refused_line), check_refused, "", check_refused_column});
+    const std::string why = d.check.refusal.empty() ? "lintora-check refuses the program" : d.check.refusal;
+    d.readable.refused.push_back({std::max(1LL, d.check.refusal_problem.line), why, "", d.check.refusal_problem.column});
   }
   for (const RefusedLine& refused : d.readable.refused) {
     // The line's first word: its number, or what stands where one should.

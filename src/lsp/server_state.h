@@ -77,10 +77,8 @@ inline std::size_t WordEnd(const std::string& text, std::size_t from) {
   return to;
 }
 
-// lintora-check on `text` by `options`, in memory: its findings and fixes;
-// where it refuses the text, its reason in `refused` and its line and column.
-CheckResult CheckText(const std::vector<std::string>& options, const std::string& text, std::string& refused, long long& line,
-                      long long& column);
+// lintora-check's settings for a document's.
+CheckSettings CheckSettingsOf(const DocumentSettings& s);
 
 // A request the server understands but cannot do as asked: answered RequestFailed with `what`.
 struct Refused {
@@ -131,14 +129,9 @@ struct LanguageServer::Impl {
 
   void TakeSettings(const Json& settings);
 
-  std::vector<std::string> Options(const DocumentSettings& s) const;
-
   Json Range(const DocumentText& text, std::size_t from, std::size_t to) const;
 
   static TextPosition PositionOf(const Json& p) { return {p.at("line").get<int>(), p.at("character").get<int>()}; }
-
-  // The place in the text of a finding at physical line `line`, column `column` of the readable text.
-  std::size_t FindingOffset(const Document& d, LineCount line, int column) const;
 
   // Checks the document again and publishes what it finds.
   void Publish(const std::string& uri);

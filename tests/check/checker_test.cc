@@ -454,6 +454,45 @@ TEST(LintoraCheck, AsksTheFilesItIsGivenWhatANameIs) {
                  "machine stops with ?SYNTAX ERROR here [question]\nstandard input: 1 warning (question 1)\n");
 }
 
+// The check as data, for the front ends that are no command line: each
+// finding's word placed in the text, and lintora's refusal with its line.
+TEST(CheckProgram, PlacesEachFindingsWordAndGivesTheRefusalAsData) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool labels;
+    std::string word;  // the first finding's word in the text ("" for none)
+    std::string refusal;
+    long long refused_line, refused_column;
+  } kCases[] = {
+      {"a word", "10 A=1:?A\n", false, "?", "", 0, 0},
+      {"after a byte order mark", "\xEF\xBB\xBF" "10 ?A\n", false, "?", "", 0, 0},
+      {"an undefined line: its number", "10 PRINT\n20 GOTO  99\n", false, "99", "", 0, 0},
+      {"a refusal at its line, no column told", "10 ?A\n5 END\n", false, "?", "line no. not greater than previous one", 2,
+       0},
+      {"an undefined label at its @", "@a: PRINT\nGOTO @b\n", true, "", "undefined label @b: no line starts with @b:", 2,
+       6},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckSettings settings;
+    settings.rules.labels = c.labels;
+    const std::string text = c.text;
+    const CheckResult result = CheckProgram(text, settings);
+    if (c.word.empty()) {
+      EXPECT_TRUE(result.findings.empty());
+    } else {
+      ASSERT_FALSE(result.findings.empty());
+      const Finding& f = result.findings.front();
+      EXPECT_EQ(text.substr(static_cast<std::size_t>(f.offset), f.length), c.word);
+    }
+    EXPECT_EQ(result.refused, !c.refusal.empty());
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.refusal_problem.line, c.refused_line);
+    EXPECT_EQ(result.refusal_problem.column, c.refused_column);
+  }
+}
+
 // A NUL, a CR of its own and bytes above 0x7F are in no text typed in.
 TEST(LintoraCheck, FindsTheBytesThatNoTypingGives) {
   const struct {
