@@ -215,11 +215,21 @@ std::string Checker::WithEdits(const std::string& text, std::vector<TextEdit> ed
   return made;
 }
 
-bool Checker::WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks) {
+bool Checker::WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks,
+                                 const std::vector<VariableKey>& set_before) {
   const std::string expected = WithEdits(from, blanks);
   const std::vector<Spot> spots = {{Kind::kGlued, 0, "", blanks, -1}};
   int size = 0;
-  const bool settled = FixLine(hand, spots, size, &from).empty() && fixed_text_ == expected && line_glued_.empty();
+  // The program decides each waiting fix by the names it gives a value: the
+  // blanks must not change those of their own line (a REM they make, say).
+  const auto same_names = [&](const std::vector<VariableKey>& after) {
+    const auto within = [](const std::vector<VariableKey>& a, const std::vector<VariableKey>& b) {
+      return std::all_of(a.begin(), a.end(), [&](const VariableKey& k) { return std::find(b.begin(), b.end(), k) != b.end(); });
+    };
+    return within(after, set_before) && within(set_before, after);
+  };
+  const bool settled = FixLine(hand, spots, size, &from).empty() && fixed_text_ == expected && line_glued_.empty() &&
+                       same_names(fixed_line_->grammar.facts.set_names);
   spots_.clear();
   line_glued_.clear();
   return settled;
@@ -246,7 +256,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
     candidates.swap(line_glued_);
     std::vector<TextEdit> blanks;
     for (const GluedName& g : candidates) blanks.insert(blanks.end(), g.blanks.begin(), g.blanks.end());
-    if (WaitingFixesSettle(hand, hand.Text(), blanks)) {
+    if (WaitingFixesSettle(hand, hand.Text(), blanks, line_->grammar.facts.set_names)) {
       for (GluedName& g : candidates) {
         const Spot& s = first[g.spot];
         const SourcePosition p = line_->At(s.at);
@@ -287,7 +297,8 @@ void Checker::StoredLineDone(const LineInHand& hand) {
     std::vector<std::size_t> left;
     if (!candidates.empty()) {
       const std::string fixed = fixed_text_;
-      const bool settle = WaitingFixesSettle(hand, fixed, blanks);
+      const std::vector<VariableKey> set = fixed_line_->grammar.facts.set_names;
+      const bool settle = WaitingFixesSettle(hand, fixed, blanks, set);
       // The line's own fixes again, for what is told of the fixed line.
       FixLine(hand, first, fixed_size);
       line_glued_.clear();

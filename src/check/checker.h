@@ -156,8 +156,10 @@ class Checker : public LineObserver {
   /// `text` with `edits` (positions of `text`) made.
   static std::string WithEdits(const std::string& text, std::vector<TextEdit> edits);
   /// Whether the line's text `from` with the waiting `blanks` made leaves
-  /// nothing more to fix or to wait for.
-  bool WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks);
+  /// nothing more to fix or to wait for, and gives the names `set_before` a
+  /// value as `from` does.
+  bool WaitingFixesSettle(const LineInHand& hand, const std::string& from, const std::vector<TextEdit>& blanks,
+                          const std::vector<VariableKey>& set_before);
   // Empty when `text` converts as a line of the program and fits, else why not;
   // the marked text is left in `scratch_`.
   std::string ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size);

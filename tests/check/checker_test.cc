@@ -409,6 +409,9 @@ TEST(LintoraCheck, MakesEveryFixInOneRun) {
       // the line with it leaves nothing more to fix (byte 0xB0 is DEF's code).
       {"a waiting fix that would make another, labels mode", "\xB0" "e ddata-", "\xB0" "e ddata-"},
       {"two waiting fixes in one statement, labels mode", "\xB0s tou STO", "\xB0s tou STO"},
+      // E REM would make the rest a comment, where UE is given a value (0xBA is CSAVE's code).
+      {"a waiting fix that changes which names its line sets, labels mode", "\xBA" "erem%ue\nIF\"\"6(uesin",
+       "\xBA" "erem\\%ue\nIF\"\"6(uesin"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
