@@ -36,14 +36,4 @@ void Fatal(Problem problem, const char* format, ...) {
   throw FatalError(message, 1, std::move(problem));
 }
 
-void Refuse(Refusal* refusal, Problem problem, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string message = Formatted(format, args);
-  va_end(args);
-  if (refusal == nullptr) throw FatalError(message, 1, std::move(problem));
-  refusal->message = std::move(message);
-  refusal->problem = std::move(problem);
-}
-
 }  // namespace lintora

@@ -53,21 +53,24 @@ class FatalError : public std::runtime_error {
 [[noreturn]] void Fatal(Problem problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
 #endif
 
-/// Where a conversion that is only asked whether it would succeed puts its
-/// refusal: a function given one keeps the message there and returns its
-/// failure value, instead of ending the run.
+/// lintora's refusal as an answer, for a caller that only asks whether
+/// something would convert.
 struct Refusal {
   std::string message;  ///< empty while nothing was refused
   Problem problem;      ///< what it is about
   bool refused() const { return !message.empty(); }
 };
 
-/// Formats the message as Fatal does; with `refusal` keeps it there and
-/// returns, else throws it as Fatal does.
-#if defined(__MINGW32__)
-void Refuse(Refusal* refusal, Problem problem, const char* format, ...) __attribute__((format(gnu_printf, 3, 4)));
-#else
-void Refuse(Refusal* refusal, Problem problem, const char* format, ...) __attribute__((format(printf, 3, 4)));
-#endif
+/// Does `work`, which ends the run with a FatalError where lintora refuses
+/// what it is given, and answers with that refusal, if any.
+template <typename Work>
+Refusal RefusalOf(Work&& work) {
+  try {
+    std::forward<Work>(work)();
+    return {};
+  } catch (const FatalError& error) {
+    return {error.what(), error.problem()};
+  }
+}
 
 }  // namespace lintora

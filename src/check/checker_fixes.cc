@@ -103,9 +103,9 @@ std::string Checker::FixLine(const LineInHand& hand, const std::vector<Spot>& fi
 }
 
 std::string Checker::ConvertFixed(const LineInHand& hand, const std::string& text, int& fixed_size) {
-  Refusal refusal;
-  fixed_size = ConvertStatement(text.c_str(), machine_, hand.Labels(), hand.PhysicalLine(), *scratch_,
-                                nullptr, false, &refusal);
+  const Refusal refusal = RefusalOf([&] {
+    fixed_size = ConvertStatement(text.c_str(), machine_, hand.Labels(), hand.PhysicalLine(), *scratch_, nullptr);
+  });
   if (!refusal.refused()) return "";
   std::string why = refusal.message;
   while (!why.empty() && why.back() == '\n') why.pop_back();

@@ -284,8 +284,9 @@ const LineGrammar& Checker::TypedGrammar(const Line& line) {
   for (int i = 0; i < line.length; ++i) {
     if (line.zone[static_cast<std::size_t>(i)] == kLabel) text[static_cast<std::size_t>(i)] = line.orig[i] == '@' ? '1' : ' ';
   }
-  Refusal refused;
-  const int size = TypeStatement(text.c_str(), machine_, 0, typed_->body_bytes, Warnings(), &refused, typed_->text_at.data());
+  int size = 0;
+  const Refusal refused =
+      RefusalOf([&] { size = TypeStatement(text.c_str(), machine_, 0, typed_->body_bytes, Warnings(), typed_->text_at.data()); });
   if (refused.refused()) {
     typed_grammar_ = LineGrammar();
     typed_text_at_.assign(1, 0);

@@ -39,8 +39,8 @@ bool ConvertsBackTo(const std::string& text, const unsigned char* body, std::siz
   }
   if (!text.empty() && IsBlank(static_cast<unsigned char>(text[0]))) return false;
   StatementBuffers buffers;
-  Refusal refusal;
-  const int n = ConvertStatement(text.c_str(), machine, nullptr, 0, buffers, nullptr, false, &refusal);
+  int n = 0;
+  const Refusal refusal = RefusalOf([&] { n = ConvertStatement(text.c_str(), machine, nullptr, 0, buffers, nullptr); });
   return !refusal.refused() && static_cast<std::size_t>(n) == size + 1 &&
          std::memcmp(buffers.body_bytes.data(), body, size) == 0;
 }
@@ -190,9 +190,8 @@ bool TypesBackTo(const std::string& text, const unsigned char* body, std::size_t
     if (CannotBeWritten(c)) return false;
   }
   std::array<unsigned char, kOutBufSize> body_bytes;
-  Refusal refusal;
-  const int n = TypeStatement(text.c_str(), machine, 0, body_bytes, nullptr, &refusal);
-  if (refusal.refused()) return false;
+  int n = 0;
+  if (RefusalOf([&] { n = TypeStatement(text.c_str(), machine, 0, body_bytes, nullptr); }).refused()) return false;
   const std::size_t got = static_cast<std::size_t>(n - 1);
   std::size_t k = 0;
   while (k < got && k < size && body_bytes[k] == body[k]) ++k;

@@ -143,7 +143,7 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
 }
 
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
-                    std::array<char, kResolvedSize>& resolved, const bool* ends_at, Refusal* refusal,
+                    std::array<char, kResolvedSize>& resolved, const bool* ends_at,
                     int* resolved_from) {
   char* out = resolved.data();
   const char* p = text;
@@ -172,9 +172,7 @@ char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* t
     if (slot < 0) {
       std::size_t named = 0;  // the name as far as a byte that always ends one
       while (named <= kMaxLabelLength && !kEndsName[static_cast<unsigned char>(p[1 + named])]) ++named;
-      Refuse(refusal, {"undefined-label", input_line, std::string(p + 1, named)}, "line %lld: undefined label\n",
-             input_line);
-      return nullptr;
+      Fatal({"undefined-label", input_line, std::string(p + 1, named)}, "line %lld: undefined label\n", input_line);
     }
     char* number = out;
     out = WriteDecimal(out, table.label_lines[static_cast<std::size_t>(slot)]);

@@ -53,13 +53,12 @@ int FindReference(const LabelTable& table, const char* name, const bool* ends_at
 /// the comment keyword replaced by its line number, and the comment keyword's
 /// bytes and text after it. Returns the new comment position in `resolved`
 /// (nullptr for none). With `ends_at` (one flag per byte of `text`), a name
-/// may also end before each flagged byte. Ends the run on an undefined label
-/// (with `refusal`, returns nullptr with the message there). With
+/// may also end before each flagged byte. Ends the run on an undefined label. With
 /// `resolved_from` (room for kResolvedSize), where each byte of `resolved`
 /// came from in `text`, and its end's after them: a line number's digits
 /// from the '@' of the reference they replace.
 char* ResolveLabels(const LabelTable& table, LineCount input_line, const char* text, const char* comment,
                     std::array<char, kResolvedSize>& resolved, const bool* ends_at = nullptr,
-                    Refusal* refusal = nullptr, int* resolved_from = nullptr);
+                    int* resolved_from = nullptr);
 
 }  // namespace lintora

@@ -9,7 +9,7 @@
 #include "tokenizer/marking.h"
 
 namespace lintora {
-unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal* refusal) {
+unsigned char BlockGraphic(const char* backslash, LineCount input_line) {
   // A text that ends after the first character has its NUL as the second.
   if (backslash[1] != '\0') {
     for (int i = 0; i < 16; ++i) {
@@ -18,8 +18,7 @@ unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal*
       }
     }
   }
-  Refuse(refusal, {"bad-block-graphics", input_line}, "line %lld: invalid block graphics escape\n", input_line);
-  return 0;
+  Fatal({"bad-block-graphics", input_line}, "line %lld: invalid block graphics escape\n", input_line);
 }
 
 void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned char c) {
@@ -68,10 +67,9 @@ constexpr Encoded kEncoded;
 // The encoder; with kMapped it writes in `text_at` where each body byte's text begins.
 template <bool kMapped>
 int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-           const Warnings& warnings, Refusal* refusal, int* text_at) {
-  auto too_big = [&] {
-    Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
-    return -1;
+           const Warnings& warnings, int* text_at) {
+  auto too_big = [&]() -> int {
+    Fatal({"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
   };
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   EncoderRegion region;
@@ -119,8 +117,7 @@ int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOu
         if (region.comment || next == 0) {
           out = b;
         } else if (StartsBlockGraphic(next)) {
-          out = BlockGraphic(text + i, input_line, refusal);
-          if (refusal != nullptr && refusal->refused()) return -1;
+          out = BlockGraphic(text + i, input_line);
           consumed = 3;
         } else if (next == '"') {
           out = kInverseAt;
@@ -151,9 +148,9 @@ int Encode(const char* text, LineCount input_line, std::array<unsigned char, kOu
 }  // namespace
 
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    const Warnings& warnings, Refusal* refusal, int* text_at) {
-  return text_at != nullptr ? Encode<true>(text, input_line, body_bytes, warnings, refusal, text_at)
-                            : Encode<false>(text, input_line, body_bytes, warnings, refusal, nullptr);
+                    const Warnings& warnings, int* text_at) {
+  return text_at != nullptr ? Encode<true>(text, input_line, body_bytes, warnings, text_at)
+                            : Encode<false>(text, input_line, body_bytes, warnings, nullptr);
 }
 
 }  // namespace lintora

@@ -83,7 +83,7 @@ constexpr bool StartsBlockGraphic(unsigned char c) {
 
 /// The block-graphic code of the two bytes after the backslash at `backslash`;
 /// ends the run when they are no pair of `kBlockEscapes`.
-unsigned char BlockGraphic(const char* backslash, LineCount input_line, Refusal* refusal = nullptr);
+unsigned char BlockGraphic(const char* backslash, LineCount input_line);
 
 /// Writes the unknown-escape warning for the character after a backslash to
 /// `warnings` (nullptr: nowhere); a terminal sees a control byte escaped.
@@ -92,10 +92,10 @@ void WarnUnknownEscape(const Warnings& warnings, LineCount input_line, unsigned 
 /// Encodes the statement text into `body_bytes` as the line body and its 0x00;
 /// returns the bytes written, terminator included. Unknown escapes are warned
 /// about on `warnings` (nullptr: not at all); ends the run on a body over 2039 bytes or a bad
-/// block-graphic escape (with `refusal`, returns -1 with the message there).
+/// block-graphic escape.
 /// With `text_at` (room for kOutBufSize), where each body byte's text
 /// begins in `text` goes there, the terminator's the text's end.
 int EncodeStatement(const char* text, LineCount input_line, std::array<unsigned char, kOutBufSize>& body_bytes,
-                    const Warnings& warnings, Refusal* refusal = nullptr, int* text_at = nullptr);
+                    const Warnings& warnings, int* text_at = nullptr);
 
 }  // namespace lintora

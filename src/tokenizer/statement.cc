@@ -36,7 +36,7 @@ void MapToStatementText(StatementBuffers& buffers, int n) {
 // whether it converts (a listing typing its text back); an undefined label
 // always ends the run.
 int TypedStatement(const char* written, Machine machine, const LabelTable* labels, LineCount input_line,
-                   StatementBuffers& buffers, const Warnings& warnings, Refusal* refusal) {
+                   StatementBuffers& buffers, const Warnings& warnings) {
   const char* text = written;
   if (labels != nullptr) {
     // A copy, a blank before it, in which the comment can be cut off.
@@ -52,12 +52,12 @@ int TypedStatement(const char* written, Machine machine, const LabelTable* label
     char* comment = places.comment >= 0 ? copy + places.comment : nullptr;
     const char first = comment != nullptr ? *comment : '\0';
     if (comment != nullptr) *comment = '\0';
-    char* moved = ResolveLabels(*labels, input_line, copy, comment, buffers.resolved, ends_at.get(), nullptr,
+    char* moved = ResolveLabels(*labels, input_line, copy, comment, buffers.resolved, ends_at.get(),
                                 ResolvedFrom(buffers));
     if (comment != nullptr) *moved = first;
     text = buffers.resolved.data();
   }
-  const int n = TypeStatement(text, machine, input_line, buffers.body_bytes, warnings, refusal,
+  const int n = TypeStatement(text, machine, input_line, buffers.body_bytes, warnings,
                               buffers.map_text ? buffers.text_at.data() : nullptr);
   if (labels != nullptr) MapToStatementText(buffers, n);
   return n;
@@ -66,19 +66,18 @@ int TypedStatement(const char* written, Machine machine, const LabelTable* label
 }  // namespace
 
 int ConvertStatement(const char* written, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed, Refusal* refusal) {
-  if (as_typed) return TypedStatement(written, machine, labels, input_line, buffers, warnings, refusal);
+                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed) {
+  if (as_typed) return TypedStatement(written, machine, labels, input_line, buffers, warnings);
   // Label references look back a byte, for a backslash: a blank stands before the text.
   buffers.marked[0] = ' ';
   const char* text = buffers.marked.data() + 1;
   char* comment = MarkKeywords(written, buffers.marked.data() + 1, machine);
   if (labels != nullptr) {
-    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, refusal, ResolvedFrom(buffers));
-    if (refusal != nullptr && refusal->refused()) return -1;
+    comment = ResolveLabels(*labels, input_line, text, comment, buffers.resolved, nullptr, ResolvedFrom(buffers));
     text = buffers.resolved.data();
   }
   RestoreComment(comment);
-  const int n = EncodeStatement(text, input_line, buffers.body_bytes, warnings, refusal,
+  const int n = EncodeStatement(text, input_line, buffers.body_bytes, warnings,
                                 buffers.map_text ? buffers.text_at.data() : nullptr);
   if (labels != nullptr) MapToStatementText(buffers, n);
   return n;

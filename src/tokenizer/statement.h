@@ -39,11 +39,9 @@ struct StatementBuffers {
 /// `as_typed` stores the text as the machine's ROM stores it typed in
 /// (TypeStatement), else by lintora's own rules. Warnings go to `warnings`
 /// (nullptr: none). Ends the run on an undefined label, a bad escape or a
-/// body that is too long, naming `input_line`; with `refusal` it returns -1
-/// and the message is there instead, for a caller that only asks whether the
-/// text converts.
+/// body that is too long, naming `input_line` (RefusalOf asks whether the
+/// text converts).
 int ConvertStatement(const char* text, Machine machine, const LabelTable* labels, LineCount input_line,
-                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed = false,
-                     Refusal* refusal = nullptr);
+                     StatementBuffers& buffers, const Warnings& warnings, bool as_typed = false);
 
 }  // namespace lintora

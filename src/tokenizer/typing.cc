@@ -56,11 +56,10 @@ std::string ScanCopy(const char* text, Machine machine) {
 }
 
 // The byte an escape stands for.
-unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, const Warnings& warnings,
-                          Refusal* refusal) {
+unsigned char EscapedByte(const char* text, std::size_t i, LineCount input_line, const Warnings& warnings) {
   const auto next = static_cast<unsigned char>(text[i + 1]);
   if (IsByteEscape(text, i)) return static_cast<unsigned char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
-  if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line, refusal);
+  if (StartsBlockGraphic(next)) return BlockGraphic(text + i, input_line);
   if (next == '"') return kInverseAt;
   if (next == '\\') return '\\';
   WarnUnknownEscape(warnings, input_line, next);
@@ -96,27 +95,22 @@ TypedLabelPlaces TypedLabels(const char* text, Machine machine) {
 }
 
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
-                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings, Refusal* refusal,
-                  int* text_at) {
+                  std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings, int* text_at) {
   const std::string scan = ScanCopy(text, machine);
   std::vector<MachineToken> tokens;
   MachineTokens(scan.c_str(), machine, tokens);
   int n = 0;
-  bool refused = false;
   std::size_t here = 0;  // where the text of the bytes being put begins
   auto put = [&](unsigned char b) {
-    if (refused) return;
     if (text_at != nullptr) text_at[n] = static_cast<int>(here);
     if (n > kMaxBodySize - 1) {
-      Refuse(refusal, {"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
-      refused = true;
-      return;
+      Fatal({"line-too-big", input_line, "", 0, kMaxBodySize}, "line %lld: line too big\n", input_line);
     }
     body_bytes[static_cast<std::size_t>(n++)] = b;
   };
   TypedRegion at;
   std::size_t next_token = 0;
-  for (std::size_t i = 0; i < scan.size() && !refused;) {
+  for (std::size_t i = 0; i < scan.size();) {
     here = i;
     if (next_token < tokens.size() && static_cast<std::size_t>(tokens[next_token].at) == i) {
       const MachineToken& token = tokens[next_token++];
@@ -138,9 +132,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
       continue;
     }
     if (text[i] == '\\' && text[i + 1] != '\0') {
-      const unsigned char byte = EscapedByte(text, i, input_line, warnings, refusal);
-      if (refusal != nullptr && refusal->refused()) return -1;
-      put(byte);
+      put(EscapedByte(text, i, input_line, warnings));
       i += EscapeLength(text, i);
       continue;
     }
@@ -151,7 +143,7 @@ int TypeStatement(const char* text, Machine machine, LineCount input_line,
   }
   here = scan.size();
   put(0);
-  return refused ? -1 : n;
+  return n;
 }
 
 }  // namespace lintora

@@ -61,13 +61,12 @@ struct TypedRegion {
 /// (any byte, a line feed or a quote too), `\` and any other character
 /// that character as it stands (never part of a keyword), with the unknown
 /// escape warning on `warnings` (nullptr: none). Ends the run on a body over
-/// 2039 bytes or a bad block-graphic escape, naming `input_line` (with
-/// `refusal`, returns -1 with the message there).
+/// 2039 bytes or a bad block-graphic escape, naming `input_line`.
 /// With `text_at` (room for kOutBufSize), where each body byte's text
 /// begins in `text` goes there, the terminator's the text's end.
 int TypeStatement(const char* text, Machine machine, LineCount input_line,
                   std::array<unsigned char, kOutBufSize>& body_bytes, const Warnings& warnings,
-                  Refusal* refusal = nullptr, int* text_at = nullptr);
+                  int* text_at = nullptr);
 
 /// What label substitution needs of a text stored as typed, from one run of
 /// the machine's tokenizer over it.

@@ -68,9 +68,11 @@ std::vector<MachineToken> Tokens(const std::vector<std::string>& options, const 
   if (input.size() > static_cast<std::size_t>(kBufSize - 2) || input.find('\0') != std::string::npos) return tokens;
   const auto buffers = std::make_unique<StatementBuffers>();
   buffers->map_text = true;
-  Refusal refusal;
-  const int size = ConvertStatement(input.c_str(), machine, nullptr, 0, *buffers, Warnings(), as_typed, &refusal);
-  if (refusal.refused()) return tokens;
+  int size = 0;
+  if (RefusalOf([&] { size = ConvertStatement(input.c_str(), machine, nullptr, 0, *buffers, Warnings(), as_typed); })
+          .refused()) {
+    return tokens;
+  }
   const std::vector<int> text_at(buffers->text_at.begin(), buffers->text_at.begin() + size);
   return KeywordsInText(ReadStored(buffers->body_bytes.data(), static_cast<std::size_t>(size - 1), machine), text_at,
                         reinterpret_cast<const unsigned char*>(input.data()));

@@ -182,7 +182,7 @@ TEST(ResolveLabels, TellsWhereEachByteCameFrom) {
     if (comment != nullptr) *comment = '\0';
     std::array<char, kResolvedSize> resolved{};
     std::vector<int> from(kResolvedSize, -1);
-    char* moved = ResolveLabels(*table, 2, text.data() + 1, comment, resolved, nullptr, nullptr, from.data());
+    char* moved = ResolveLabels(*table, 2, text.data() + 1, comment, resolved, nullptr, from.data());
     if (moved != nullptr) *moved = kept;
     EXPECT_STREQ(resolved.data(), c.resolved);
     from.resize(std::strlen(resolved.data()) + 1);

@@ -135,7 +135,7 @@ TEST(EncodeStatement, HoldsTheBodyTo2039Bytes) {
 
 // A caller that only asks whether a text converts gets the same refusal as
 // a message, and the run goes on.
-TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
+TEST(ConvertStatement, GivesItsRefusalAsAnAnswerToACallerThatAsks) {
   const struct {
     const char* name;
     std::string text;
@@ -150,17 +150,18 @@ TEST(ConvertStatement, GivesARefusalInsteadOfEndingTheRunWhenAskedTo) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto buffers = std::make_unique<StatementBuffers>();
-    Refusal refusal;
-    const int n = ConvertStatement(c.text.c_str(), Machine::kLaser, nullptr, 4, *buffers, nullptr, c.as_typed, &refusal);
+    int n = 0;
+    const Refusal refusal = RefusalOf(
+        [&] { n = ConvertStatement(c.text.c_str(), Machine::kLaser, nullptr, 4, *buffers, nullptr, c.as_typed); });
     EXPECT_EQ(refusal.message, c.message);
-    EXPECT_EQ(n < 0, refusal.refused());
+    EXPECT_TRUE(refusal.refused() || n > 0);
   }
   // A body over 2039 bytes, which only a text grown by its label references
   // gives lintora's encoder (the text itself is held to a line).
   std::array<unsigned char, kOutBufSize> body{};
-  Refusal refusal;
-  EXPECT_EQ(EncodeStatement(std::string(2040, 'X').c_str(), 4, body, nullptr, &refusal), -1);
+  const Refusal refusal = RefusalOf([&] { EncodeStatement(std::string(2040, 'X').c_str(), 4, body, nullptr); });
   EXPECT_EQ(refusal.message, "line 4: line too big\n");
+  EXPECT_EQ(refusal.problem.id, "line-too-big");
 }
 
 }  // namespace
