@@ -18,6 +18,8 @@
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "base/platform.h"
+#include "check/check_report.h"
+#include "check/check_source.h"
 #include "check/checker.h"
 #include "check/finding_store.h"
 #include "check/label_traps.h"
@@ -31,7 +33,7 @@
 namespace lintora {
 namespace {
 
-constexpr const char* kProgram = "lintora-check";
+constexpr const char* kProgram = kCheckProgram;
 constexpr int kBadInput = 2;
 
 const std::string kCheckUsage =
@@ -52,7 +54,7 @@ const std::string kCheckUsage =
     "  Exit status: 0 nothing found, 1 findings, 2 a bad input or command line,\n"
     "  or a failure to read or write.\n";
 
-[[noreturn]] void Bad(const std::string& message) { throw FatalError(std::string(kProgram) + ": " + message + "\n", kBadInput); }
+[[noreturn]] void Bad(const std::string& message) { CheckFailure(message); }
 
 struct Choices {
   bool help = false;
@@ -107,211 +109,6 @@ Choices ParseCheckArguments(int argc, const char* const* argv) {
   return c;
 }
 
-// The source being checked: a descriptor that can be read again, or bytes.
-struct Input {
-  int fd = -1;
-  const std::string* bytes = nullptr;
-
-  // Up to `want` bytes at `at`; 0 at the end, -1 on an error.
-  long long Read(char* into, std::size_t want, std::uint64_t at) const {
-    if (bytes == nullptr) return platform::ReadAt(fd, into, want, at);
-    if (at >= bytes->size()) return 0;
-    const std::size_t n = std::min<std::size_t>(want, bytes->size() - static_cast<std::size_t>(at));
-    std::memcpy(into, bytes->data() + at, n);
-    return static_cast<long long>(n);
-  }
-};
-
-// The input from `files`, as bytes held in memory or as a descriptor that can
-// be read twice: standard input, and any input that cannot seek (a pipe, a
-// FIFO), is copied to an unnamed temporary file first.
-Input OpenSource(const FileStore& files, const std::string& name, const std::string& shown) {
-  if (name != "-" && files.IsFolder(name)) Bad(shown + ": " + std::strerror(EISDIR));
-  OpenedInput opened = files.OpenInput(name == "-" ? "" : name);
-  if (opened.error != 0) Bad(shown + ": " + platform::ErrorText(opened.error));
-  Input input;
-  if (opened.bytes != nullptr) {
-    input.bytes = opened.bytes;
-    return input;
-  }
-  const int source = opened.fd;
-  if (source != platform::kStandardInput && platform::Position(source) >= 0) {
-    input.fd = source;
-    return input;
-  }
-  const int fd = platform::TemporaryFile();
-  // A refusal leaves no descriptor open, for a caller that goes on.
-  auto refuse = [&](const std::string& why) {
-    files.CloseInput(opened);
-    if (fd >= 0) platform::Close(fd);
-    Bad(shown + ": " + why);
-  };
-  if (fd < 0) refuse("cannot make a temporary copy: " + std::string(std::strerror(errno)));
-  bool copied = true;
-  const int error = ReadEachBlock(source, [&](const unsigned char* block, std::size_t size) {
-    return copied = platform::WriteAll(fd, block, size);
-  });
-  if (error != 0) refuse(std::strerror(error));
-  if (!copied) refuse("cannot copy it");
-  files.CloseInput(opened);
-  platform::Rewind(fd, 0);
-  input.fd = fd;
-  return input;
-}
-
-// Where the fixed source goes: `out` for "-", else a file replaced safely.
-class FixedOutput {
- public:
-  FixedOutput(const std::string& path, std::FILE* out, FileStore& files)
-      : out_(path == "-" ? out : nullptr), file_(kProgram) {
-    if (out_ == nullptr) files.OpenOutput(file_, path);
-  }
-  void Write(const void* data, std::size_t size) {
-    if (out_ == nullptr) return file_.Write(data, size);
-    if (size > 0 && std::fwrite(data, 1, size, out_) != size) CheckOutput(kProgram, out_);
-  }
-  void Commit() {
-    if (out_ == nullptr) return file_.Commit();
-    if (std::fflush(out_) != 0) CheckOutput(kProgram, out_);
-    CheckOutput(kProgram, out_);
-  }
-
- private:
-  std::FILE* out_;
-  OutputFile file_;
-};
-
-
-// Copies input bytes [from, to) (to the end for -1) to the output.
-void CopyRange(const Input& input, std::uint64_t from, std::int64_t to, FixedOutput& output, const std::string& shown) {
-  std::vector<char> block(kIoBlockSize);  // on the heap: the page's stack is small
-  std::uint64_t at = from;
-  while (to < 0 || at < static_cast<std::uint64_t>(to)) {
-    std::size_t want = block.size();
-    if (to >= 0) want = std::min<std::uint64_t>(want, static_cast<std::uint64_t>(to) - at);
-    const long long n = input.Read(block.data(), want, at);
-    if (n == 0) break;
-    if (n < 0) Bad(shown + ": " + std::strerror(errno));
-    output.Write(block.data(), static_cast<std::size_t>(n));
-    at += static_cast<std::uint64_t>(n);
-  }
-}
-
-// Writes the fixed source; the input is closed before the output is put in
-// place, since on Windows no file that is open can be replaced.
-void WriteFixed(Input& input, const std::vector<Edit>& edits, const std::string& path, std::FILE* out,
-                const std::string& shown, FileStore& files) {
-  FixedOutput output(path, out, files);
-  std::uint64_t at = 0;
-  for (const Edit& e : edits) {
-    CopyRange(input, at, static_cast<std::int64_t>(e.offset), output, shown);
-    output.Write(e.insert.data(), e.insert.size());
-    at = e.offset + e.erase;
-  }
-  CopyRange(input, at, -1, output, shown);
-  if (input.fd >= 0) platform::Close(input.fd);
-  input.fd = -1;
-  output.Commit();
-}
-
-// "3 warnings (else 1, glued 2)", "1 error and 2 warnings (glued 2, syntax 1)".
-std::string WarningCount(const std::map<std::string_view, long long>& by_kind) {
-  long long total = 0, errors = 0;
-  for (const auto& [name, n] : by_kind) {
-    total += n;
-    Kind kind;
-    if (KindOf(name, kind) && IsError(kind)) errors += n;
-  }
-  if (total == 0) return "no warnings";
-  const long long warnings = total - errors;
-  std::string text;
-  if (errors > 0) text = std::to_string(errors) + (errors == 1 ? " error" : " errors") + (warnings > 0 ? " and " : "");
-  if (warnings > 0 || errors == 0) text += std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-  text += " (";
-  bool first = true;
-  for (const auto& [kind, n] : by_kind) {
-    text += (first ? "" : ", ") + std::string(kind) + " " + std::to_string(n);
-    first = false;
-  }
-  return text + ")";
-}
-
-// Text for a stream, written in blocks.
-class BlockWriter {
- public:
-  explicit BlockWriter(std::FILE* stream) : stream_(stream) { text_.reserve(kBlockBytes + 4096); }
-  // The pieces' text, one after another.
-  template <typename... Pieces>
-  void Add(const Pieces&... pieces) {
-    (text_.append(pieces), ...);
-    if (text_.size() >= kBlockBytes) Flush();
-  }
-  void Flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
-    text_.clear();
-  }
-
- private:
-  static constexpr std::size_t kBlockBytes = 1 << 16;
-  std::FILE* stream_;
-  std::string text_;
-};
-
-// Where each of the input offsets `at` (rising) stands: its physical line
-// and column, counted as the findings count them (a byte-order mark is not
-// a column of the first line).
-std::vector<std::pair<LineCount, int>> PlaceOffsets(const Input& input, const std::vector<std::uint64_t>& at,
-                                                    const std::string& shown) {
-  std::vector<std::pair<LineCount, int>> places;
-  std::vector<char> block(kIoBlockSize);
-  LineCount line = 1;
-  std::uint64_t line_start = 0, offset = 0;
-  std::size_t next = 0;
-  while (next < at.size()) {
-    const long long n = input.Read(block.data(), block.size(), offset);
-    if (n < 0) Bad(shown + ": " + std::strerror(errno));
-    for (long long i = 0; i <= n && next < at.size(); ++i) {
-      while (next < at.size() && at[next] == offset + static_cast<std::uint64_t>(i)) {
-        places.emplace_back(line, static_cast<int>(at[next] - line_start + 1));
-        ++next;
-      }
-      if (i < n && block[i] == '\n') {
-        ++line;
-        line_start = offset + static_cast<std::uint64_t>(i) + 1;
-      }
-    }
-    if (n == 0) break;
-    offset += static_cast<std::uint64_t>(n);
-  }
-  char mark[3];
-  if (input.Read(mark, 3, 0) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0) {
-    for (auto& [place_line, column] : places) {
-      if (place_line == 1) column -= 3;
-    }
-  }
-  return places;
-}
-
-// The findings of what the reader drops: each NUL byte that ends a line's
-// text, and a Ctrl-Z that ends the input before its end.
-std::vector<Finding> DroppedBytes(const Input& input, const LineReader& reader, const std::vector<std::uint64_t>& cuts,
-                                  const std::string& shown) {
-  std::vector<std::uint64_t> at = cuts;
-  char after;
-  const bool text_ends_early =
-      reader.end_of_text() >= 0 && input.Read(&after, 1, static_cast<std::uint64_t>(reader.end_of_text()) + 1) == 1;
-  if (text_ends_early) at.push_back(static_cast<std::uint64_t>(reader.end_of_text()));
-  const std::vector<std::pair<LineCount, int>> places = PlaceOffsets(input, at, shown);
-  std::vector<Finding> findings;
-  for (std::size_t k = 0; k < places.size(); ++k) {
-    const bool end = text_ends_early && k + 1 == places.size();
-    findings.push_back({Kind::kBytes, places[k].first, places[k].second,
-                        end ? "a Ctrl-Z byte (0x1A) ends the text here: the rest of the file is not read"
-                            : "a NUL byte ends the line's text here: lintora drops the rest of the physical line"});
-  }
-  return findings;
-}
-
 // lintora's own refusal `message` as editors read the findings: its line
 // (that of `problem` where it names one, else the line the conversion had
 // reached), its column (1, or that of what it is about where the error tells
@@ -343,9 +140,9 @@ PlacedError PlaceError(LineCount reached, const std::string& message, const Prob
 // Passes each line on to the checker, and keeps the BASIC line number each
 // physical line gets (with `numbers`) and where the statement text of the
 // line in hand begins.
-class Numbering : public LineObserver {
+class LinesSeen : public LineObserver {
  public:
-  Numbering(LineObserver& checker, std::vector<std::pair<long long, int>>* numbers)
+  LinesSeen(LineObserver& checker, std::vector<std::pair<long long, int>>* numbers)
       : checker_(checker), numbers_(numbers) {}
   void Before(const LineInHand& line) override {
     if (numbers_ != nullptr) numbers_->emplace_back(line.PhysicalLine(), line.Number());
@@ -375,7 +172,7 @@ struct Refused {
   LineCount at = 1;     ///< its physical line
   Problem problem;      ///< with its line, and its column where the error tells one
 };
-Refused RefusedAs(const std::string& shown, const Conversion& c, const Numbering& numbering, const FatalError& error) {
+Refused RefusedAs(const std::string& shown, const Conversion& c, const LinesSeen& numbering, const FatalError& error) {
   Refused refused;
   refused.problem = error.problem();
   const PlacedError placed = PlaceError(c.source.input_line, error.what(), error.problem());
@@ -400,14 +197,14 @@ Refused RefusedAs(const std::string& shown, const Conversion& c, const Numbering
 }
 
 // Checks the input as `c` says, after the command line.
-int CheckInput(const Choices& c, Input& input, const std::string& shown, std::FILE* out, std::FILE* err,
+int CheckInput(const Choices& c, CheckedSource& input, const std::string& shown, std::FILE* out, std::FILE* err,
                FileStore& files, CheckResult* result) {
   std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
   conversion->rules = c.rules;
   conversion->warnings = nullptr;
   const auto checker = std::make_unique<Checker>(c.rules.machine, !c.rules.labels, c.rules.as_typed, c.kinds);
   std::vector<std::pair<long long, int>> numbers;
-  Numbering numbering(*checker, result != nullptr ? &numbers : nullptr);
+  LinesSeen numbering(*checker, result != nullptr ? &numbers : nullptr);
   conversion->observer = &numbering;
   LineFindings line_findings;
   checker->SendLineFindings([&](Finding&& f) { line_findings.Add(f); });
@@ -551,7 +348,7 @@ int CheckCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* e
 int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FILE* err, FileStore& files,
               CheckResult* result) {
   const std::string shown = name == "-" ? "standard input" : Printable(name);
-  Input input = OpenSource(files, name, shown);
+  CheckedSource input = OpenSource(files, name, shown);
   try {
     const int status = CheckInput(c, input, shown, out, err, files, result);
     if (input.fd >= 0) platform::Close(input.fd);
@@ -564,54 +361,11 @@ int CheckFile(const Choices& c, const std::string& name, std::FILE* out, std::FI
 
 }  // namespace
 
-namespace {
-
-// The end of the word at `from` of `text`: letters, digits and $; else its one character.
-std::size_t WordEnd(const std::string& text, std::size_t from) {
-  std::size_t to = from;
-  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
-                              text[to] == '$')) {
-    ++to;
-  }
-  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
-  return to;
-}
-
-// Each finding's word in `text`: the word at its column (columns count after
-// a byte order mark); for an undefined line, the number its keyword names.
-void PlaceFindings(const std::string& text, std::vector<Finding>& findings) {
-  std::vector<std::size_t> starts = {0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts.push_back(i + 1);
-  }
-  for (Finding& f : findings) {
-    const auto line = static_cast<std::size_t>(std::max<LineCount>(f.input_line, 1));
-    std::size_t start = line <= starts.size() ? starts[line - 1] : text.size();
-    if (line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) start += 3;
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t from = std::min(start + static_cast<std::size_t>(std::max(0, f.column - 1)), end);
-    std::size_t to = WordEnd(text, from);
-    if (f.kind == Kind::kUndefinedLine && from < text.size() && !IsDigit(static_cast<unsigned char>(text[from]))) {
-      std::size_t digits = to;
-      while (digits < text.size() && text[digits] == ' ') ++digits;
-      if (digits < text.size() && IsDigit(static_cast<unsigned char>(text[digits]))) {
-        from = digits;
-        to = WordEnd(text, digits);
-      }
-    }
-    f.offset = from;
-    f.length = to - from;
-  }
-}
-
-}  // namespace
-
 CheckResult CheckProgram(const std::string& text, const CheckSettings& settings) {
   Choices c;
   c.rules = settings.rules;
   c.kinds = settings.kinds;
-  Input input;
+  CheckedSource input;
   input.bytes = &text;
   HeldFiles files;
   platform::MemoryStream out, err;
