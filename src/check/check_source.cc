@@ -98,17 +98,6 @@ std::vector<std::pair<LineCount, int>> PlaceOffsets(const CheckedSource& input, 
   return places;
 }
 
-// The end of the word at `from` of `text`: letters, digits and $; else its one character.
-std::size_t WordEnd(const std::string& text, std::size_t from) {
-  std::size_t to = from;
-  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
-                              text[to] == '$')) {
-    ++to;
-  }
-  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
-  return to;
-}
-
 }  // namespace
 
 CheckedSource OpenSource(const FileStore& files, const std::string& name, const std::string& shown) {
@@ -176,6 +165,16 @@ std::vector<Finding> DroppedBytes(const CheckedSource& input, const LineReader& 
                             : "a NUL byte ends the line's text here: lintora drops the rest of the physical line"});
   }
   return findings;
+}
+
+std::size_t WordEnd(const std::string& text, std::size_t from) {
+  std::size_t to = from;
+  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
+                              text[to] == '$')) {
+    ++to;
+  }
+  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
+  return to;
 }
 
 void PlaceFindings(const std::string& text, std::vector<Finding>& findings) {

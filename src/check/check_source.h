@@ -54,6 +54,10 @@ void WriteFixed(CheckedSource& input, const std::vector<Edit>& edits, const std:
 std::vector<Finding> DroppedBytes(const CheckedSource& input, const LineReader& reader,
                                   const std::vector<std::uint64_t>& cuts, const std::string& shown);
 
+/// The end of the word at `from` of `text`: letters, digits and $; else its
+/// one character (none at a line end).
+std::size_t WordEnd(const std::string& text, std::size_t from);
+
 /// Each finding's word in `text`: the word at its column (columns count after
 /// a byte order mark); for an undefined line, the number its keyword names.
 void PlaceFindings(const std::string& text, std::vector<Finding>& findings);

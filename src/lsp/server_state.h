@@ -14,6 +14,7 @@
 #include "base/chars.h"
 #include "base/limits.h"
 #include "check/check_command.h"
+#include "check/check_source.h"
 #include "lsp/addresses.h"
 #include "lsp/program_index.h"
 #include "lsp/server.h"
@@ -64,17 +65,6 @@ inline std::size_t ReaderLineStart(const std::string& text, LineCount line) {
     at = at == std::string::npos ? text.size() : at + 1;
   }
   return at;
-}
-
-// The end of the word at `from` (letters, digits and $; else its one character).
-inline std::size_t WordEnd(const std::string& text, std::size_t from) {
-  std::size_t to = from;
-  while (to < text.size() && (IsLetter(static_cast<unsigned char>(text[to])) || IsDigit(static_cast<unsigned char>(text[to])) ||
-                              text[to] == '$')) {
-    ++to;
-  }
-  if (to == from && to < text.size() && text[to] != '\n' && text[to] != '\r') ++to;
-  return to;
 }
 
 // lintora-check's settings for a document's.
