@@ -196,7 +196,8 @@ Refused RefusedAs(const std::string& shown, const Conversion& c, const LinesSeen
   return refused;
 }
 
-// Checks the input as `c` says, after the command line.
+// Checks the input as `c` says, after the command line; with no `err`, the
+// result is only given as data in `result`.
 int CheckInput(const Choices& c, CheckedSource& input, const std::string& shown, std::FILE* out, std::FILE* err,
                FileStore& files, CheckResult* result) {
   std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
@@ -268,6 +269,7 @@ int CheckInput(const Choices& c, CheckedSource& input, const std::string& shown,
       return;
     }
     ++left_by_kind[static_cast<std::size_t>(f.kind)];
+    if (err == nullptr) return;  // the result as data alone
     char line[24], column[24];
     const std::string_view line_digits(line, static_cast<std::size_t>(std::to_chars(line, line + sizeof line, f.input_line).ptr - line));
     const std::string_view column_digits(column, static_cast<std::size_t>(std::to_chars(column, column + sizeof column, f.column).ptr - column));
@@ -304,8 +306,9 @@ int CheckInput(const Choices& c, CheckedSource& input, const std::string& shown,
     throw FatalError(refused->line + shown + ": " + (c.fix ? "nothing fixed or written; " : "") + told + "\n",
                      kBadInput, refused->problem);
   }
+  if (c.fix) WriteFixed(input, checker->Edits(), c.output, out, shown, files);
+  if (err == nullptr) return left.empty() ? 0 : 1;
   if (c.fix) {
-    WriteFixed(input, checker->Edits(), c.output, out, shown, files);
     std::fprintf(err, "%s: %lld fixed; %s left\n", shown.c_str(), fixed, WarningCount(left).c_str());
   } else {
     std::fprintf(err, "%s: %s\n", shown.c_str(), WarningCount(left).c_str());
@@ -368,10 +371,9 @@ CheckResult CheckProgram(const std::string& text, const CheckSettings& settings)
   CheckedSource input;
   input.bytes = &text;
   HeldFiles files;
-  platform::MemoryStream out, err;
   CheckResult result;
   try {
-    CheckInput(c, input, "program", out.stream(), err.stream(), files, &result);
+    CheckInput(c, input, "program", nullptr, nullptr, files, &result);
   } catch (const FatalError& error) {
     if (!result.refused) {
       // A refusal before the lines are read (the text's encoding, its line ends).

@@ -23,7 +23,7 @@ class BlockWriter {
     if (text_.size() >= kBlockBytes) Flush();
   }
   void Flush() {
-    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), stream_);
+    if (!text_.empty() && stream_ != nullptr) std::fwrite(text_.data(), 1, text_.size(), stream_);
     text_.clear();
   }
 

@@ -77,10 +77,27 @@ void LanguageServer::Impl::Publish(const std::string& uri) {
       first.column = whole.refusal_problem.column;
     }
   }
-  Json diagnostics = Json::array();
+  // The diagnostics are written as JSON text straight away, keys in the
+  // order a JSON object of the server's gives them: a dense program has a
+  // thousand, and building them as objects first costs more than the check.
+  std::string diagnostics = "[";
+  const std::string* last_message = nullptr;
+  std::string last_written;
   auto diagnostic = [&](std::size_t from, std::size_t to, int severity, const std::string& code, const std::string& message) {
-    diagnostics.push_back(
-        {{"range", Range(d.text, from, to)}, {"severity", severity}, {"code", code}, {"source", "lintora"}, {"message", message}});
+    if (diagnostics.size() > 1) diagnostics += ',';
+    diagnostics += "{\"code\":";
+    AppendJsonString(diagnostics, code);
+    diagnostics += ",\"message\":";
+    if (last_message == nullptr || *last_message != message) {
+      last_written.clear();
+      AppendJsonString(last_written, message);
+      last_message = &message;
+    }
+    diagnostics += last_written;
+    const TextPosition a = d.text.Position(from), b = d.text.Position(to);
+    diagnostics += ",\"range\":{\"end\":{\"character\":" + std::to_string(b.character) + ",\"line\":" + std::to_string(b.line) +
+                   "},\"start\":{\"character\":" + std::to_string(a.character) + ",\"line\":" + std::to_string(a.line) +
+                   "}},\"severity\":" + std::to_string(severity) + ",\"source\":\"lintora\"}";
   };
   {
     for (const Finding& f : d.check.findings) {
@@ -118,8 +135,15 @@ void LanguageServer::Impl::Publish(const std::string& uri) {
     if (to > from && text[to - 1] == '\r') --to;
     diagnostic(from, to, 1, "header", "lintora would refuse this command line, so the editor's settings hold: " + d.header.refused);
   }
-  if (!d.run.is_null()) diagnostics.push_back(d.run);
-  Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnostics}});
+  if (!d.run.is_null()) {
+    if (diagnostics.size() > 1) diagnostics += ',';
+    diagnostics += d.run.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  std::string message = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"diagnostics\":";
+  message += diagnostics + "],\"uri\":";
+  AppendJsonString(message, uri);
+  message += ",\"version\":" + std::to_string(d.version) + "}}";
+  out.push_back(std::move(message));
 }
 
 ProgramIndex& LanguageServer::Impl::Index(Document& d) {

@@ -5,6 +5,7 @@
 // completion, signatures, inlay hints, variables, formatting).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -65,6 +66,22 @@ inline std::size_t ReaderLineStart(const std::string& text, LineCount line) {
     at = at == std::string::npos ? text.size() : at + 1;
   }
   return at;
+}
+
+// `text` as a JSON string, as the server's JSON gives it (a byte that is no
+// UTF-8 replaced), appended to `out`.
+inline void AppendJsonString(std::string& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
 }
 
 // lintora-check's settings for a document's.
