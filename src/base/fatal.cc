@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace lintora {
@@ -19,6 +20,20 @@ std::string Formatted(const char* format, va_list args) {
 }
 
 }  // namespace
+
+MessageParts PartsOf(const std::string& message) {
+  MessageParts parts{message, 0};
+  std::string& text = parts.text;
+  if (text.rfind("line ", 0) == 0) {
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string::npos && colon > 5 && text.find_first_not_of("0123456789", 5) == colon) {
+      parts.line = std::atoll(text.substr(5, colon - 5).c_str());
+      text = text.substr(colon + 2);
+    }
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return parts;
+}
 
 void Fatal(const char* format, ...) {
   va_list args;

@@ -53,6 +53,15 @@ class FatalError : public std::runtime_error {
 [[noreturn]] void Fatal(Problem problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
 #endif
 
+/// lintora's message in its parts: its text without the "line N: " it
+/// begins with where it names its line, and without its line feed; that
+/// line (0 where it names none).
+struct MessageParts {
+  std::string text;
+  long long line = 0;
+};
+MessageParts PartsOf(const std::string& message);
+
 /// lintora's refusal as an answer, for a caller that only asks whether
 /// something would convert.
 struct Refusal {

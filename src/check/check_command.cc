@@ -120,16 +120,9 @@ struct PlacedError {
   std::string text;
 };
 PlacedError PlaceError(LineCount reached, const std::string& message, const Problem& problem) {
-  PlacedError placed{reached > 0 ? reached : 1, 1, message};
-  std::string& text = placed.text;
-  if (text.rfind("line ", 0) == 0) {
-    const std::size_t colon = text.find(": ");
-    if (colon != std::string::npos && colon > 5 && text.find_first_not_of("0123456789", 5) == colon) {
-      placed.line = problem.line > 0 ? problem.line : std::stoll(text.substr(5, colon - 5));
-      text = text.substr(colon + 2);
-    }
-  }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const MessageParts parts = PartsOf(message);
+  PlacedError placed{reached > 0 ? reached : 1, 1, parts.text};
+  if (parts.line > 0) placed.line = problem.line > 0 ? problem.line : parts.line;
   if (problem.column > 0) {
     placed.line = problem.line;
     placed.column = problem.column;

@@ -167,16 +167,7 @@ std::unique_ptr<Conversion> Convert(const std::string& text, const DocumentSetti
 }
 
 // lintora's message without its line ("line 4: ") and its line feed.
-std::string Reason(const std::string& message) {
-  std::string reason = message;
-  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-  if (reason.rfind("line ", 0) == 0) {
-    std::size_t at = 5;
-    while (at < reason.size() && IsDigit(static_cast<unsigned char>(reason[at]))) ++at;
-    if (at + 1 < reason.size() && reason[at] == ':' && reason[at + 1] == ' ') reason = reason.substr(at + 2);
-  }
-  return reason;
-}
+std::string Reason(const std::string& message) { return PartsOf(message).text; }
 
 // Shifts every place of `index` from the readable text's to the original's.
 void ToOriginal(const ReadableText& readable, ProgramIndex& index) {

@@ -107,17 +107,9 @@ class LineMap : public LineObserver {
 
 // A lintora message ("line 3: missing line number") as a compiler's error at that line.
 std::string AsSourceError(const std::string& shown, long long reached, const std::string& message) {
-  long long line = reached > 0 ? reached : 1;
-  std::string text = message;
-  if (text.rfind("line ", 0) == 0) {
-    const std::size_t colon = text.find(": ");
-    if (colon != std::string::npos && colon > 5 && text.find_first_not_of("0123456789", 5) == colon) {
-      line = std::atoll(text.substr(5, colon - 5).c_str());
-      text = text.substr(colon + 2);
-    }
-  }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return shown + ":" + std::to_string(line) + ":1: error: " + text + "\n";
+  const MessageParts parts = PartsOf(message);
+  const long long line = parts.line > 0 ? parts.line : reached > 0 ? reached : 1;
+  return shown + ":" + std::to_string(line) + ":1: error: " + parts.text + "\n";
 }
 
 // The program to run, made ready for MAME.
