@@ -103,6 +103,22 @@ export function problemWords(problem, page = {}) {
         "outside the program.";
     case "vz-record-without-end":
       return `The file is damaged at line ${limit} (byte ${count(size)}): the line does not end where its link says.`;
+    // A program's refusal of an option (lintora-list's, and the other companions'): the page
+    // gives the options, so the fault is the page's, said plainly.
+    case "unknown-option":
+      return `The page gave its program an option it does not know, ${name}: reload the page (your text is kept) ` +
+        "and try again.";
+    case "option-needs-value":
+      return `The page gave its program's option ${name} no value: reload the page (your text is kept) and try again.`;
+    case "option-takes-no-value":
+      return `The page gave its program's option ${name} a value, and it takes none: reload the page (your text is ` +
+        "kept) and try again.";
+    case "codes-without-u":
+      return "A string's bytes are shown as codes only in the listing as the machine's LIST shows it.";
+    case "u-with-labels":
+      return "The listing as the machine's LIST shows it has no labels: it cannot be made in labels mode.";
+    case "output-replaces-input":
+      return "The listing would be written over the file it lists: give it another name.";
     case "input-not-seekable":
       return "Labels mode reads the text twice, and this text could not be read a second time.";
     default:

@@ -11,14 +11,23 @@
 namespace lintora {
 namespace {
 
-[[noreturn]] void RefuseOption(const char* program, const std::string& option, const char* reason, int status) {
+// Why an option is refused, with the id a caller that words it itself (the page) knows it by.
+struct OptionRefusal {
+  const char* id;
+  const char* reason;  ///< nullptr: the option is unknown
+};
+constexpr OptionRefusal kUnknownOption = {"unknown-option", nullptr};
+constexpr OptionRefusal kNeedsValue = {"option-needs-value", "needs a value"};
+constexpr OptionRefusal kTakesNoValue = {"option-takes-no-value", "takes no value"};
+
+[[noreturn]] void RefuseOption(const char* program, const std::string& option, const OptionRefusal& refusal, int status) {
   std::string message = std::string(program) + ": ";
-  if (reason == nullptr) {
+  if (refusal.reason == nullptr) {
     message += "unknown option '" + Printable(option) + "' (" + program + " -h shows the usage)\n";
   } else {
-    message += "option '" + Printable(option) + "' " + reason + "\n";
+    message += "option '" + Printable(option) + "' " + refusal.reason + "\n";
   }
-  throw FatalError(message, status);
+  throw FatalError(message, status, Problem(refusal.id, 0, Printable(option)));
 }
 
 const OptionSpec* ByLetter(const std::vector<OptionSpec>& specs, char letter) {
@@ -79,7 +88,7 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       words.PassWord();
       return rest;
     }
-    if (words.AtLastWord()) RefuseOption(program, option, "needs a value", status);
+    if (words.AtLastWord()) RefuseOption(program, option, kNeedsValue, status);
     return std::string(words.TakeNextWord());
   };
   while (!words.Done()) {
@@ -107,14 +116,14 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       const std::size_t equals = word.find('=');
       const std::string option = word.substr(0, equals);
       const OptionSpec* spec = ByName(specs, option.substr(2));
-      if (spec == nullptr) RefuseOption(program, option, nullptr, status);
-      if (!spec->takes_value && equals != std::string::npos) RefuseOption(program, option, "takes no value", status);
+      if (spec == nullptr) RefuseOption(program, option, kUnknownOption, status);
+      if (!spec->takes_value && equals != std::string::npos) RefuseOption(program, option, kTakesNoValue, status);
       std::string value;
       if (spec->takes_value && equals != std::string::npos) {
         value = word.substr(equals + 1);
         words.PassWord();
       } else if (spec->takes_value) {
-        if (words.AtLastWord()) RefuseOption(program, option, "needs a value", status);
+        if (words.AtLastWord()) RefuseOption(program, option, kNeedsValue, status);
         value = words.TakeNextWord();
       } else {
         words.PassWord();
@@ -126,7 +135,7 @@ Arguments ScanArguments(const char* program, int argc, const char* const* argv, 
       while (!words.Done() && words.WordIndex() == at) {
         const std::string option = std::string("-") + static_cast<char>(words.Letter());
         const OptionSpec* spec = ByLetter(specs, static_cast<char>(words.Letter()));
-        if (spec == nullptr) RefuseOption(program, option, nullptr, status);
+        if (spec == nullptr) RefuseOption(program, option, kUnknownOption, status);
         if (spec->takes_value) {
           args.options.push_back({spec->letter, value_of(option)});
           break;

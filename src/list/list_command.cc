@@ -134,10 +134,11 @@ Choices ParseListArguments(int argc, const char* const* argv) {
   // An option that would change nothing is refused, not passed over.
   const bool listing = !choices.help && !choices.version;
   if (listing && choices.codes && !choices.for_person) {
-    Fatal("%s: --codes goes with -u: it shows a string's bytes as -u prints them\n", kProgram);
+    Fatal(Problem("codes-without-u"), "%s: --codes goes with -u: it shows a string's bytes as -u prints them\n", kProgram);
   }
   if (listing && choices.labels && choices.for_person) {
-    Fatal("%s: -u and --labels do not go together: -u prints what the machine's LIST shows, which has no labels\n",
+    Fatal(Problem("u-with-labels"),
+          "%s: -u and --labels do not go together: -u prints what the machine's LIST shows, which has no labels\n",
           kProgram);
   }
   choices.paths = args.operands;
@@ -220,7 +221,7 @@ int RunLintoraList(int argc, const char* const* argv, std::FILE* out, std::FILE*
   // -o: one file for the whole listing, in place once complete; never an input.
   for (const std::string& path : choices.paths) {
     if (!path.empty() && path != "-" && platform::SameFile(choices.output, path)) {
-      Fatal("%s: %s: the output would replace the input: give another name with -o\n", kProgram,
+      Fatal(Problem("output-replaces-input"), "%s: %s: the output would replace the input: give another name with -o\n", kProgram,
             Printable(choices.output).c_str());
     }
   }

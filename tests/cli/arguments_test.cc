@@ -56,20 +56,27 @@ TEST(ScanArguments, ReadsTheUnixForms) {
   }
 }
 
+// Each refusal with its message, its status, and as data its id and option.
 TEST(ScanArguments, RefusesWithOneMessageAndTheStatusAsked) {
   const struct {
     const char* name;
     std::vector<std::string> words;
     const char* message;
+    const char* id;    // what the page words the refusal by
+    const char* option;  // as the message shows it
   } kCases[] = {
-      {"an unknown letter", {"-x"}, "prog: unknown option '-x' (prog -h shows the usage)\n"},
-      {"an unknown letter in a group", {"-vx"}, "prog: unknown option '-x' (prog -h shows the usage)\n"},
-      {"the short form of a long-only option", {"-F"}, "prog: unknown option '-F' (prog -h shows the usage)\n"},
-      {"an unknown name", {"--nope"}, "prog: unknown option '--nope' (prog -h shows the usage)\n"},
-      {"a value missing", {"-o"}, "prog: option '-o' needs a value\n"},
-      {"a long value missing", {"--output"}, "prog: option '--output' needs a value\n"},
-      {"a value given to none", {"--fix=1"}, "prog: option '--fix' takes no value\n"},
-      {"a control byte shown escaped", {"-\x1b"}, "prog: unknown option '-\\x1B' (prog -h shows the usage)\n"},
+      {"an unknown letter", {"-x"}, "prog: unknown option '-x' (prog -h shows the usage)\n", "unknown-option", "-x"},
+      {"an unknown letter in a group", {"-vx"}, "prog: unknown option '-x' (prog -h shows the usage)\n", "unknown-option",
+       "-x"},
+      {"the short form of a long-only option", {"-F"}, "prog: unknown option '-F' (prog -h shows the usage)\n",
+       "unknown-option", "-F"},
+      {"an unknown name", {"--nope"}, "prog: unknown option '--nope' (prog -h shows the usage)\n", "unknown-option",
+       "--nope"},
+      {"a value missing", {"-o"}, "prog: option '-o' needs a value\n", "option-needs-value", "-o"},
+      {"a long value missing", {"--output"}, "prog: option '--output' needs a value\n", "option-needs-value", "--output"},
+      {"a value given to none", {"--fix=1"}, "prog: option '--fix' takes no value\n", "option-takes-no-value", "--fix"},
+      {"a control byte shown escaped", {"-\x1b"}, "prog: unknown option '-\\x1B' (prog -h shows the usage)\n",
+       "unknown-option", "-\\x1B"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +90,8 @@ TEST(ScanArguments, RefusesWithOneMessageAndTheStatusAsked) {
     } catch (const FatalError& error) {
       EXPECT_EQ(error.what(), std::string(c.message));
       EXPECT_EQ(error.status(), 7);
+      EXPECT_EQ(error.problem().id, c.id);
+      EXPECT_EQ(error.problem().name, c.option);
     }
   }
 }

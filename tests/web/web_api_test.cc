@@ -232,6 +232,32 @@ TEST(RunWebTool, GivesTheResultAsData) {
             R"({"problem":null,"tape":{"machine":"Laser 100/200","name":"HI","load_command":"CLOAD \"HI\""}})");
 }
 
+// lintora-list's refusals of its options come with ids and the option as
+// data, for the page to word them: an option error with no id would reach the
+// page as the program's own message.
+TEST(RunWebTool, GivesTheListersOptionErrorsAsData) {
+  const WebResult converted = RunWebTool(WebTool::kConvert, {"-n", "HI"}, "10 PRINT\n", "p");
+  const std::string vz(converted.file.begin(), converted.file.end());
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* problem;
+  } kCases[] = {
+      {"an unknown letter", {"-x"}, R"({"problem":{"id":"unknown-option","line":0,"name":"-x",)"},
+      {"an unknown long option", {"--colour"}, R"({"problem":{"id":"unknown-option","line":0,"name":"--colour",)"},
+      {"a long option with a value it does not take", {"--codes=1"},
+       R"({"problem":{"id":"option-takes-no-value","line":0,"name":"--codes",)"},
+      {"--codes without -u", {"--codes"}, R"({"problem":{"id":"codes-without-u","line":0,"name":"",)"},
+      {"-u with --labels", {"-u", "--labels"}, R"({"problem":{"id":"u-with-labels","line":0,"name":"",)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WebResult web = RunWebTool(WebTool::kList, c.options, vz, "p.vz");
+    EXPECT_EQ(web.status, 1);
+    EXPECT_EQ(web.data.substr(0, std::string(c.problem).size()), c.problem);
+  }
+}
+
 // The page runs each program on its own command line: it refuses what the
 // program refuses, with the program's message, where it once took options of
 // its own reading (-t 3, a lone -f, -x, a second file).

@@ -42,6 +42,11 @@ test("each error in the page's words, with its sizes, its label and the page's f
     [problem("vz-not-basic", { size: 0x41 }), {}, "The file is no BASIC program: its type byte is 0x41, where a BASIC program's is 0xF0."],
     [problem("vz-too-short", { size: 10, limit: 24 }), {},
       "The file is too short for a .vz file: it has 10 bytes, and a .vz file's header alone has 24."],
+    // An option refused names the option the page gave.
+    [problem("unknown-option", { name: "-x" }), {},
+      "The page gave its program an option it does not know, -x: reload the page (your text is kept) and try again."],
+    [problem("option-needs-value", { name: "-o" }), {},
+      "The page gave its program's option -o no value: reload the page (your text is kept) and try again."],
     // An error the page has no words of its own for keeps the program's.
     [problem("", { message: "lintora-list: p.vz: not a BASIC file (type 0xF1)\n" }), {},
       "lintora-list: p.vz: not a BASIC file (type 0xF1)"],
@@ -60,7 +65,10 @@ test("every error id of every program has the page's own words", () => {
     "vz-link-not-forward", "vz-record-without-end",
     // lintora-tape's
     "tape-no-machine", "tape-three-zeros", "tape-genie-machine-code", "tape-name-too-long", "tape-no-name",
-    "tape-past-ffff"];
+    "tape-past-ffff",
+    // lintora-list's refusals of its options (the option scanner's are every program's)
+    "unknown-option", "option-needs-value", "option-takes-no-value", "codes-without-u", "u-with-labels",
+    "output-replaces-input"];
   for (const id of ids) {
     const message = `lintora: the program's own message for ${id}\n`;
     const said = problemWords({ id, line: 3, name: "x", size: 5, limit: 4, message }, { step: 2, memories: [] });
