@@ -786,7 +786,8 @@ const keywords = ViewPlugin.fromClass(
 
 // What the keyword under the pointer does, in the language server's words:
 // the keyword the machine's tokenizer finds there (the one coloured), its
-// code and what LIST shows on the machine chosen, and a line of what it does.
+// code and what LIST shows on the machine chosen, a line of what it does, and
+// after PEEK( or POKE what stands at the address, where it is known.
 const keywordHelp = hoverTooltip((v, pos, side) => {
   if (here === null) return null;
   const line = v.state.doc.lineAt(pos);
@@ -804,6 +805,7 @@ const keywordHelp = hoverTooltip((v, pos, side) => {
         head.appendChild(document.createElement("strong")).textContent = keyword.word;
         head.append(`: ${keyword.listed}${keyword.does ? "." : ""}`);
         if (keyword.does) dom.appendChild(document.createElement("p")).textContent = keyword.does;
+        if (keyword.address) dom.appendChild(document.createElement("p")).textContent = keyword.address;
         return { dom };
       },
     };

@@ -16,7 +16,6 @@
 #include "base/limits.h"
 #include "check/check_command.h"
 #include "check/check_source.h"
-#include "lsp/addresses.h"
 #include "lsp/program_index.h"
 #include "lsp/server.h"
 #include "lsp/settings.h"
@@ -199,9 +198,6 @@ struct LanguageServer::Impl {
   Json RenumberEdit(const std::string& uri, Document& d, int first, int step);
 
   const KeywordSpan* KeywordAt(ProgramIndex& index, std::size_t offset) const;
-
-  // What stands at the address written after PEEK( or POKE at `at`, where it is known.
-  std::string AddressNote(const Document& d, std::size_t at, Access access) const;
 
   // Hover: what a keyword, a variable, a label or a line is to the machine.
   Json Hover(const std::string&, Document& d, const Json& params);

@@ -21,31 +21,6 @@ const KeywordSpan* LanguageServer::Impl::KeywordAt(ProgramIndex& index, std::siz
   return nullptr;
 }
 
-// What stands at the address written after PEEK( or POKE at `at`, where it is known.
-std::string LanguageServer::Impl::AddressNote(const Document& d, std::size_t at, Access access) const {
-  const std::string& text = d.text.Bytes();
-  while (at < text.size() && (text[at] == ' ' || text[at] == '(')) ++at;
-  const bool negative = at < text.size() && text[at] == '-';
-  if (negative) ++at;
-  long value = 0;
-  std::size_t digits = 0;
-  while (at < text.size() && IsDigit(static_cast<unsigned char>(text[at])) && digits < 6) {
-    value = value * 10 + (text[at++] - '0');
-    ++digits;
-  }
-  if (digits == 0) return "";
-  const long address = negative ? 65536 - value : value;
-  for (const AddressFact& fact : kAddressFacts) {
-    if (fact.access != Access::kBoth && fact.access != access) continue;
-    if (fact.machine == d.settings.machine && address >= fact.from && address <= fact.to) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "0x%04lX", address);
-      return "\n\n" + std::string(hex) + ": " + std::string(fact.what);
-    }
-  }
-  return "";
-}
-
 // What the line its program keeps as `number` is, for hover: its record, or its text.
 Json LanguageServer::Impl::Hover(const std::string&, Document& d, const Json& params) {
   ProgramIndex& index = Index(d);
@@ -59,8 +34,8 @@ Json LanguageServer::Impl::Hover(const std::string&, Document& d, const Json& pa
     if (!words.does.empty()) text += ".\n\n" + words.does;
     from = k->offset;
     to = k->offset + k->length;
-    if (k->code == CodeOf("peek")) text += AddressNote(d, to, Access::kRead);
-    if (k->code == CodeOf("poke")) text += AddressNote(d, to, Access::kWrite);
+    const std::string note = AddressNote(k->code, std::string_view(d.text.Bytes()).substr(to), machine);
+    if (!note.empty()) text += "\n\n" + note;
   } else if (NameAt(index, offset) != nullptr) {
     text = VariableHover(d, offset, from, to);
   } else {

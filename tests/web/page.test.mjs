@@ -1276,6 +1276,14 @@ test("a keyword hovered tells what it does on each machine, in the language serv
       says: "SOUND: code FF 91 on the Colour Genie; its LIST shows SOUND.\nwrites a value to a register of the sound chip" },
     { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "COLOUR", character: 4,
       says: "COLOUR: code FF 80 on the Colour Genie; its LIST shows COLOUR.\nthe colour of what is printed" },
+    // After PEEK( and POKE, what the machine keeps at the address: each machine's own, from the library the
+    // server reads too (a page with notes of its own, or none, would differ from the server's).
+    { machine: "1", text: "10 A=PEEK(30885)\n", word: "PEEK", character: 6,
+      says: "PEEK: code E5 on the Laser; its LIST shows PEEK.\nthe byte at a memory address\n" +
+        "0x78A5: the pointer to the start of BASIC (low byte first)" },
+    { machine: "2", text: "# lintora -t 2\n10 POKE 16526,48\n", word: "POKE", character: 4,
+      says: "POKE: code B1 on the Colour Genie; its LIST shows POKE.\nwrites a byte to memory: POKE address,byte\n" +
+        "0x408E: the address USR calls (low byte first)" },
   ];
   for (const c of cases) {
     await page.mouse.move(0, 0);
