@@ -443,7 +443,7 @@ async function list(vz, name) {
 // ---------------------------------------------------------------- findings
 
 let numbersOf = new Map();  // of the last check: each text line's BASIC line number
-let findings = [];  // of the last check: { kind, line, column, severity, message, fixable, number }
+let findings = [];  // of the last check: { kind, line, column, severity, stops, error, message, fixable, number }
 let hiddenKinds = new Set();  // the kinds the filters leave out
 
 // Where a finding stands in the editor: its word (a name, a keyword, a
@@ -563,28 +563,23 @@ function checkNotes(result) {
   return [{ text: checkedWords(result.data.findings, result.data.fixes_dropped) }];
 }
 
-// The machine's error a finding names (?SYNTAX ERROR), if it names one.
-function stopOf(finding) {
-  const named = /\?[A-Z][A-Z/ ]*? ERROR/.exec(finding.message);
-  return named ? named[0] : null;
-}
-
-// How a finding is shown: "error" (the machine surely stops there), "stop"
-// (it stops there if it gets there) or "warning".
+// How a finding is shown, from what its kind says of the program running
+// (the check's data, never its message): "error" (the machine surely stops
+// there), "stop" (it stops there if it gets there) or "warning".
 function gravityOf(finding) {
-  return finding.severity === "error" ? "error" : stopOf(finding) ? "stop" : "warning";
+  return finding.stops === "surely" ? "error" : finding.stops === "if-reached" ? "stop" : "warning";
 }
 
 const byLine = (a, b) => a.line - b.line || a.column - b.column;
 
 // What the findings say of the program running, first: where it will stop,
-// or may stop, or nothing.
+// or may stop, and with the machine's error where their kind names it.
 function stopWords() {
   const at = (f) => (f.number !== undefined ? `line ${f.number}` : `text line ${f.line}`);
   const error = findings.filter((f) => gravityOf(f) === "error").sort(byLine)[0];
-  if (error) return `Will stop with ${stopOf(error) || "an error"} at ${at(error)}.`;
+  if (error) return `Will stop with ${error.error || (error.kind === "syntax" ? "a syntax error" : "an error")} at ${at(error)}.`;
   const stop = findings.filter((f) => gravityOf(f) === "stop").sort(byLine)[0];
-  if (stop) return `Stops with ${stopOf(stop)} at ${at(stop)} if it gets there.`;
+  if (stop) return stop.error ? `Stops with ${stop.error} at ${at(stop)} if it gets there.` : `Stops at ${at(stop)} if it gets there.`;
   return "";
 }
 

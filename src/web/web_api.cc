@@ -13,6 +13,7 @@
 #include "base/platform.h"
 #include "check/check_command.h"
 #include "files/whole_file.h"
+#include "grammar/grammar.h"
 #include "lintora/driver.h"
 #include "list/list_command.h"
 #include "renumber/renumber_command.h"
@@ -134,11 +135,44 @@ void AddTape(Json& json, const TapeResult& tape) {
   json.Key("name").Value(tape.name).Key("load_command").Value(tape.load_command).Close('}');
 }
 
-void AddCheck(Json& json, const CheckResult& check) {
+// What the findings of a kind say of the program running, for the page's
+// summary: the kinds every finding of which says the machine stops where it
+// stands, and the machine's error where the kind names one. The errors
+// (syntax, type) stop it surely; the others once the program gets there.
+struct KindStop {
+  Kind kind;
+  bool names_error;    ///< the kind names the machine's error...
+  MachineError error;  ///< ...this one
+};
+constexpr KindStop kKindStops[] = {
+    // A syntax finding is ?SYNTAX ERROR or ?MISSING OPERAND ERROR: its kind names neither.
+    {Kind::kSyntax, false, MachineError::kSyntax},
+    {Kind::kType, true, MachineError::kTypeMismatch},
+    {Kind::kUndefinedLine, true, MachineError::kUndefinedLine},
+    // ?, ' and ELSE stored as typing does not store them: the machine's syntax error there.
+    {Kind::kQuestion, true, MachineError::kSyntax},
+    {Kind::kApostrophe, true, MachineError::kSyntax},
+    {Kind::kElse, true, MachineError::kSyntax},
+    // NEXT, RETURN or READ without their partner, and values refused: errors of several kinds.
+    {Kind::kFlow, false, MachineError::kSyntax},
+    {Kind::kValue, false, MachineError::kSyntax},
+};
+
+void AddStop(Json& json, Kind kind, Machine machine) {
+  const KindStop* row = nullptr;
+  for (const KindStop& k : kKindStops) {
+    if (k.kind == kind) row = &k;
+  }
+  json.Key("stops").Value(row == nullptr ? "" : IsError(kind) ? "surely" : "if-reached");
+  json.Key("error").Value(row != nullptr && row->names_error ? MachineErrorText(row->error, machine) : "");
+}
+
+void AddCheck(Json& json, const CheckResult& check, Machine machine) {
   json.Key("findings").Open('[');
   for (const Finding& f : check.findings) {
     json.Open('{').Key("kind").Value(KindName(f.kind)).Key("line").Value(f.input_line).Key("column").Value(f.column);
     json.Key("severity").Value(IsError(f.kind) ? "error" : "warning");
+    AddStop(json, f.kind, machine);
     json.Key("message").Value(f.message).Key("fixable").Value(f.fixable).Close('}');
   }
   json.Close(']').Key("edits").Open('[');
@@ -235,7 +269,7 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
     case WebTool::kConvert: AddConversion(json, warnings, MachineOf(options)); break;
     case WebTool::kList: AddListing(json, listed); break;
     case WebTool::kTape: AddTape(json, tape); break;
-    case WebTool::kCheck: AddCheck(json, check); break;
+    case WebTool::kCheck: AddCheck(json, check, MachineOf(options)); break;
     case WebTool::kRenumber: break;
     case WebTool::kTokens:
       json.Key("tokens").Open('[');
@@ -247,7 +281,12 @@ WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, cons
       for (const MachineToken& t : tokens) {
         const KeywordWords words = WordsOfKeyword(t.sequence, MachineOf(options));
         json.Open('{').Key("at").Value(t.at).Key("length").Value(t.length).Key("word").Value(words.word);
-        json.Key("listed").Value(words.listed).Key("does").Value(words.does).Close('}');
+        json.Key("listed").Value(words.listed).Key("does").Value(words.does);
+        // What stands at the address after PEEK( or POKE, where it is known.
+        const std::size_t after = static_cast<std::size_t>(t.at + t.length);
+        const std::string note = AddressNote(t.sequence, std::string_view(input).substr(after), MachineOf(options));
+        if (!note.empty()) json.Key("address").Value(note);
+        json.Close('}');
       }
       json.Close(']');
       break;

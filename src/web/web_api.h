@@ -23,7 +23,9 @@ struct WebResult {
   /// "summary" (lintora-list's: machine, name, load_address, size,
   /// end_address, lines, broken, fits), "tape" (lintora-tape's: machine, name,
   /// load_command), "findings" and "edits" (lintora-check's: kind, line,
-  /// column, message, fixable; offset, erase and the inserted bytes).
+  /// column, severity, stops ("surely", "if-reached" or "": where the
+  /// finding says the machine stops), error (the machine's error its kind
+  /// names, or ""), message, fixable; offset, erase and the inserted bytes).
   std::string data;
 };
 
@@ -35,7 +37,8 @@ struct WebResult {
 /// the keywords the machine's tokenizer finds in one line (-t), one
 /// "at length code" line each; the keyword help tool gives, for each of those
 /// keywords, the words an editor's hover shows ("keywords": at, length,
-/// word, listed, does). `name` is the file name
+/// word, listed, does, and after PEEK or POKE "address", what stands at the
+/// address written there where it is known). `name` is the file name
 /// the messages give.
 WebResult RunWebTool(WebTool tool, const std::vector<std::string>& options, const std::string& input,
                      const std::string& name);

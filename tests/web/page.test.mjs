@@ -76,6 +76,13 @@ const findingsOf = (err) =>
   [...err.toString().matchAll(/^[^\n]*?:(\d+):(\d+): (?:warning|error): (.*) \[([a-z-]+)\]$/gm)]
     .map(([, line, column, message, kind]) => ({ line: Number(line), column: Number(column), message, kind }));
 
+// The kinds whose every finding says the machine stops where it stands: surely
+// (the errors) or once the program gets there. The page takes this from the
+// check's data, never from a message; a test below also holds each such
+// finding's message to saying that the machine stops, or its error.
+const kStopKinds = ["syntax", "type", "undefined-line", "question", "apostrophe", "else", "flow", "value"];
+const stopsOf = (f) => kStopKinds.includes(f.kind);
+
 // The findings the page lists: line, column, message and kind each.
 const listedFindings = (tab = page) =>
   tab.$$eval("#findings li", (items) => items.map((item) => ({
@@ -706,13 +713,14 @@ test("Convert shows the checker's findings for the same text and options, each m
       assert.equal(note, "Converted; the checker finds nothing to look at.");
       assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
     } else {
-      // ? stored as a character is a syntax error on the machine: that comes first, in the error colour.
-      const error = found.find((f) => /\?SYNTAX ERROR/.test(f.message));
+      // TO where FOR's name runs on is a syntax error on the machine: that comes first, in the error colour.
+      const error = found.find((f) => f.kind === "syntax");
       assert.ok(error, expected);
-      // Errors: what the machine surely stops on, and the warnings that name the error it stops with.
-      const errors = found.filter((f) => /\?[A-Z][A-Z/ ]*? ERROR/.test(f.message)).length;
+      // Errors: what the machine surely stops on, and the warnings that say it stops there.
+      const errors = found.filter(stopsOf).length;
+      for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR/, `${f.kind}: ${f.message}`);
       const others = found.length - errors;
-      assert.equal(note, `Will stop with ?SYNTAX ERROR at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
+      assert.equal(note, `Will stop with a syntax error at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
         "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
         `${many(errors, "error")} and ${many(others, "warning")} (see the findings).`);
       assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
@@ -732,11 +740,27 @@ test("Convert shows the checker's findings for the same text and options, each m
   assert.match(await textOf("#convert-note"), /^Not converted/);
   assert.equal(await page.$eval("#messages", (e) => e.classList.contains("failed")), true);
   assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
-  // A warning that names the machine's stop is shown as a stop, not with the warning's triangle.
-  await setSource("10 A=1/0\n20 NEXT J\n");
-  await press("#convert");
-  assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), ["stop", "stop"]);
-  assert.match(await textOf("#convert-note"), /^Stops with \?DIVISION BY ZERO ERROR at line 10 if it gets there\. /);
+  // A warning that says the machine stops is shown as a stop, not with the warning's triangle; the
+  // summary names the machine's error where the finding's kind names one, on each machine in its words
+  // (the Colour Genie's are not the Laser's: read out of a message, they were missed).
+  const stops = [
+    ["1", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops at line 10 if it gets there\. /],
+    ["1", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UNDEF'D STATEMENT ERROR at line 10 if it gets there\. /],
+    ["2", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UL Error at line 10 if it gets there\. /],
+    // A syntax finding's kind names no one error (?SYNTAX ERROR and ?MISSING OPERAND ERROR are both of it).
+    ["1", "10 PRINT 1\n20 FOR I=1 TO\n30 ? 1\n", ["error", "stop"], /^Will stop with a syntax error at line 20\. /],
+    ["2", "10 PRINT 1\n20 A=1)\n", ["error"], /^Will stop with a syntax error at line 20\. /],
+    ["1", "10 ? 1\n", ["stop"], /^Stops with \?SYNTAX ERROR at line 10 if it gets there\. /],
+    ["2", "10 ? 1\n", ["stop"], /^Stops with \?SN Error at line 10 if it gets there\. /],
+    ["2", "10 A$=1\n", ["error"], /^Will stop with \?TM Error at line 10\. /],
+    ["1", "10 A$=1\n", ["error"], /^Will stop with \?TYPE MISMATCH ERROR at line 10\. /],
+  ];
+  for (const [machine, text, gravities, said] of stops) {
+    await setSource(text, { machine });
+    await press("#convert");
+    assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), gravities, text);
+    assert.match(await textOf("#convert-note"), said, text);
+  }
 });
 
 test("Fix after an edit checks the text again first, and what Apply fixes leaves stays marked", kTestLimit, async () => {
@@ -1168,8 +1192,8 @@ test("findings in the editor: marked, listed by kind, fixed one at a time or all
   await press("#check");
   // Each finding is marked at its place in the editor.
   const findings = expected.split("\n").filter((l) => l.includes(": warning: ") || l.includes(": error: "));
-  // An error, or a warning that names the error the machine stops with, is marked as an error.
-  const errors = findings.filter((l) => l.includes(": error: ") || /\?[A-Z][A-Z/ ]*? ERROR/.test(l));
+  // An error, or a warning that says the machine stops there, is marked as an error.
+  const errors = findingsOf(expected).filter(stopsOf);
   assert.ok(errors.length > 0, "PRINT 2**3 stops the machine");
   assert.equal(await page.$$eval(".cm-lintRange-warning", (e) => e.length), findings.length - errors.length);
   assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), errors.length);

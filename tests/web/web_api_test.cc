@@ -157,6 +157,23 @@ TEST(RunWebTool, GivesTheKeywordHelpOfALine) {
        R"({"at":8,"length":4,"word":"GOTO","listed":"code 8D on the Laser; its LIST shows GOTO","does":"goes on at the )"
        R"(line named"}]})"},
       {"no keyword", {"-t", "1"}, "10 A", R"({"problem":null,"keywords":[]})"},
+      // After PEEK( and POKE, what the machine keeps at the address, as the language server tells it.
+      {"the Laser's PEEK of a pointer", {"-t", "1"}, "10 A=PEEK(30885)", R"({"problem":null,"keywords":[{"at":4,)"
+       R"("length":1,"word":"=","listed":"code D5 on the Laser; its LIST shows =","does":"equal to; in LET, gives the )"
+       R"(value"},{"at":5,"length":4,"word":"PEEK","listed":"code E5 on the Laser; its LIST shows PEEK","does":"the )"
+       R"j(byte at a memory address","address":"0x78A5: the pointer to the start of BASIC (low byte first)"}]})j"},
+      {"the Colour Genie's POKE of USR's address", {"-t", "2"}, "10 POKE 16526,48", R"({"problem":null,"keywords":[)"
+       R"({"at":3,"length":4,"word":"POKE","listed":"code B1 on the Colour Genie; its LIST shows POKE","does":"writes )"
+       R"j(a byte to memory: POKE address,byte","address":"0x408E: the address USR calls (low byte first)"}]})j"},
+      // The same address read and written: the Laser's keyboard, and its output latch.
+      {"the Laser's POKE of the latch", {"-t", "1"}, "10 POKE 26624,8", R"({"problem":null,"keywords":[{"at":3,)"
+       R"("length":4,"word":"POKE","listed":"code B1 on the Laser; its LIST shows POKE","does":"writes a byte to )"
+       R"(memory: POKE address,byte","address":"0x6800: the output latch: the speaker, the cassette output, the screen )"
+       R"(mode and its background"}]})"},
+      // The Laser's screen is not the Colour Genie's: no note there.
+      {"the Colour Genie's POKE of an address of no note", {"-t", "2"}, "10 POKE 28672,1", R"({"problem":null,)"
+       R"("keywords":[{"at":3,"length":4,"word":"POKE","listed":"code B1 on the Colour Genie; its LIST shows POKE",)"
+       R"("does":"writes a byte to memory: POKE address,byte"}]})"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +213,8 @@ TEST(RunWebTool, GivesTheResultAsData) {
        R"({"problem":null,"warnings":[{"line":1,"text":"unknown escape `]', inserting literally","id":"unknown-escape",)"
        R"("detail":"]"}],"memories":[{"model":"Laser 200","room":5399},{"model":"Laser 310","room":15639}]})"},
       {"a finding and its fix", WebTool::kCheck, {}, "10 ?1\n",
-       R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"severity":"warning","message":"? is stored as a character, )"
+       R"({"problem":null,"findings":[{"kind":"question","line":1,"column":4,"severity":"warning","stops":"if-reached",)"
+       R"("error":"?SYNTAX ERROR","message":"? is stored as a character, )"
        R"(not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR here","fixable":true}],)"
        R"("edits":[{"offset":3,"erase":1,"insert":[80,82,73,78,84]}],"fixes_dropped":false,"numbers":[[1,10]]})"},
   };
