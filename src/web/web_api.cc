@@ -153,6 +153,8 @@ constexpr KindStop kKindStops[] = {
     {Kind::kQuestion, true, MachineError::kSyntax},
     {Kind::kApostrophe, true, MachineError::kSyntax},
     {Kind::kElse, true, MachineError::kSyntax},
+    // A signed number in DATA: READ stops on its sign with the syntax error.
+    {Kind::kDataSign, true, MachineError::kSyntax},
     // NEXT, RETURN or READ without their partner, and values refused: errors of several kinds.
     {Kind::kFlow, false, MachineError::kSyntax},
     {Kind::kValue, false, MachineError::kSyntax},

@@ -80,7 +80,7 @@ const findingsOf = (err) =>
 // (the errors) or once the program gets there. The page takes this from the
 // check's data, never from a message; a test below also holds each such
 // finding's message to saying that the machine stops, or its error.
-const kStopKinds = ["syntax", "type", "undefined-line", "question", "apostrophe", "else", "flow", "value"];
+const kStopKinds = ["syntax", "type", "undefined-line", "question", "apostrophe", "else", "data-sign", "flow", "value"];
 const stopsOf = (f) => kStopKinds.includes(f.kind);
 
 // The findings the page lists: line, column, message and kind each.
