@@ -162,6 +162,37 @@ async function saveDownload(tab, selector) {
   return fs.readFileSync(await done);
 }
 
+// Each item of the page is tried at the sizes people use it at, a laptop's and
+// a phone's screen, and on both machines where what it shows depends on the
+// machine: each case is named by both.
+const kSizes = [{ size: "1366×768", width: 1366, height: 768 }, { size: "phone 390×844", width: 390, height: 844 }];
+const kMachines = [{ machine: "1", machineName: "Laser 100/200" }, { machine: "2", machineName: "Colour Genie" }];
+const kViews = kSizes.flatMap((s) => kMachines.map((m) => ({ ...s, ...m, name: `${s.size}, ${m.machineName}` })));
+const otherMachine = (machine) => (machine === "1" ? "2" : "1");
+
+// Runs `body` with the shared tab at `view`'s size, and at the usual size after.
+async function atSize(view, body) {
+  await page.setViewport({ width: view.width, height: view.height });
+  try {
+    return await body();
+  } finally {
+    await page.setViewport({ width: 1200, height: 900 });
+  }
+}
+
+// A tab of its own (a browser context of its own: storage of its own) at `view`'s size, closed after `body`.
+async function inOwnTab(view, body) {
+  const context = await browser.createBrowserContext();
+  const tab = await context.newPage();
+  tab.setDefaultTimeout(0);
+  try {
+    await tab.setViewport({ width: view.width, height: view.height });
+    return await body(tab);
+  } finally {
+    await context.close();
+  }
+}
+
 before(async () => {
   browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: ["--no-sandbox"] });
   page = await browser.newPage();
@@ -533,19 +564,23 @@ async function sourceBytes(tab) {
   }));
 }
 
-test("nothing typed is lost: a reload at once after typing, after a Latin-1 file with graphics bytes, with a 3 MB text",
-  kTestLimit, async () => {
-    const context = await browser.createBrowserContext();
-    const tab = await context.newPage();
-    tab.setDefaultTimeout(0);
+// Guards text lost on a reload: keys typed just before it (a write put off), a
+// file that is no UTF-8 (kept as text, its bytes changed), a text past
+// localStorage's quota; and the machine the text is for, which a reload must
+// not put back to the Laser.
+for (const view of kViews) {
+  test(`nothing typed is lost: a reload at once after typing, after a Latin-1 file with graphics bytes, with a 3 MB text: ${view.name}`,
+  kTestLimit, () => inOwnTab(view, async (tab) => {
     const reload = async () => {
       await tab.reload();
       await tab.waitForFunction(() => window.lintoraReady === true);
+      assert.equal(await tab.$eval("#machine", (e) => e.value), view.machine, "the machine comes back with the text");
     };
     const dir = tempDir();
-    try {
+    {
       await tab.goto("file://" + pagePath);
       await tab.waitForFunction(() => window.lintoraReady === true);
+      await tab.select("#machine", view.machine);
       // Keys typed, and the page reloaded at once.
       await tab.evaluate(() => window.lintora.setText(""));
       await tab.click(".cm-content");
@@ -573,7 +608,8 @@ test("nothing typed is lost: a reload at once after typing, after a Latin-1 file
       const big = "10 REM " + "X".repeat(60) + "\n";
       const text = big.repeat(Math.ceil(3e6 / big.length));
       await tab.evaluate((t) => window.lintora.setText(t), text);
-      await tab.click(".cm-content");
+      // Its first line clicked: the middle of the whole text's box is far off the screen.
+      await tab.click(".cm-line");
       await tab.keyboard.down("Control");
       await tab.keyboard.press("Home");
       await tab.keyboard.up("Control");
@@ -583,19 +619,26 @@ test("nothing typed is lost: a reload at once after typing, after a Latin-1 file
       assert.equal(back.length, text.length + 1);
       assert.ok(back === "1" + text, "every byte of the 3 MB text");
       assert.equal(await tab.$eval("#keep-note", (e) => e.hidden), true);
-    } finally {
-      await context.close();
     }
-  });
+  }));
+}
 
-test("each result names its source and belongs to it alone; a listing edited is its machine's program", kTestLimit,
-  async () => {
+// Guards results of one source shown beside another's (a dropped file's under
+// the text's findings), stale results unmarked until a field loses focus, a
+// tape named after the file before, and a listing edited that keeps the
+// machine the page was on rather than its file's.
+for (const view of kViews) {
+  test(`each result names its source and belongs to it alone; a listing edited is its machine's program: ${view.name}`,
+  kTestLimit, () => atSize(view, async () => {
     const dir = tempDir();
-    fs.writeFileSync(path.join(dir, "cg.bas"), "10 COLOUR 3:PRINT \"HI\"\n20 GOTO 10\n");
-    assert.equal(cli("lintora", ["-t", "2", "-n", "CGAME", "-o", "cg.vz", "cg.bas"], dir).status, 0);
+    // A program of the machine, and on its tape the name the machine's CLOAD takes (the Colour Genie's is one letter).
+    const [program, cload] = view.machine === "2" ? ["10 COLOUR 3:PRINT \"HI\"\n20 GOTO 10\n", 'CLOAD "C"']
+      : ["10 PRINT \"HI\"\n20 GOTO 10\n", 'CLOAD "CGAME"'];
+    fs.writeFileSync(path.join(dir, "cg.bas"), program);
+    assert.equal(cli("lintora", ["-t", view.machine, "-n", "CGAME", "-o", "cg.vz", "cg.bas"], dir).status, 0);
     fs.writeFileSync(path.join(dir, "junk.vz"), Buffer.from("VZF0 this is no program at all"));
     const visible = (selector) => page.$eval(selector, (e) => !e.hidden && getComputedStyle(e).display !== "none");
-    await setSource("10 ? 1\n20 PRINT 2**3\n");
+    await setSource("10 ? 1\n20 PRINT 2**3\n", { machine: view.machine });
     await press("#convert");
     assert.equal(await textOf("#results-source"), "From your text");
     assert.ok((await listedFindings()).length > 0);
@@ -608,24 +651,35 @@ test("each result names its source and belongs to it alone; a listing edited is 
     assert.equal(await visible("#convert-note"), false);
     assert.equal(await page.$$eval(".cm-lintRange", (e) => e.length), 0, "no marks of the text's check");
     assert.equal(await page.$eval("#get-vz", (e) => e.download), "cg.vz");
-    assert.equal(await textOf("#cload"), 'CLOAD "C"');
+    assert.equal(await textOf("#cload"), cload);
     // The text changed: the file's results say they are not the text's, at once.
     await page.click(".cm-content");
     await page.keyboard.type("X");
     assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes");
     assert.equal(await textOf("#stale-note"),
       "These results are of cg.vz, not of the text in the editor: Convert or Check for the text's.");
-    // Its listing edited is a Colour Genie program, with the file's name on its tape.
-    await setSource("10 END\n");
+    // Its listing edited, on the page set for the other machine, is a program of the file's machine, with the
+    // file's name on its tape.
+    await setSource("10 END\n", { machine: otherMachine(view.machine) });
     await (await page.$("#open-vz")).uploadFile(path.join(dir, "cg.vz"));
     await page.waitForFunction(() => !document.getElementById("edit-listing").hidden);
     await page.click("#edit-listing");
-    assert.equal(await page.$eval("#machine", (e) => e.value), "2");
+    assert.equal(await page.$eval("#machine", (e) => e.value), view.machine);
     assert.equal(await page.$eval("#name", (e) => e.value), "CGAME");
     await press("#convert");
-    assert.equal(await textOf("#tape-machine"), "Colour Genie");
+    assert.equal(await textOf("#tape-machine"), view.machineName);
     assert.deepEqual(await download("#get-vz"), fs.readFileSync(path.join(dir, "cg.vz")));
     assert.equal(await textOf("#results-source"), "From your text (opened as cg.bas)");
+    // Stale at once, key by key: the name on the tape as it is typed (before the field loses focus), and an
+    // option; the tape then takes the new name.
+    await page.click("#name", { clickCount: 3 });
+    await page.keyboard.type("NEW");
+    assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes", "stale as the name is typed");
+    await press("#convert");
+    assert.equal(await page.$eval("body", (e) => e.dataset.stale), "no");
+    assert.equal(await textOf("#cload"), view.machine === "2" ? 'CLOAD "N"' : 'CLOAD "NEW"');
+    await page.click("#as-typed");
+    assert.equal(await page.$eval("body", (e) => e.dataset.stale), "yes", "stale as an option changes");
     // A file of which nothing lists leaves no headings of the file before, partial or not.
     await (await page.$("#open-vz")).uploadFile(path.join(dir, "junk.vz"));
     await page.waitForFunction(() => document.getElementById("results-source").textContent === "From junk.vz");
@@ -635,8 +689,9 @@ test("each result names its source and belongs to it alone; a listing edited is 
       ["none", "none", "none"]);
     assert.equal(await visible("#downloads"), false);
     assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
-    await setSource("10 END\n");
-  });
+    await setSource("10 END\n", { machine: "1" });
+  }));
+}
 
 test("no text is lost: an opened file is undone with Ctrl+Z, a .vz dropped on the editor is listed, a listing can be edited",
   kTestLimit, async () => {
