@@ -753,14 +753,21 @@ test("a listing as source text converts back to the same program, a byte with no
     }
   });
 
-test("Convert shows the checker's findings for the same text and options, each mark over its word", kTestLimit, async () => {
+// Guards a program that will stop looking like a success: the stop said first,
+// in the error colour, with its own mark, the files still offered but under
+// it, where the phone's narrow column could put them first; and a failed
+// conversion that looks like one. The machine's error is each machine's own.
+for (const view of kViews) {
+  test(`Convert shows the checker's findings for the same text and options, each mark over its word: ${view.name}`,
+  kTestLimit, () => atSize(view, async () => {
   const dir = tempDir();
   const source = "10 CLS\n20 FORI=1TO10:PRINTI:NEXT\n30 ? \"HI\"\n";
   fs.writeFileSync(path.join(dir, "program.bas"), source);
   for (const asTyped of [false, true]) {
-    await setSource(source, { asTyped });
+    await setSource(source, { asTyped, machine: view.machine });
     await press("#convert");
-    const expected = cli("lintora-check", [...(asTyped ? ["--as-typed"] : []), "program.bas"], dir).err.toString();
+    const expected = cli("lintora-check", ["-t", view.machine, ...(asTyped ? ["--as-typed"] : []), "program.bas"], dir)
+      .err.toString();
     const found = findingsOf(expected);
     const note = await textOf("#convert-note");
     if (asTyped) {
@@ -773,7 +780,7 @@ test("Convert shows the checker's findings for the same text and options, each m
       assert.ok(error, expected);
       // Errors: what the machine surely stops on, and the warnings that say it stops there.
       const errors = found.filter(stopsOf).length;
-      for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR/, `${f.kind}: ${f.message}`);
+      for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR| Error/, `${f.kind}: ${f.message}`);
       const others = found.length - errors;
       assert.equal(note, `Will stop with a syntax error at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
         "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
@@ -781,15 +788,22 @@ test("Convert shows the checker's findings for the same text and options, each m
       assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
       assert.equal(await page.$eval("#convert-note", (e) => getComputedStyle(e).color), "rgb(163, 22, 11)");
       assert.equal(await page.$eval("#downloads", (e) => e.hidden), false, "the files are still offered");
+      const [said, files] = await page.evaluate(() => ["convert-note", "downloads"].map((id) =>
+        document.getElementById(id).getBoundingClientRect().top));
+      assert.ok(said < files, `the stop said at ${said}, above the files at ${files}`);
       assert.deepEqual(await page.$$eval("#findings li.error", (e) => e.map((li) => li.dataset.line)), [String(error.line)]);
       assert.equal(await page.$eval("#findings li.error .mark", (e) => e.textContent), "\u2716");
-      assert.match(await textOf("#messages"), /^Converted for the Laser 100\/200: /);
+      const [markWidth, markColour] = await page.$eval("#findings li.error .mark", (e) =>
+        [e.getBoundingClientRect().width, getComputedStyle(e).color]);
+      assert.ok(markWidth > 0, "the error's mark shows");
+      assert.equal(markColour, "rgb(192, 57, 43)", "the error's mark in the error colour");
+      assert.ok((await textOf("#messages")).startsWith(`Converted for the ${view.machineName}: `));
       const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
       assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
     }
   }
   // A failed conversion looks like a failure: the summary and the message in the error colour, no files.
-  await setSource("10 PRINT\n20 PRINT\n20 END\n");
+  await setSource("10 PRINT\n20 PRINT\n20 END\n", { machine: view.machine });
   await press("#convert");
   assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
   assert.match(await textOf("#convert-note"), /^Not converted/);
@@ -810,13 +824,15 @@ test("Convert shows the checker's findings for the same text and options, each m
     ["2", "10 A$=1\n", ["error"], /^Will stop with \?TM Error at line 10\. /],
     ["1", "10 A$=1\n", ["error"], /^Will stop with \?TYPE MISMATCH ERROR at line 10\. /],
   ];
-  for (const [machine, text, gravities, said] of stops) {
+  for (const [machine, text, gravities, said] of stops.filter(([machine]) => machine === view.machine)) {
     await setSource(text, { machine });
     await press("#convert");
     assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), gravities, text);
     assert.match(await textOf("#convert-note"), said, text);
   }
-});
+  await setSource("10 PRINT 1\n", { machine: "1" });
+  }));
+}
 
 test("Fix after an edit checks the text again first, and what Apply fixes leaves stays marked", kTestLimit, async () => {
   const source = "10 ? 1\n20 DATA 1,-2\n";
