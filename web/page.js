@@ -284,9 +284,11 @@ function lineWords(line) {
 }
 
 // Whether lintora's warning `w` says what the checker's finding `f` says:
-// an escape in lintora's text, which the checker's finding tells more of.
+// an escape in lintora's text, which the checker's finding tells more of, or
+// what typing the line in does to the lines before it (as typed).
 function sameWarning(f, w) {
-  return (f.kind === "backslash" || f.kind === "percent") && /escape/.test(w.text);
+  return ((f.kind === "backslash" || f.kind === "percent") && /escape/.test(w.text)) ||
+    (f.kind === "order" && typeof w.id === "string" && w.id.startsWith("typed-"));
 }
 
 // A warning of lintora's, as a note.

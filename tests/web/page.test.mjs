@@ -1236,9 +1236,24 @@ test("a finding's link selects its word when wider characters stand before it", 
   assert.equal(await page.evaluate(() => window.lintora.selection()), "X");
 });
 
-test("the findings are one list by line, each with its BASIC line number and its Fix; the kinds filter it",
-  kTestLimit, async () => {
-    await setSource("@start:\n?1:DATA -1\nGOTO @start\n", { labels: true, start: "100", step: "10" });
+// Guards two kinds of line number side by side (the editor's where the BASIC
+// line is meant, or both where they agree), a message told twice (once by the
+// conversion, once by the checker), and the kinds' filter.
+for (const view of kViews) {
+  test(`the findings are one list by line, each with its BASIC line number and its Fix; the kinds filter it: ${view.name}`,
+  kTestLimit, () => atSize(view, async () => {
+    // The BASIC line alone where it is the editor's too; the editor's beside it where they differ.
+    for (const [text, named] of [["1 ?1\n", "Line 1"], ["\n10 ?1\n", "Line 10 (text line 2)"]]) {
+      await setSource(text, { machine: view.machine });
+      await press("#check");
+      assert.deepEqual(await page.$$eval("#findings li a", (e) => e.map((a) => a.textContent.replace(/: .*/, ""))), [named], text);
+    }
+    // As typed, a line again: told once, by the conversion or by the checker, never by both.
+    await setSource("10 END\n20 PRINT 1\n10 STOP\n", { machine: view.machine, asTyped: true });
+    await press("#convert");
+    const told = (await textOf("#messages")) + (await page.$$eval("#findings li", (e) => e.map((li) => li.textContent).join("\n")));
+    assert.equal(told.match(/Line 10 \(text line 3\)/g)?.length, 1, told);
+    await setSource("@start:\n?1:DATA -1\nGOTO @start\n", { labels: true, start: "100", step: "10", machine: view.machine });
     await press("#check");
     const items = await page.$$eval("#findings li", (e) => e.map((li) => [li.dataset.kind, li.querySelector("a").textContent,
       li.querySelector("button.fix-one") !== null]));
@@ -1251,7 +1266,9 @@ test("the findings are one list by line, each with its BASIC line number and its
     assert.equal(await page.$$eval(".cm-lintRange-error", (e) => e.length), 1, "the marks follow the filter");
     await page.click('#findings .kind-filters label[data-kind="question"] input');
     assert.equal(await page.$$eval("#findings li", (e) => e.length), 2);
-  });
+    await setSource("10 PRINT 1\n", { machine: "1" });
+  }));
+}
 
 test("findings in the editor: marked, listed by kind, fixed one at a time or all, and undone", kTestLimit, async () => {
   const source = "10 ?\"A\":FORI=1TO3:NEXTI\n20 DATA HELLO WORLD\n30 TOP=1\n40 PRINT 2**3\n";
