@@ -361,7 +361,14 @@ test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTe
   }
 });
 
-test("Check and Apply fixes say in the page's words what they found", kTestLimit, async () => {
+// Guards the programs' own messages (or their tags and offsets) on the page:
+// each result worded from its data, the machine's own facts in it (the memory
+// of the largest model of the machine chosen), at both sizes.
+for (const view of kViews) {
+  test(`Check and Apply fixes say in the page's words what they found: ${view.name}`, kTestLimit, () => atSize(view, async () => {
+  // 500 lines of 70 bytes each: more than a .vz file holds.
+  const tooBig = Array.from({ length: 500 }, (_, i) => `${i + 1} REM ${"X".repeat(60)}\n`).join("");
+  const largest = view.machine === "2" ? "Colour Genie 32 KB has room for 26,623" : "Laser 310 has room for 15,639";
   const cases = [
     { text: "10 PRINT 1\n", said: "No findings: every line is stored as typing it in stores it.\n" },
     { text: "10 ?1\n20 ?2:?3\n", said: "3 findings on 2 lines; 3 have fixes (Apply fixes, or Fix on a line).\n" },
@@ -371,13 +378,21 @@ test("Check and Apply fixes say in the page's words what they found", kTestLimit
     // The BASIC line first, the editor's beside it where the two differ.
     { text: "10 END\n110 A=1\n110 B=2\n", said: "Line 110 (text line 3): line 110 comes after line 110: the numbers " +
         "must go up.\n" },
+    { text: tooBig, said: /^The program is too big: it needs [\d,]+ bytes( at line \d+)?, and a \.vz file holds at most 32,767\.\s/ },
   ];
   for (const c of cases) {
-    await setSource(c.text);
+    await setSource(c.text, { machine: view.machine });
     await press("#check");
-    assert.equal(await textOf("#messages"), c.said, c.text);
+    if (typeof c.said === "string") assert.equal(await textOf("#messages"), c.said, c.text.slice(0, 40));
+    else assert.match(await textOf("#messages"), c.said, c.text.slice(0, 40));
   }
-});
+  // Convert names the machine's largest memory.
+  await setSource(tooBig, { machine: view.machine });
+  await press("#convert");
+  assert.ok((await textOf("#messages")).includes(`The ${largest} bytes of program.`), await textOf("#messages"));
+  await setSource("10 PRINT 1\n", { machine: "1" });
+  }));
+}
 
 test("As typed on the machine: Convert, Check and the listing are the programs' --as-typed", kTestLimit, async () => {
   for (const [fixture, machine] of [["words", "1"], ["cg_guess", "2"]]) {
