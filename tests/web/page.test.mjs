@@ -1107,9 +1107,14 @@ test("Convert is in view on a laptop's first screen, and text breaks between wor
   }
 });
 
-for (const [width, height] of [[1366, 768], [390, 844]]) {
+// Guards the Options box cut at a laptop's bottom, bare headings on the first
+// view, Fix buttons too small for a finger, a tapped finding that scrolls the
+// editor's top away, Apply fixes offered with nothing to fix, and a dark mode
+// that ignores the system or recolours the machine's own screen.
+for (const view of kViews) {
+  const { width, height } = view;
   for (const scheme of ["light", "dark"]) {
-    test(`the layout at ${width} pixels wide, ${scheme}: options whole, fingers' buttons, the editor's top in view`,
+    test(`the layout, ${scheme}: options whole, fingers' buttons, the editor's top in view: ${view.name}`,
       kTestLimit, async () => {
         const context = await browser.createBrowserContext();
         const tab = await context.newPage();
@@ -1125,7 +1130,7 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
           // On a laptop the options are whole on the first screen, in labels mode too.
           if (width > 1000) {
             for (const labels of [false, true]) {
-              await setSource("10 END\n", { labels }, tab);
+              await setSource("10 END\n", { labels, machine: view.machine }, tab);
               const bottom = await tab.$eval("fieldset", (e) => e.getBoundingClientRect().bottom);
               assert.ok(bottom <= height, `the options end at ${bottom} of ${height}`);
             }
@@ -1134,9 +1139,12 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
           const background = await tab.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
           assert.equal(background === "rgb(23, 25, 28)", scheme === "dark", background);
           const rems = Array.from({ length: 30 }, (_, i) => `${11 + i} REM\n`).join("");
-          await setSource("10 ?1\n" + rems + "50 PRINT 2**3\n", {}, tab);
+          await setSource("10 ?1\n" + rems + "50 PRINT 2**3\n", { machine: view.machine }, tab);
           await press("#convert", tab);
-          assert.equal(await tab.$eval("#machine-view", (e) => getComputedStyle(e).backgroundColor), "rgb(31, 143, 31)");
+          // Each machine's screen in its own colours, light or dark: the Laser's green, the Colour Genie's black.
+          const screen = view.machine === "2" ? ["rgb(17, 17, 17)", "rgb(232, 232, 232)"] : ["rgb(31, 143, 31)", "rgb(6, 32, 6)"];
+          assert.deepEqual(await tab.$eval("#machine-view", (e) => [getComputedStyle(e).backgroundColor, getComputedStyle(e).color]),
+            screen);
           // Apply fixes is offered while something can be fixed, and not once nothing can.
           assert.equal(await tab.$eval("#fix", (e) => e.disabled), false);
           // Each Fix a finger's size on a phone.
@@ -1147,10 +1155,10 @@ for (const [width, height] of [[1366, 768], [390, 844]]) {
           const top = await tab.$eval("#editor", (e) => e.getBoundingClientRect().top);
           assert.ok(top >= 0 && top < height, `the editor's top at ${top}`);
           assert.equal(await tab.evaluate(() => window.lintora.selection()), "*");
-          await setSource("10 PRINT 2**3\n", {}, tab);
+          await setSource("10 PRINT 2**3\n", { machine: view.machine }, tab);
           await press("#check", tab);
           assert.equal(await tab.$eval("#fix", (e) => e.disabled), true, "nothing to fix");
-          await tab.screenshot({ path: path.join(shots, `page-${scheme}-${width}.png`), fullPage: true });
+          await tab.screenshot({ path: path.join(shots, `page-${scheme}-${width}-${view.machine}.png`), fullPage: true });
         } finally {
           await context.close();
         }
