@@ -973,7 +973,10 @@ const screenRows = () =>
       quarters: Array.from(cell.children, (q) => getComputedStyle(q).backgroundColor),
     }))));
 
-for (const [width, height] of [[1366, 768], [390, 844]]) {
+// Guards a screen in ASCII where the machine draws its own characters (the
+// Colour Genie's up arrow for its exponent, the Laser's up and left arrows),
+// block graphics in the wrong colours, and a screen cut or too wide on a phone.
+for (const { width, height } of kSizes) {
   test(`each machine's own screen, ${width} pixels wide`, kTestLimit, async () => {
     await page.setViewport({ width, height });
     try {
@@ -1166,12 +1169,16 @@ for (const view of kViews) {
   }
 }
 
-test("the examples open from the page with their options; a link holds the program and opens it, nothing sent",
-  kTestLimit, async () => {
+// Guards an example opened without its options (a Colour Genie example
+// converted for the Laser), the lintora-run hint without the machine, a share
+// link that loses the machine, an option or a byte, or that sends anything.
+for (const view of kViews) {
+  test(`the examples open from the page with their options; a link holds the program and opens it, nothing sent: ${view.name}`,
+  kTestLimit, () => atSize(view, async () => {
     const dir = tempDir();
     // Each example as its own command line converts it.
     for (const [name, args] of [["hello.bas", []], ["guess.bas", ["-l", "-n", "GUESS"]], ["genie.bas", ["-t", "2", "-n", "G"]]]) {
-      await setSource("10 END\n");
+      await setSource("10 END\n", { machine: view.machine });
       await page.select("#example", name);
       assert.equal(await editorText(), examples(name), name);
       await press("#convert");
@@ -1185,6 +1192,7 @@ test("the examples open from the page with their options; a link holds the progr
       const run = await textOf("#run-command");
       assert.match(run, new RegExp(`^lintora-run .*${name}$`));
       if (args.includes("-t")) assert.match(run, /-t 2/);
+      else assert.doesNotMatch(run, /-t 2/, "a Laser example runs on the Laser, whatever the page was on");
       if (args.includes("-l")) assert.match(run, / -l /);
     }
     // Ctrl+Z gives back the text before the example.
@@ -1196,35 +1204,36 @@ test("the examples open from the page with their options; a link holds the progr
 
     // A link: the program (any bytes), the machine and the options in its fragment.
     const program = "10 PRINT \"\u00e9\"\n20 GOTO 10\n";
-    await setSource(program, { machine: "2", labels: false, asTyped: true, name: "SHARED" });
+    await setSource(program, { machine: view.machine, labels: false, asTyped: true, name: "SHARED" });
     const link = await page.evaluate(() => window.lintora.shareLink());
     assert.ok(link.startsWith("file://" + pagePath + "#"), link);
-    const context = await browser.createBrowserContext();
-    const tab = await context.newPage();
-    tab.setDefaultTimeout(0);
-    const requests = [];
-    tab.on("request", (r) => requests.push(r.url()));
-    try {
+    await inOwnTab(view, async (tab) => {
+      const requests = [];
+      tab.on("request", (r) => requests.push(r.url()));
       await tab.goto(link);
       await tab.waitForFunction(() => window.lintoraReady === true);
       assert.equal(await tab.evaluate(() => window.lintora.text()), program);
       assert.deepEqual(await tab.evaluate(() => [document.getElementById("machine").value,
-        document.getElementById("as-typed").checked, document.getElementById("name").value]), ["2", true, "SHARED"]);
+        document.getElementById("as-typed").checked, document.getElementById("name").value]), [view.machine, true, "SHARED"]);
       assert.equal(await tab.evaluate(() => location.hash), "", "the fragment is taken off once opened");
       assert.deepEqual(requests.filter((u) => !u.startsWith("file://") && !u.startsWith("blob:") && !u.startsWith("data:")), []);
-    } finally {
-      await context.close();
-    }
-  });
+    });
+    await setSource("10 PRINT 1\n", { machine: "1" });
+  }));
+}
 
-test("Renumber numbers the lines anew as lintora-renumber does, in one change Ctrl+Z undoes; a refusal leaves the text",
-  kTestLimit, async () => {
+// Guards a renumbering other than the command line's (for the machine chosen:
+// the Colour Genie's own words name lines too), one that Ctrl+Z cannot undo in
+// one step, and a refusal that changes the text.
+for (const view of kViews) {
+  test(`Renumber numbers the lines anew as lintora-renumber does, in one change Ctrl+Z undoes; a refusal leaves the text: ${view.name}`,
+  kTestLimit, () => atSize(view, async () => {
     const dir = tempDir();
     const source = "5 GOTO 7\n7 IF A THEN 5 ELSE 9\n9 GOSUB 5:END\n";
     fs.writeFileSync(path.join(dir, "r.bas"), source);
-    const expected = cli("lintora-renumber", ["r.bas"], dir);
+    const expected = cli("lintora-renumber", ["-t", view.machine, "r.bas"], dir);
     assert.equal(expected.status, 0);
-    await setSource(source);
+    await setSource(source, { machine: view.machine });
     await press("#renumber");
     assert.equal(await editorText(), expected.out.toString());
     assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
@@ -1236,12 +1245,14 @@ test("Renumber numbers the lines anew as lintora-renumber does, in one change Ct
     const computed = "10 GOTO A*10\n20 END\n";
     fs.writeFileSync(path.join(dir, "c.bas"), computed);
     assert.notEqual(cli("lintora-renumber", ["c.bas"], dir).status, 0);
-    await setSource(computed);
+    await setSource(computed, { machine: view.machine });
     await press("#renumber");
     assert.equal(await editorText(), computed);
     assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
     assert.notEqual(await textOf("#messages"), "");
-  });
+    await setSource("10 PRINT 1\n", { machine: "1" });
+  }));
+}
 
 test("a finding's link selects its word when wider characters stand before it", kTestLimit, async () => {
   await setSource("10 PRINT \"\u00e9\u20ac\":?1:PRINTSCORE\n");
@@ -1399,7 +1410,11 @@ function serverHover(text, line, character) {
   return answer.result.contents.value.replace(/\*\*/g, "").replace(/\n\n/g, "\n");
 }
 
-test("a keyword hovered tells what it does on each machine, in the language server's words", kTestLimit, async () => {
+// Guards help in words of the page's own (not the server's), the other
+// machine's words, and notes of an address missing or of the other machine.
+for (const size of kSizes) {
+  test(`a keyword hovered tells what it does on each machine, in the language server's words: ${size.size}`, kTestLimit,
+  () => atSize(size, async () => {
   await page.waitForSelector("body[data-keywords='yes']");
   const cases = [
     { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "PRINT", character: 4,
@@ -1437,7 +1452,8 @@ test("a keyword hovered tells what it does on each machine, in the language serv
   // No word under the pointer, no help.
   await page.mouse.move(0, 0);
   await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
-});
+  }));
+}
 
 test("the programs run off the page's thread, a big file opens and takes typing, object URLs do not pile up",
   kTestLimit, async () => {
