@@ -287,7 +287,7 @@ function lineWords(line) {
 // an escape in lintora's text, which the checker's finding tells more of, or
 // what typing the line in does to the lines before it (as typed).
 function sameWarning(f, w) {
-  return ((f.kind === "backslash" || f.kind === "percent") && /escape/.test(w.text)) ||
+  return ((f.kind === "backslash" || f.kind === "percent") && w.id === "unknown-escape") ||
     (f.kind === "order" && typeof w.id === "string" && w.id.startsWith("typed-"));
 }
 
