@@ -366,31 +366,31 @@ test("Check gives lintora-check's findings, and Apply fixes its --fix text", kTe
 // of the largest model of the machine chosen), at both sizes.
 for (const view of kViews) {
   test(`Check and Apply fixes say in the page's words what they found: ${view.name}`, kTestLimit, () => atSize(view, async () => {
-  // 500 lines of 70 bytes each: more than a .vz file holds.
-  const tooBig = Array.from({ length: 500 }, (_, i) => `${i + 1} REM ${"X".repeat(60)}\n`).join("");
-  const largest = view.machine === "2" ? "Colour Genie 32 KB has room for 26,623" : "Laser 310 has room for 15,639";
-  const cases = [
-    { text: "10 PRINT 1\n", said: "No findings: every line is stored as typing it in stores it.\n" },
-    { text: "10 ?1\n20 ?2:?3\n", said: "3 findings on 2 lines; 3 have fixes (Apply fixes, or Fix on a line).\n" },
-    { text: "10 DATA -1\n", said: "1 finding on 1 line.\n" },
-    { text: "10 END\n@a:\n", said: "Text line 2: no line number. This looks like a labels program (its lines start " +
-        "with @name:): tick Labels mode.\n" },
-    // The BASIC line first, the editor's beside it where the two differ.
-    { text: "10 END\n110 A=1\n110 B=2\n", said: "Line 110 (text line 3): line 110 comes after line 110: the numbers " +
-        "must go up.\n" },
-    { text: tooBig, said: /^The program is too big: it needs [\d,]+ bytes( at line \d+)?, and a \.vz file holds at most 32,767\.\s/ },
-  ];
-  for (const c of cases) {
-    await setSource(c.text, { machine: view.machine });
-    await press("#check");
-    if (typeof c.said === "string") assert.equal(await textOf("#messages"), c.said, c.text.slice(0, 40));
-    else assert.match(await textOf("#messages"), c.said, c.text.slice(0, 40));
-  }
-  // Convert names the machine's largest memory.
-  await setSource(tooBig, { machine: view.machine });
-  await press("#convert");
-  assert.ok((await textOf("#messages")).includes(`The ${largest} bytes of program.`), await textOf("#messages"));
-  await setSource("10 PRINT 1\n", { machine: "1" });
+    // 500 lines of some 67 bytes each: more than a .vz file holds.
+    const tooBig = Array.from({ length: 500 }, (_, i) => `${i + 1} REM ${"X".repeat(60)}\n`).join("");
+    const largest = view.machine === "2" ? "Colour Genie 32 KB has room for 26,623" : "Laser 310 has room for 15,639";
+    const cases = [
+      { text: "10 PRINT 1\n", said: "No findings: every line is stored as typing it in stores it.\n" },
+      { text: "10 ?1\n20 ?2:?3\n", said: "3 findings on 2 lines; 3 have fixes (Apply fixes, or Fix on a line).\n" },
+      { text: "10 DATA -1\n", said: "1 finding on 1 line.\n" },
+      { text: "10 END\n@a:\n", said: "Text line 2: no line number. This looks like a labels program (its lines start " +
+          "with @name:): tick Labels mode.\n" },
+      // The BASIC line first, the editor's beside it where the two differ.
+      { text: "10 END\n110 A=1\n110 B=2\n", said: "Line 110 (text line 3): line 110 comes after line 110: the numbers " +
+          "must go up.\n" },
+      { text: tooBig, said: /^The program is too big: it needs [\d,]+ bytes( at line \d+)?, and a \.vz file holds at most 32,767\.\s/ },
+    ];
+    for (const c of cases) {
+      await setSource(c.text, { machine: view.machine });
+      await press("#check");
+      if (typeof c.said === "string") assert.equal(await textOf("#messages"), c.said, c.text.slice(0, 40));
+      else assert.match(await textOf("#messages"), c.said, c.text.slice(0, 40));
+    }
+    // Convert names the machine's largest memory.
+    await setSource(tooBig, { machine: view.machine });
+    await press("#convert");
+    assert.ok((await textOf("#messages")).includes(`The ${largest} bytes of program.`), await textOf("#messages"));
+    await setSource("10 PRINT 1\n", { machine: "1" });
   }));
 }
 
@@ -775,77 +775,77 @@ test("a listing as source text converts back to the same program, a byte with no
 for (const view of kViews) {
   test(`Convert shows the checker's findings for the same text and options, each mark over its word: ${view.name}`,
   kTestLimit, () => atSize(view, async () => {
-  const dir = tempDir();
-  const source = "10 CLS\n20 FORI=1TO10:PRINTI:NEXT\n30 ? \"HI\"\n";
-  fs.writeFileSync(path.join(dir, "program.bas"), source);
-  for (const asTyped of [false, true]) {
-    await setSource(source, { asTyped, machine: view.machine });
-    await press("#convert");
-    const expected = cli("lintora-check", ["-t", view.machine, ...(asTyped ? ["--as-typed"] : []), "program.bas"], dir)
-      .err.toString();
-    const found = findingsOf(expected);
-    const note = await textOf("#convert-note");
-    if (asTyped) {
-      assert.equal(found.length, 0, expected);
-      assert.equal(note, "Converted; the checker finds nothing to look at.");
-      assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
-    } else {
-      // TO where FOR's name runs on is a syntax error on the machine: that comes first, in the error colour.
-      const error = found.find((f) => f.kind === "syntax");
-      assert.ok(error, expected);
-      // Errors: what the machine surely stops on, and the warnings that say it stops there.
-      const errors = found.filter(stopsOf).length;
-      for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR| Error/, `${f.kind}: ${f.message}`);
-      const others = found.length - errors;
-      assert.equal(note, `Will stop with a syntax error at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
-        "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
-        `${many(errors, "error")} and ${many(others, "warning")} (see the findings).`);
-      assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
-      assert.equal(await page.$eval("#convert-note", (e) => getComputedStyle(e).color), "rgb(163, 22, 11)");
-      assert.equal(await page.$eval("#downloads", (e) => e.hidden), false, "the files are still offered");
-      const [said, files] = await page.evaluate(() => ["convert-note", "downloads"].map((id) =>
-        document.getElementById(id).getBoundingClientRect().top));
-      assert.ok(said < files, `the stop said at ${said}, above the files at ${files}`);
-      assert.deepEqual(await page.$$eval("#findings li.error", (e) => e.map((li) => li.dataset.line)), [String(error.line)]);
-      assert.equal(await page.$eval("#findings li.error .mark", (e) => e.textContent), "\u2716");
-      const [markWidth, markColour] = await page.$eval("#findings li.error .mark", (e) =>
-        [e.getBoundingClientRect().width, getComputedStyle(e).color]);
-      assert.ok(markWidth > 0, "the error's mark shows");
-      assert.equal(markColour, "rgb(192, 57, 43)", "the error's mark in the error colour");
-      assert.ok((await textOf("#messages")).startsWith(`Converted for the ${view.machineName}: `));
-      const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
-      assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
+    const dir = tempDir();
+    const source = "10 CLS\n20 FORI=1TO10:PRINTI:NEXT\n30 ? \"HI\"\n";
+    fs.writeFileSync(path.join(dir, "program.bas"), source);
+    for (const asTyped of [false, true]) {
+      await setSource(source, { asTyped, machine: view.machine });
+      await press("#convert");
+      const expected = cli("lintora-check", ["-t", view.machine, ...(asTyped ? ["--as-typed"] : []), "program.bas"], dir)
+        .err.toString();
+      const found = findingsOf(expected);
+      const note = await textOf("#convert-note");
+      if (asTyped) {
+        assert.equal(found.length, 0, expected);
+        assert.equal(note, "Converted; the checker finds nothing to look at.");
+        assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "ok");
+      } else {
+        // TO where FOR's name runs on is a syntax error on the machine: that comes first, in the error colour.
+        const error = found.find((f) => f.kind === "syntax");
+        assert.ok(error, expected);
+        // Errors: what the machine surely stops on, and the warnings that say it stops there.
+        const errors = found.filter(stopsOf).length;
+        for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR| Error/, `${f.kind}: ${f.message}`);
+        const others = found.length - errors;
+        assert.equal(note, `Will stop with a syntax error at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
+          "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
+          `${many(errors, "error")} and ${many(others, "warning")} (see the findings).`);
+        assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
+        assert.equal(await page.$eval("#convert-note", (e) => getComputedStyle(e).color), "rgb(163, 22, 11)");
+        assert.equal(await page.$eval("#downloads", (e) => e.hidden), false, "the files are still offered");
+        const [said, files] = await page.evaluate(() => ["convert-note", "downloads"].map((id) =>
+          document.getElementById(id).getBoundingClientRect().top));
+        assert.ok(said < files, `the stop said at ${said}, above the files at ${files}`);
+        assert.deepEqual(await page.$$eval("#findings li.error", (e) => e.map((li) => li.dataset.line)), [String(error.line)]);
+        assert.equal(await page.$eval("#findings li.error .mark", (e) => e.textContent), "\u2716");
+        const [markWidth, markColour] = await page.$eval("#findings li.error .mark", (e) =>
+          [e.getBoundingClientRect().width, getComputedStyle(e).color]);
+        assert.ok(markWidth > 0, "the error's mark shows");
+        assert.equal(markColour, "rgb(192, 57, 43)", "the error's mark in the error colour");
+        assert.ok((await textOf("#messages")).startsWith(`Converted for the ${view.machineName}: `));
+        const marks = await page.$$eval(".cm-lintRange", (e) => e.map((m) => m.textContent));
+        assert.ok(marks.includes("FORI"), `the glued name is marked whole: ${JSON.stringify(marks)}`);
+      }
     }
-  }
-  // A failed conversion looks like a failure: the summary and the message in the error colour, no files.
-  await setSource("10 PRINT\n20 PRINT\n20 END\n", { machine: view.machine });
-  await press("#convert");
-  assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
-  assert.match(await textOf("#convert-note"), /^Not converted/);
-  assert.equal(await page.$eval("#messages", (e) => e.classList.contains("failed")), true);
-  assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
-  // A warning that says the machine stops is shown as a stop, not with the warning's triangle; the
-  // summary names the machine's error where the finding's kind names one, on each machine in its words
-  // (the Colour Genie's are not the Laser's: read out of a message, they were missed).
-  const stops = [
-    ["1", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops at line 10 if it gets there\. /],
-    ["1", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UNDEF'D STATEMENT ERROR at line 10 if it gets there\. /],
-    ["2", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UL Error at line 10 if it gets there\. /],
-    // A syntax finding's kind names no one error (?SYNTAX ERROR and ?MISSING OPERAND ERROR are both of it).
-    ["1", "10 PRINT 1\n20 FOR I=1 TO\n30 ? 1\n", ["error", "stop"], /^Will stop with a syntax error at line 20\. /],
-    ["2", "10 PRINT 1\n20 A=1)\n", ["error"], /^Will stop with a syntax error at line 20\. /],
-    ["1", "10 ? 1\n", ["stop"], /^Stops with \?SYNTAX ERROR at line 10 if it gets there\. /],
-    ["2", "10 ? 1\n", ["stop"], /^Stops with \?SN Error at line 10 if it gets there\. /],
-    ["2", "10 A$=1\n", ["error"], /^Will stop with \?TM Error at line 10\. /],
-    ["1", "10 A$=1\n", ["error"], /^Will stop with \?TYPE MISMATCH ERROR at line 10\. /],
-  ];
-  for (const [machine, text, gravities, said] of stops.filter(([machine]) => machine === view.machine)) {
-    await setSource(text, { machine });
+    // A failed conversion looks like a failure: the summary and the message in the error colour, no files.
+    await setSource("10 PRINT\n20 PRINT\n20 END\n", { machine: view.machine });
     await press("#convert");
-    assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), gravities, text);
-    assert.match(await textOf("#convert-note"), said, text);
-  }
-  await setSource("10 PRINT 1\n", { machine: "1" });
+    assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "failed");
+    assert.match(await textOf("#convert-note"), /^Not converted/);
+    assert.equal(await page.$eval("#messages", (e) => e.classList.contains("failed")), true);
+    assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
+    // A warning that says the machine stops is shown as a stop, not with the warning's triangle; the
+    // summary names the machine's error where the finding's kind names one, on each machine in its words
+    // (the Colour Genie's are not the Laser's: read out of a message, they were missed).
+    const stops = [
+      ["1", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops at line 10 if it gets there\. /],
+      ["1", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UNDEF'D STATEMENT ERROR at line 10 if it gets there\. /],
+      ["2", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UL Error at line 10 if it gets there\. /],
+      // A syntax finding's kind names no one error (?SYNTAX ERROR and ?MISSING OPERAND ERROR are both of it).
+      ["1", "10 PRINT 1\n20 FOR I=1 TO\n30 ? 1\n", ["error", "stop"], /^Will stop with a syntax error at line 20\. /],
+      ["2", "10 PRINT 1\n20 A=1)\n", ["error"], /^Will stop with a syntax error at line 20\. /],
+      ["1", "10 ? 1\n", ["stop"], /^Stops with \?SYNTAX ERROR at line 10 if it gets there\. /],
+      ["2", "10 ? 1\n", ["stop"], /^Stops with \?SN Error at line 10 if it gets there\. /],
+      ["2", "10 A$=1\n", ["error"], /^Will stop with \?TM Error at line 10\. /],
+      ["1", "10 A$=1\n", ["error"], /^Will stop with \?TYPE MISMATCH ERROR at line 10\. /],
+    ];
+    for (const [machine, text, gravities, said] of stops.filter(([machine]) => machine === view.machine)) {
+      await setSource(text, { machine });
+      await press("#convert");
+      assert.deepEqual(await page.$$eval("#findings li", (e) => e.map((li) => li.dataset.gravity)), gravities, text);
+      assert.match(await textOf("#convert-note"), said, text);
+    }
+    await setSource("10 PRINT 1\n", { machine: "1" });
   }));
 }
 
@@ -1415,43 +1415,43 @@ function serverHover(text, line, character) {
 for (const size of kSizes) {
   test(`a keyword hovered tells what it does on each machine, in the language server's words: ${size.size}`, kTestLimit,
   () => atSize(size, async () => {
-  await page.waitForSelector("body[data-keywords='yes']");
-  const cases = [
-    { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "PRINT", character: 4,
-      says: "PRINT: code B2 on the Laser; its LIST shows PRINT.\nwrites values to the screen" },
-    { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "SOUND", character: 13,
-      says: "SOUND: code 9E on the Laser; its LIST shows SOUND.\nplays a note" },
-    // The Colour Genie's SOUND is a keyword of its own, with other arguments.
-    { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "SOUND", character: 13,
-      says: "SOUND: code FF 91 on the Colour Genie; its LIST shows SOUND.\nwrites a value to a register of the sound chip" },
-    { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "COLOUR", character: 4,
-      says: "COLOUR: code FF 80 on the Colour Genie; its LIST shows COLOUR.\nthe colour of what is printed" },
-    // After PEEK( and POKE, what the machine keeps at the address: each machine's own, from the library the
-    // server reads too (a page with notes of its own, or none, would differ from the server's).
-    { machine: "1", text: "10 A=PEEK(30885)\n", word: "PEEK", character: 6,
-      says: "PEEK: code E5 on the Laser; its LIST shows PEEK.\nthe byte at a memory address\n" +
-        "0x78A5: the pointer to the start of BASIC (low byte first)" },
-    { machine: "2", text: "# lintora -t 2\n10 POKE 16526,48\n", word: "POKE", character: 4,
-      says: "POKE: code B1 on the Colour Genie; its LIST shows POKE.\nwrites a byte to memory: POKE address,byte\n" +
-        "0x408E: the address USR calls (low byte first)" },
-  ];
-  for (const c of cases) {
+    await page.waitForSelector("body[data-keywords='yes']");
+    const cases = [
+      { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "PRINT", character: 4,
+        says: "PRINT: code B2 on the Laser; its LIST shows PRINT.\nwrites values to the screen" },
+      { machine: "1", text: "10 PRINT 1:SOUND 20,3\n", word: "SOUND", character: 13,
+        says: "SOUND: code 9E on the Laser; its LIST shows SOUND.\nplays a note" },
+      // The Colour Genie's SOUND is a keyword of its own, with other arguments.
+      { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "SOUND", character: 13,
+        says: "SOUND: code FF 91 on the Colour Genie; its LIST shows SOUND.\nwrites a value to a register of the sound chip" },
+      { machine: "2", text: "# lintora -t 2\n10 COLOUR 2:SOUND 7,63\n", word: "COLOUR", character: 4,
+        says: "COLOUR: code FF 80 on the Colour Genie; its LIST shows COLOUR.\nthe colour of what is printed" },
+      // After PEEK( and POKE, what the machine keeps at the address: each machine's own, from the library the
+      // server reads too (a page with notes of its own, or none, would differ from the server's).
+      { machine: "1", text: "10 A=PEEK(30885)\n", word: "PEEK", character: 6,
+        says: "PEEK: code E5 on the Laser; its LIST shows PEEK.\nthe byte at a memory address\n" +
+          "0x78A5: the pointer to the start of BASIC (low byte first)" },
+      { machine: "2", text: "# lintora -t 2\n10 POKE 16526,48\n", word: "POKE", character: 4,
+        says: "POKE: code B1 on the Colour Genie; its LIST shows POKE.\nwrites a byte to memory: POKE address,byte\n" +
+          "0x408E: the address USR calls (low byte first)" },
+    ];
+    for (const c of cases) {
+      await page.mouse.move(0, 0);
+      await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
+      await setSource(c.text, { machine: c.machine });
+      const words = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
+      const keyword = (await page.$$(".cm-line .keyword"))[words.indexOf(c.word)];
+      assert.ok(keyword, `${c.word} coloured on machine ${c.machine}: ${words.join(",")}`);
+      await keyword.hover();
+      await page.waitForSelector(".cm-tooltip .keyword-help");
+      const shown = await page.$eval(".keyword-help", (e) => [...e.children].map((p) => p.textContent).join("\n"));
+      const line = c.text.split("\n").findIndex((l) => l.includes(c.word));
+      assert.equal(shown, serverHover(c.text, line, c.character), `${c.word} on machine ${c.machine}`);
+      assert.ok(shown.startsWith(c.says), `${c.word} on machine ${c.machine}: ${shown}`);
+    }
+    // No word under the pointer, no help.
     await page.mouse.move(0, 0);
     await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
-    await setSource(c.text, { machine: c.machine });
-    const words = await page.$$eval(".cm-line .keyword", (e) => e.map((k) => k.textContent));
-    const keyword = (await page.$$(".cm-line .keyword"))[words.indexOf(c.word)];
-    assert.ok(keyword, `${c.word} coloured on machine ${c.machine}: ${words.join(",")}`);
-    await keyword.hover();
-    await page.waitForSelector(".cm-tooltip .keyword-help");
-    const shown = await page.$eval(".keyword-help", (e) => [...e.children].map((p) => p.textContent).join("\n"));
-    const line = c.text.split("\n").findIndex((l) => l.includes(c.word));
-    assert.equal(shown, serverHover(c.text, line, c.character), `${c.word} on machine ${c.machine}`);
-    assert.ok(shown.startsWith(c.says), `${c.word} on machine ${c.machine}: ${shown}`);
-  }
-  // No word under the pointer, no help.
-  await page.mouse.move(0, 0);
-  await page.waitForFunction(() => document.querySelector(".keyword-help") === null);
   }));
 }
 
