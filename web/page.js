@@ -575,7 +575,7 @@ function gravityOf(finding) {
 const byLine = (a, b) => a.line - b.line || a.column - b.column;
 
 // What the findings say of the program running, first: where it will stop,
-// or may stop, and with the machine's error where their kind names it.
+// or may stop, and with the machine's error the finding gives.
 function stopWords() {
   const at = (f) => (f.number !== undefined ? `line ${f.number}` : `text line ${f.line}`);
   const error = findings.filter((f) => gravityOf(f) === "error").sort(byLine)[0];

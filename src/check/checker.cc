@@ -42,6 +42,13 @@ void Checker::Report(Kind kind, int at, std::string message, std::vector<TextEdi
   spots_.push_back({kind, at, std::move(message), std::move(edits), through});
 }
 
+void Checker::ReportStop(Kind kind, int at, MachineError error, std::string message, std::vector<TextEdit> edits,
+                         int through) {
+  const std::size_t before = spots_.size();
+  Report(kind, at, std::move(message), std::move(edits), through);
+  if (spots_.size() > before) spots_.back().machine_error = ErrorText(error);
+}
+
 void Checker::Before(const LineInHand& line) {
   // The line after a line number alone, right below it: its line end ends where this line begins.
   if (!lone_numbers_.empty() && !lone_numbers_.back().line_end_known) {
@@ -154,9 +161,9 @@ void Checker::Analyze(Line& line, int size) {
     const int before = line.Before(i);
     const bool after_colon = before >= 0 && line.marks[before] == ':';
     const bool blank_next = i + 1 >= line.length || line.orig[i + 1] == ' ';
-    Report(Kind::kApostrophe, i,
+    ReportStop(Kind::kApostrophe, i, MachineError::kSyntax,
            std::string(bare_code ? "' is stored as a bare code" : "' is stored as the character '") +
-               ", not as :REM' as typing stores it; the machine stops with ?SYNTAX ERROR here",
+               ", not as :REM' as typing stores it; the machine stops with " + ErrorText(MachineError::kSyntax) + " here",
            {line.Change(i, 1, std::string(after_colon ? "REM" : ":REM") + (blank_next ? "" : " "))});
   }
   if (size == 1 && numbered_ && &line == line_.get() && kinds_[static_cast<std::size_t>(Kind::kOrder)]) {
@@ -261,6 +268,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
         const Spot& s = first[g.spot];
         const SourcePosition p = line_->At(s.at);
         g.finding = {s.kind, p.input_line, p.column, s.message, false};
+        g.finding.machine_error = s.machine_error;
         for (const TextEdit& e : g.blanks) g.edits.push_back({line_->At(e.at).offset, e.erase, e.insert});
         waiting.push_back(g.spot);
         glued_names_.push_back(std::move(g));
@@ -307,6 +315,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
           const Spot& s = spots_[g.spot];
           const SourcePosition p = fixed_line_->At(s.at);
           g.finding = {s.kind, p.input_line, p.column, s.message, false};
+          g.finding.machine_error = s.machine_error;
           left.push_back(g.spot);
           glued_names_.push_back(std::move(g));
         }
@@ -322,6 +331,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
       const SourcePosition p = line_->At(s.at);
       if (!s.edits.empty()) s.message.append("; not fixed: ").append(refused);
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), false});
+      findings_.back().machine_error = s.machine_error;
     }
     CollectNames(*line_, kAsWritten | kAsFixed);
     CollectReferences(*line_);
@@ -335,6 +345,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
       if (std::find(waiting_after_fixes_.begin(), waiting_after_fixes_.end(), k) != waiting_after_fixes_.end()) continue;
       const SourcePosition p = fixed_line_->At(s.at);
       findings_.push_back({s.kind, p.input_line, p.column, s.message, false});
+      findings_.back().machine_error = s.machine_error;
     }
     for (Spot& s : first) {
       const bool left = std::any_of(spots_.begin(), spots_.end(), [&](const Spot& f) {
@@ -344,6 +355,7 @@ void Checker::StoredLineDone(const LineInHand& hand) {
       if (left) continue;
       const SourcePosition p = line_->At(s.at);
       findings_.push_back({s.kind, p.input_line, p.column, std::move(s.message), true});
+      findings_.back().machine_error = s.machine_error;
     }
     CollectNames(*line_, kAsWritten);
     CollectNames(*fixed_line_, kAsFixed);

@@ -115,6 +115,7 @@ class Checker : public LineObserver {
     std::string message;
     std::vector<TextEdit> edits;
     int through = -1;  ///< where the text ends that a finding saying the machine stops there covers; -1 for none
+    std::string machine_error = {};  ///< the machine's error where it stops there; "" for none
   };
   // The findings from `first` on are those of the line just done: put in
   // the order of the source, and handed to the sink when there is one.
@@ -125,6 +126,11 @@ class Checker : public LineObserver {
   void FinishStored(const ProgramDone& program);
   void Report(Kind kind, int at, std::string message, std::vector<TextEdit> edits = {},
               int through = -1);
+  /// The same, where the machine stops there with `error`.
+  void ReportStop(Kind kind, int at, MachineError error, std::string message, std::vector<TextEdit> edits = {},
+                  int through = -1);
+  /// The machine's error as it prints it.
+  std::string ErrorText(MachineError error) const { return MachineErrorText(error, machine_); }
   void Prepare(Line& line, const LineInHand& hand, const char* text, const char* marked, const unsigned char* body,
                const int* text_at, int size);
   // What each byte of the line's text is to the machine, from the reading of its body.
@@ -187,7 +193,7 @@ class Checker : public LineObserver {
   void ReadTypedLine(const LineInHand& line);
   void TypedLineDone(const LineInHand& line);
   void FinishTyped(const ProgramDone& program);
-  void ReportTyped(Kind kind, const LineInHand& line, int at, std::string message);
+  void ReportTyped(Kind kind, const LineInHand& line, int at, std::string message, std::string machine_error = "");
 
   Machine machine_;
   bool numbered_;

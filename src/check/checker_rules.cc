@@ -47,7 +47,7 @@ void Checker::CheckBytes(const Line& line) {
       } else if (c == kExtendedPrefix && machine_ == Machine::kGenie) {
         what += "the first byte of an extended keyword";
       } else {
-        what += "no keyword: ?SYNTAX ERROR";
+        what += "no keyword: " + ErrorText(MachineError::kSyntax);
       }
     }
     Report(Kind::kBytes, i, what);
@@ -172,8 +172,9 @@ void Checker::CheckMarks(const Line& line) {
     if (m == kElseCode) {
       const int before = line.Before(i);
       if (before < 0 || line.marks[before] != ':') {
-        Report(Kind::kElse, i,
-               "ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR",
+        ReportStop(Kind::kElse, i, MachineError::kSyntax,
+                   "ELSE is stored without its ':'; the machine runs the THEN part and then stops with " +
+                       ErrorText(MachineError::kSyntax),
                {line.Change(i, 0, ":")});
       }
     }
@@ -181,9 +182,9 @@ void Checker::CheckMarks(const Line& line) {
       // A ? beside this one becomes PRINT too: PRINTPRINT would be a name.
       const bool glued_after = line.Letter(i + 1) || (i + 1 < line.end && line.orig[i + 1] == '?');
       const std::string word = std::string(line.Letter(i - 1) ? " " : "") + "PRINT" + (glued_after ? " " : "");
-      Report(Kind::kQuestion, i,
-             "? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX ERROR "
-             "here",
+      ReportStop(Kind::kQuestion, i, MachineError::kSyntax,
+                 "? is stored as a character, not as PRINT as typing stores it; the machine stops with " +
+                     ErrorText(MachineError::kSyntax) + " here",
              {line.Change(i, 1, word)});
     }
     // The Colour Genie's up-arrow key is written ^ as well as [: both stay characters there.
@@ -191,9 +192,10 @@ void Checker::CheckMarks(const Line& line) {
       std::vector<TextEdit> blanks;
       if (line.Letter(i - 1)) blanks.push_back(line.Change(i, 0, " "));
       if (line.Letter(i + 1)) blanks.push_back(line.Change(i + 1, 0, " "));
-      Report(Kind::kExponent, i,
-             std::string(1, static_cast<char>(o)) +
-                 " next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR here",
+      ReportStop(Kind::kExponent, i, MachineError::kSyntax,
+                 std::string(1, static_cast<char>(o)) +
+                     " next to a letter stays a character, not the exponent; the machine stops with " +
+                     ErrorText(MachineError::kSyntax) + " here",
              std::move(blanks));
     }
     // A byte above 0x7F that marking left is no word (the bytes finding tells of it).
@@ -239,10 +241,10 @@ void Checker::CheckData(const Line& line) {
     const std::string shown(reinterpret_cast<const char*>(item), static_cast<std::size_t>(n));
     if (n > 0 && item[0] != '"') {
       if (IsSignedNumber(item, n)) {
-        Report(Kind::kDataSign, s,
-               "DATA item " + shown +
-                   ": its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; read a string "
-                   "and take VAL of it (READ A$:A=VAL(A$))");
+        ReportStop(Kind::kDataSign, s, MachineError::kSyntax,
+                   "DATA item " + shown + ": its sign is stored as a code, and READ stops with " +
+                       ErrorText(MachineError::kSyntax) +
+                       ", quoted or not; read a string and take VAL of it (READ A$:A=VAL(A$))");
       } else {
         std::string why;
         bool writable = true;  // quotes give READ the same string
@@ -312,7 +314,7 @@ void Checker::CheckGrammar(const Line& line) {
                                     return within(s.at) && SaysTheMachineStops(s.kind);
                                   }) ||
                       std::any_of(silenced_.begin(), silenced_.end(), within);
-    if (!told) Report(StopKind(stop), at, StopMessage(stop, machine_));
+    if (!told) ReportStop(StopKind(stop), at, stop.error, StopMessage(stop, machine_));
   }
   for (const DiskCommand& command : line.grammar.disk_commands) {
     Report(Kind::kDisk, line.TextOf(command.at), DiskMessage(command));
@@ -363,9 +365,10 @@ void Checker::CheckMachineTokens(const Line& line) {
                                     std::string(line.Letter(t.at - 1) ? " " : "") + "GOTO" +
                                         (line.Letter(t.at + t.length) ? " " : "")));
       }
-      Report(Kind::kGlued, t.at,
-             word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with ?SYNTAX ERROR",
-             std::move(edits), t.at + t.length);
+      ReportStop(Kind::kGlued, t.at, MachineError::kSyntax,
+                 word + " is GOTO when typed in; lintora stores GO and TO apart, and the machine stops with " +
+                     ErrorText(MachineError::kSyntax),
+                 std::move(edits), t.at + t.length);
       continue;
     }
     if (t.at >= statement_to) {

@@ -56,7 +56,7 @@ std::string BlankedTyped(const std::string& word, const LineGrammar& grammar, in
 
 }  // namespace
 
-void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string message) {
+void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string message, std::string machine_error) {
   const SourcePosition p = line.At(at);
   if (!kinds_[static_cast<std::size_t>(kind)]) {
     // Not looked for, and not to be told again as a syntax error.
@@ -64,6 +64,7 @@ void Checker::ReportTyped(Kind kind, const LineInHand& line, int at, std::string
     return;
   }
   findings_.push_back({kind, p.input_line, p.column, std::move(message), false});
+  findings_.back().machine_error = std::move(machine_error);
 }
 
 void Checker::ReadTypedLine(const LineInHand& line) {
@@ -135,7 +136,9 @@ void Checker::ReadTypedLine(const LineInHand& line) {
         ReportTyped(Kind::kGlued, line, t.at,
                "typed in, the machine reads " + UpperCased(text + t.at, to - t.at) + " as " + word + " " +
                    UpperCased(text + t.at + t.length, to - t.at - t.length) +
-                   ", which begins no statement: ?SYNTAX ERROR; a name that holds no keyword keeps it a name");
+                   ", which begins no statement: " + ErrorText(MachineError::kSyntax) +
+                   "; a name that holds no keyword keeps it a name",
+               ErrorText(MachineError::kSyntax));
       }
     }
     previous_end = t.at + t.length;
@@ -207,7 +210,7 @@ void Checker::ReadTypedLine(const LineInHand& line) {
     const bool told = std::any_of(findings_.begin() + static_cast<long>(first_finding_),
                                   findings_.begin() + static_cast<long>(line_findings), same) ||
                       std::any_of(typed_silenced_.begin(), typed_silenced_.end(), same);
-    if (!told) ReportTyped(StopKind(stop), line, at, StopMessage(stop, machine_));
+    if (!told) ReportTyped(StopKind(stop), line, at, StopMessage(stop, machine_), ErrorText(stop.error));
   }
   for (const DiskCommand& command : grammar.disk_commands) {
     ReportTyped(Kind::kDisk, line, std::min(text_at[static_cast<std::size_t>(command.at)], std::max(length - 1, 0)),

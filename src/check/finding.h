@@ -21,6 +21,9 @@ struct Finding {
   /// bytes), where the check was given the source's bytes; else 0 and 0.
   std::uint64_t offset = 0;
   std::size_t length = 0;
+  /// The machine's own error where the finding says it stops with one
+  /// ("?SYNTAX ERROR" on the Laser, "?SN Error" on the Colour Genie); else "".
+  std::string machine_error = {};
 };
 
 /// One change of the source: `erase` bytes at `offset` give way to `insert`.

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/limits.h"
 #include "base/platform.h"
 #include "check/finding.h"
+#include "grammar/grammar.h"
 
 namespace lintora {
 namespace finding_store {
@@ -91,7 +93,7 @@ class LineFindings {
   /// The bytes of one finding's record, its message not included: its
   /// fields one after another, each in the machine's own order, and
   /// nothing between them. `same` when its message is the one before's.
-  static constexpr std::size_t kRecordBytes = sizeof(LineCount) + 4 + 4 + 1 + 1 + sizeof(std::uint64_t);
+  static constexpr std::size_t kRecordBytes = sizeof(LineCount) + 4 + 4 + 1 + 1 + 1 + sizeof(std::uint64_t);
   static void AppendRecord(std::string& to, const Finding& f, bool same) {
     char bytes[kRecordBytes];
     char* p = bytes;
@@ -103,6 +105,7 @@ class LineFindings {
     put(static_cast<std::int32_t>(f.column));
     put(static_cast<std::int32_t>(f.kind));
     put(static_cast<std::uint8_t>(f.fixable));
+    put(ErrorCode(f.machine_error));
     put(static_cast<std::uint8_t>(same));
     put(static_cast<std::uint64_t>(same ? 0 : f.message.size()));
     to.append(bytes, kRecordBytes);
@@ -114,6 +117,7 @@ class LineFindings {
     int column;
     int kind;
     bool fixable;
+    std::uint8_t error;  ///< the machine's error, as ErrorCode gives it
     bool same_message;  ///< the message is that of the finding before, and not held again
     std::size_t size;   ///< of the message that follows
   };
@@ -133,6 +137,7 @@ class LineFindings {
     get(column);
     get(kind);
     get(fixable);
+    get(record.error);
     get(same);
     get(size);
     record.column = column;
@@ -164,7 +169,29 @@ class LineFindings {
     f.input_line = record.input_line;
     f.column = record.column;
     f.fixable = record.fixable;
+    f.machine_error = record.error == 0 ? std::string() : ErrorTexts()[record.error - 1];
     return f;
+  }
+
+  // Every error as either machine prints it, in one table; a finding's is
+  // held as its place there, from 1 (0 for none).
+  static const std::vector<std::string>& ErrorTexts() {
+    static const std::vector<std::string> texts = [] {
+      std::vector<std::string> all;
+      for (int e = 0; e <= static_cast<int>(MachineError::kUndefinedLine); ++e) {
+        for (const Machine machine : {Machine::kLaser, Machine::kGenie}) {
+          all.push_back(MachineErrorText(static_cast<MachineError>(e), machine));
+        }
+      }
+      return all;
+    }();
+    return texts;
+  }
+  static std::uint8_t ErrorCode(const std::string& error) {
+    if (error.empty()) return 0;
+    const std::vector<std::string>& texts = ErrorTexts();
+    const auto at = std::find(texts.begin(), texts.end(), error);
+    return at == texts.end() ? 0 : static_cast<std::uint8_t>(at - texts.begin() + 1);
   }
 
   std::string held_;

@@ -85,29 +85,35 @@ void GrammarWatch::Line(const LineGrammar& grammar, const std::function<SourcePo
 }
 
 void GrammarWatch::Finish(const KindSet& kinds, std::vector<lintora::Finding>& findings) const {
-  auto add = [&](Kind kind, const SourcePosition& at, std::string message) {
-    if (kinds[static_cast<std::size_t>(kind)]) findings.push_back({kind, at.input_line, at.column, std::move(message), false});
+  auto add = [&](Kind kind, const SourcePosition& at, std::string message, MachineError error) {
+    if (!kinds[static_cast<std::size_t>(kind)]) return;
+    findings.push_back({kind, at.input_line, at.column, std::move(message), false});
+    findings.back().machine_error = MachineErrorText(error, machine_);
   };
   for (const Held& h : held_) {
     if (h.stop.once_read && data_items_.empty()) continue;  // READ stops with ?OUT OF DATA first
     if (h.stop.names_numbers && defstr_) continue;          // DEFSTR may make the name a string
-    add(StopKind(h.stop), h.at, StopMessage(h.stop, machine_));
+    add(StopKind(h.stop), h.at, StopMessage(h.stop, machine_), h.stop.error);
   }
   const std::string nf = MachineErrorText(MachineError::kNextWithoutFor, machine_);
   for (const Placed& next : unread_for_ ? std::vector<Placed>() : next_variables_) {
     if (std::find(for_variables_.begin(), for_variables_.end(), next.key) != for_variables_.end()) continue;
     add(Kind::kFlow, next.at,
         "NEXT " + VariableName(next.key) + ": the program has no FOR " + VariableName(next.key) +
-            "; the machine stops with " + nf);
+            "; the machine stops with " + nf,
+        MachineError::kNextWithoutFor);
   }
   if (for_variables_.empty() && !unread_for_) {
-    for (const SourcePosition& at : bare_nexts_) add(Kind::kFlow, at, "NEXT: the program has no FOR; the machine stops with " + nf);
+    for (const SourcePosition& at : bare_nexts_) {
+      add(Kind::kFlow, at, "NEXT: the program has no FOR; the machine stops with " + nf, MachineError::kNextWithoutFor);
+    }
   }
   if (!gosub_) {
     for (const SourcePosition& at : returns_) {
       add(Kind::kFlow, at,
           "RETURN: the program has no GOSUB; the machine stops with " +
-              MachineErrorText(MachineError::kReturnWithoutGosub, machine_));
+              MachineErrorText(MachineError::kReturnWithoutGosub, machine_),
+          MachineError::kReturnWithoutGosub);
     }
   }
   if (read_variables_.empty()) return;
@@ -129,9 +135,10 @@ void GrammarWatch::Finish(const KindSet& kinds, std::vector<lintora::Finding>& f
     if (why.empty()) continue;
     // The first READ to run reads the first item.
     if (i == 0) {
-      add(Kind::kSyntax, data_items_[i].at, sn + ": " + why + "; READ stops on it");
+      add(Kind::kSyntax, data_items_[i].at, sn + ": " + why + "; READ stops on it", MachineError::kSyntax);
     } else {
-      add(Kind::kFlow, data_items_[i].at, why + ": READ stops on it with " + sn + ", if it reads this far");
+      add(Kind::kFlow, data_items_[i].at, why + ": READ stops on it with " + sn + ", if it reads this far",
+          MachineError::kSyntax);
     }
   }
 }

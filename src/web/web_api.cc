@@ -160,13 +160,16 @@ constexpr KindStop kKindStops[] = {
     {Kind::kValue, false, MachineError::kSyntax},
 };
 
-void AddStop(Json& json, Kind kind, Machine machine) {
+void AddStop(Json& json, const Finding& f, Machine machine) {
   const KindStop* row = nullptr;
   for (const KindStop& k : kKindStops) {
-    if (k.kind == kind) row = &k;
+    if (k.kind == f.kind) row = &k;
   }
-  json.Key("stops").Value(row == nullptr ? "" : IsError(kind) ? "surely" : "if-reached");
-  json.Key("error").Value(row != nullptr && row->names_error ? MachineErrorText(row->error, machine) : "");
+  json.Key("stops").Value(row == nullptr ? "" : IsError(f.kind) ? "surely" : "if-reached");
+  // The finding's own error where the checker names it, else its kind's.
+  json.Key("error").Value(!f.machine_error.empty()              ? f.machine_error
+                          : row != nullptr && row->names_error ? MachineErrorText(row->error, machine)
+                                                                : "");
 }
 
 void AddCheck(Json& json, const CheckResult& check, Machine machine) {
@@ -174,7 +177,7 @@ void AddCheck(Json& json, const CheckResult& check, Machine machine) {
   for (const Finding& f : check.findings) {
     json.Open('{').Key("kind").Value(KindName(f.kind)).Key("line").Value(f.input_line).Key("column").Value(f.column);
     json.Key("severity").Value(IsError(f.kind) ? "error" : "warning");
-    AddStop(json, f.kind, machine);
+    AddStop(json, f, machine);
     json.Key("message").Value(f.message).Key("fixable").Value(f.fixable).Close('}');
   }
   json.Close(']').Key("edits").Open('[');

@@ -79,7 +79,7 @@ const struct KindCase {
      "[else]\n",
      "10 IF A THEN PRINT \"Y\" :ELSE PRINT \"N\"\n"},
     {"else, Colour Genie", "2", "10 IF A THEN 20 ELSE 10\n20 END\n",
-     "1:17: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SYNTAX ERROR "
+     "1:17: warning: ELSE is stored without its ':'; the machine runs the THEN part and then stops with ?SN Error "
      "[else]\n",
      "10 IF A THEN 20 :ELSE 10\n20 END\n"},
     {"else after an escape is only reported: the fix would make a bad escape", "1",
@@ -93,7 +93,7 @@ const struct KindCase {
      "10 PRINT \"A\" :REM NOTE\n"},
     {"apostrophe after a colon, glued: lintora keeps it as the character", "2", "10 CLS:'NOTE\n",
      "1:8: warning: ' is stored as the character ', not as :REM' as typing stores it; the machine stops with "
-     "?SYNTAX ERROR here [apostrophe]\n",
+     "?SN Error here [apostrophe]\n",
      "10 CLS:REM NOTE\n"},
     {"apostrophes marked inside a block escape: \\' stores the bare code, where the machine stops", "1",
      "10 PRINT \"A\"\\''\\::\n", "1:13: error: ?SYNTAX ERROR: ' stands where the machine wants a value [syntax]\n",
@@ -103,8 +103,8 @@ const struct KindCase {
      "ERROR here [question]\n",
      "10 PRINT A\n"},
     {"question, Colour Genie", "2", "10 ? \"HI\"\n",
-     "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SYNTAX "
-     "ERROR here [question]\n",
+     "1:4: warning: ? is stored as a character, not as PRINT as typing stores it; the machine stops with ?SN "
+     "Error here [question]\n",
      "10 PRINT \"HI\"\n"},
     {"data with blanks", "1", "10 DATA HELLO WORLD, 3\n",
      "1:9: warning: DATA item HELLO WORLD loses its blanks: READ gets it without them [data]\n",
@@ -119,7 +119,7 @@ const struct KindCase {
      "read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n",
      nullptr},
     {"data with a sign, Colour Genie", "2", "10 DATA 1E-5\n",
-     "1:9: warning: DATA item 1E-5: its sign is stored as a code, and READ stops with ?SYNTAX ERROR, quoted or not; "
+     "1:9: warning: DATA item 1E-5: its sign is stored as a code, and READ stops with ?SN Error, quoted or not; "
      "read a string and take VAL of it (READ A$:A=VAL(A$)) [data-sign]\n",
      nullptr},
     {"exponent, Laser", "1", "10 PRINT B^2\n",
@@ -127,7 +127,7 @@ const struct KindCase {
      "here [exponent]\n",
      "10 PRINT B ^2\n"},
     {"exponent, Colour Genie", "2", "10 PRINT B[C\n",
-     "1:11: warning: [ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
+     "1:11: warning: [ next to a letter stays a character, not the exponent; the machine stops with ?SN Error "
      "here [exponent]\n",
      "10 PRINT B [ C\n"},
     {"percent in a name", "1", "10 A%=2\n",
@@ -155,7 +155,7 @@ const struct KindCase {
      "so the program runs on through it [order]\n",
      "10 END\n"},
     {"exponent written ^ on the Colour Genie", "2", "10 PRINT B^2\n",
-     "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SYNTAX ERROR "
+     "1:11: warning: ^ next to a letter stays a character, not the exponent; the machine stops with ?SN Error "
      "here [exponent]\n",
      "10 PRINT B ^2\n"},
     {"glued keywords", "1", "10 FORI=1TO3:PRINTI:NEXTI\n",

@@ -16,18 +16,22 @@ TEST(LineFindings, WritesARecordAsItsFieldsAloneWithNoPaddingBetween) {
   // would be whatever the memory held, and differ from run to run.
   std::string bytes(5, '\xAA');  // what stands before is left as it is
   LineFindings::AppendRecord(bytes, {Kind::kGlued, 3, 7, "SCORE", true}, false);
-  LineFindings::AppendRecord(bytes, {Kind::kGlued, 0x0102030405LL, 0x0A0B0C0D, "SCORE", false}, true);
+  Finding stops{Kind::kSyntax, 0x0102030405LL, 0x0A0B0C0D, "SCORE", false};
+  stops.machine_error = "?SN Error";  // the Colour Genie's syntax error: the second of the errors' table
+  LineFindings::AppendRecord(bytes, stops, true);
   EXPECT_EQ(testing::Hex(bytes),
             "AA AA AA AA AA "
-            "03 00 00 00 00 00 00 00 07 00 00 00 06 00 00 00 01 00 05 00 00 00 00 00 00 00 "
-            "05 04 03 02 01 00 00 00 0D 0C 0B 0A 06 00 00 00 00 01 00 00 00 00 00 00 00 00");
+            "03 00 00 00 00 00 00 00 07 00 00 00 06 00 00 00 01 00 00 05 00 00 00 00 00 00 00 "
+            "05 04 03 02 01 00 00 00 0D 0C 0B 0A 14 00 00 00 00 02 01 00 00 00 00 00 00 00 00");
 }
 
 TEST(LineFindings, GivesBackEachFindingInTheOrderTheyCame) {
   LineFindings store;
-  const std::vector<Finding> added = {{Kind::kElse, 1, 4, "one", false},
-                                      {Kind::kGlued, 2, 9, "one", true},
-                                      {Kind::kFlow, 12345678901LL, 2147483647, "two", false}};
+  std::vector<Finding> added = {{Kind::kElse, 1, 4, "one", false},
+                                {Kind::kGlued, 2, 9, "one", true},
+                                {Kind::kFlow, 12345678901LL, 2147483647, "two", false}};
+  added[0].machine_error = "?SYNTAX ERROR";
+  added[2].machine_error = "?NF Error";
   for (const Finding& f : added) store.Add(f);
   std::vector<Finding> back;
   store.ForEach([&](const Finding& f) { back.push_back(f); });
@@ -39,6 +43,7 @@ TEST(LineFindings, GivesBackEachFindingInTheOrderTheyCame) {
     EXPECT_EQ(back[k].column, added[k].column);
     EXPECT_EQ(back[k].message, added[k].message);
     EXPECT_EQ(back[k].fixable, added[k].fixable);
+    EXPECT_EQ(back[k].machine_error, added[k].machine_error);
   }
 }
 

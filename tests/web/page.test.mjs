@@ -797,7 +797,8 @@ for (const view of kViews) {
         const errors = found.filter(stopsOf).length;
         for (const f of found.filter(stopsOf)) assert.match(f.message, /stops|ERROR| Error/, `${f.kind}: ${f.message}`);
         const others = found.length - errors;
-        assert.equal(note, `Will stop with a syntax error at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
+        // The machine's own error, as the finding's message begins with it.
+        assert.equal(note, `Will stop with ${error.message.split(":")[0]} at line ${source.split("\n")[error.line - 1].match(/^\d+/)[0]}. ` +
           "Converted all the same: the files are below, but the program stops there when it runs; the checker finds " +
           `${many(errors, "error")} and ${many(others, "warning")} (see the findings).`);
         assert.equal(await page.$eval("#convert-note", (e) => e.dataset.kind), "stops");
@@ -825,15 +826,16 @@ for (const view of kViews) {
     assert.equal(await page.$eval("#messages", (e) => e.classList.contains("failed")), true);
     assert.equal(await page.$eval("#downloads", (e) => e.hidden), true);
     // A warning that says the machine stops is shown as a stop, not with the warning's triangle; the
-    // summary names the machine's error where the finding's kind names one, on each machine in its words
+    // summary names the machine's error the finding gives, on each machine in its words
     // (the Colour Genie's are not the Laser's: read out of a message, they were missed).
     const stops = [
-      ["1", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops at line 10 if it gets there\. /],
+      ["1", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops with \?DIVISION BY ZERO ERROR at line 10 if it gets there\. /],
+      ["2", "10 A=1/0\n20 NEXT J\n", ["stop", "stop"], /^Stops with \?\/0 Error at line 10 if it gets there\. /],
       ["1", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UNDEF'D STATEMENT ERROR at line 10 if it gets there\. /],
       ["2", "10 GOTO 100\n20 A=1/0\n", ["stop", "stop"], /^Stops with \?UL Error at line 10 if it gets there\. /],
-      // A syntax finding's kind names no one error (?SYNTAX ERROR and ?MISSING OPERAND ERROR are both of it).
-      ["1", "10 PRINT 1\n20 FOR I=1 TO\n30 ? 1\n", ["error", "stop"], /^Will stop with a syntax error at line 20\. /],
-      ["2", "10 PRINT 1\n20 A=1)\n", ["error"], /^Will stop with a syntax error at line 20\. /],
+      // A syntax finding names its own error (?SYNTAX ERROR and ?MISSING OPERAND ERROR are both of its kind).
+      ["1", "10 PRINT 1\n20 FOR I=1 TO\n30 ? 1\n", ["error", "stop"], /^Will stop with \?MISSING OPERAND ERROR at line 20\. /],
+      ["2", "10 PRINT 1\n20 A=1)\n", ["error"], /^Will stop with \?SN Error at line 20\. /],
       ["1", "10 ? 1\n", ["stop"], /^Stops with \?SYNTAX ERROR at line 10 if it gets there\. /],
       ["2", "10 ? 1\n", ["stop"], /^Stops with \?SN Error at line 10 if it gets there\. /],
       ["2", "10 A$=1\n", ["error"], /^Will stop with \?TM Error at line 10\. /],
