@@ -323,7 +323,7 @@ void Checker::CheckGrammar(const Line& line) {
 
 void Checker::CheckMachineTokens(const Line& line) {
   MachineTokens(reinterpret_cast<const char*>(line.orig), machine_, tokens_);
-  int statement_from = -1, statement_to = -1;  // the statement of the token in hand
+  int statement_from = -1, statement_to = -1;  // the statement of the token in hand: its first body byte, its text's end
   bool typed_meant = false;                    // where both readings run, whether typing's is what the statement means
   int fixed_word = -1;                         // where the last word given a fix begins
   int waiting_statement = -1;                  // the statement of the last fix that waits for the program
@@ -372,19 +372,11 @@ void Checker::CheckMachineTokens(const Line& line) {
       continue;
     }
     if (t.at >= statement_to) {
-      // Statements end at ':', and THEN and ELSE begin one.
-      statement_from = t.at;
-      while (statement_from > 0) {
-        const unsigned char c = line.marks[statement_from - 1];
-        if (line.zone[static_cast<std::size_t>(statement_from - 1)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
-        --statement_from;
-      }
-      statement_to = t.at;
-      while (statement_to < line.end) {
-        const unsigned char c = line.marks[statement_to];
-        if (line.zone[static_cast<std::size_t>(statement_to)] == kCode && (c == ':' || c == kThen || c == kElseCode)) break;
-        ++statement_to;
-      }
+      // The statement as the grammar reads it: it ends at ':', THEN or ELSE.
+      const std::vector<int>& ends = line.grammar.statement_ends;
+      const auto next_end = std::upper_bound(ends.begin(), ends.end(), body_at);
+      statement_from = next_end == ends.begin() ? 0 : *(next_end - 1) + 1;
+      statement_to = next_end == ends.end() ? line.end : std::min(line.text_at[*next_end], line.end);
       typed_meant = false;
       for (std::size_t j = k; j < tokens_.size() && tokens_[j].at < statement_to; ++j) {
         typed_meant = typed_meant || (glued(tokens_[j]) && meant(j));
