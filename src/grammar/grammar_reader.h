@@ -120,6 +120,10 @@ bool RunsAsOnTheGenie(int code);
 /// True for the Colour Genie's words of disk BASIC: it stops on each with ?SN Error.
 bool GenieDiskWord(int code);
 
+/// A statement that takes numbers alone (statements.cc holds their table).
+struct NumbersForm;
+inline constexpr int kMostNumbers = 4;  ///< the numbers a NumbersForm keeps: those before its optional ones
+
 /// Reads one line into a LineGrammar: the lexemes on construction, the ways
 /// through the line by ReadLine. A stop or giving up leaves a way by Halt.
 class GrammarReader {
@@ -240,6 +244,8 @@ class GrammarReader {
   std::string DiskWord() const;
   Flow Statement();
   Flow GenieStatement(const Lexeme& l);
+  void Numbers(int n, Value* values = nullptr);
+  void NumbersStatement(const NumbersForm& form);
   void Color();
   void Letters();
   Flow On();

@@ -11,6 +11,72 @@
 
 namespace lintora::grammar_detail {
 
+// A range a statement takes one of its numbers in; `what` names it in the
+// stop, nullptr for no range.
+struct NumberRange {
+  int number;  // which, from 0
+  double low;
+  double high;
+  const char* what;
+  MachineError error = MachineError::kFunctionCode;
+};
+
+// A statement that takes numbers alone, after its keyword: `numbers` of them
+// separated by ',', in parentheses where `parenthesised`, then up to
+// `optional` more, each after a ','. Each range is looked at once all are
+// read, in the row's order.
+struct NumbersForm {
+  int code;
+  bool parenthesised;
+  int numbers;
+  int optional;
+  NumberRange ranges[2];
+};
+
+namespace {
+
+constexpr NumberRange kNoRange{0, 0, 0, nullptr};
+
+// The statements of numbers alone: one row each.
+constexpr NumbersForm kNumbersForms[] = {
+    // The Laser's SET(X,Y) and RESET(X,Y): X across the screen's 128 points.
+    {kSetCode, true, 2, 0, {{0, 0, 127, "SET at"}, kNoRange}},
+    {kResetCode, true, 2, 0, {{0, 0, 127, "RESET at"}, kNoRange}},
+    // OUT port,value and POKE address,value: a byte to a port or to memory.
+    {kOutCode, false, 2, 0, {{1, 0, 255, "OUT of"}, kNoRange}},
+    {kPokeCode, false, 2, 0, {{0, -32768, 32767, "POKE to", MachineError::kOverflow}, {1, 0, 255, "POKE of"}}},
+    // The Colour Genie's extended statements.
+    {CodeOf("colour"), false, 1, 0, {{0, 1, 16, "COLOUR"}, kNoRange}},
+    {CodeOf("fgr"), false, 0, 0, {kNoRange, kNoRange}},
+    {CodeOf("lgr"), false, 0, 0, {kNoRange, kNoRange}},
+    {CodeOf("fcls"), false, 0, 0, {kNoRange, kNoRange}},
+    {CodeOf("nbgrd"), false, 0, 0, {kNoRange, kNoRange}},
+    {CodeOf("play"), true, 4, 0, {kNoRange, kNoRange}},
+    {CodeOf("circle"), false, 3, 0, {kNoRange, kNoRange}},
+    {CodeOf("scale"), false, 1, 0, {{0, 0, 255, "SCALE"}, kNoRange}},
+    {CodeOf("shape"), false, 2, 0, {kNoRange, kNoRange}},
+    {CodeOf("nshape"), false, 2, 0, {kNoRange, kNoRange}},
+    {CodeOf("xshape"), false, 2, 0, {kNoRange, kNoRange}},
+    // PAINT X,Y,colour[,border[,...]]: the colour 1 to 4.
+    {CodeOf("paint"), false, 3, 2, {{2, 1, 4, "PAINT's colour"}, kNoRange}},
+    {CodeOf("sound"), false, 2, 0, {{0, 0, 15, "SOUND's pitch"}, {1, 0, 255, "SOUND's length"}}},
+    {CodeOf("char"), false, 1, 0, {{0, 1, 4, "CHAR"}, kNoRange}},
+};
+
+static_assert(std::all_of(std::begin(kNumbersForms), std::end(kNumbersForms), [](const NumbersForm& form) {
+  return form.numbers <= kMostNumbers;
+}));
+
+// The row of `code`, or nullptr.
+const NumbersForm* NumbersFormOf(int code) {
+  for (const NumbersForm& form : kNumbersForms) {
+    if (form.code == code) return &form;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // The disk unit's command that begins the statement, as the letters and
 // keywords of its text spell it: "" for none. A name given a value (DIR=1,
 // ERA(2)=1) is no command.
@@ -100,16 +166,10 @@ Flow GrammarReader::Statement() {
           Next();
         }
       case kSetCode:
-      case kResetCode: {
+      case kResetCode:
         Next();
-        Expect('(', "where the machine wants '('");
-        const Value x = Numeric();
-        Expect(',', "where the machine wants ','");
-        Numeric();
-        Expect(')', "where the machine wants ')'");
-        Within(x, 0, 127, code == kSetCode ? "SET at" : "RESET at");
+        NumbersStatement(*NumbersFormOf(code));
         return Flow::kOn;
-      }
       case kDefstrCode:   // VERIFY
       case kLineCode:     // CRUN
       case kCheckCode:    // POINT, a function
@@ -235,29 +295,16 @@ Flow GrammarReader::Statement() {
       return Flow::kDone;
     case kRemCode:
       return Flow::kDone;
-    case kOutCode: {
+    case kOutCode:
+    case kPokeCode:
       Next();
-      const Value port = Numeric();
-      Expect(',', "where the machine wants ','");
-      const Value value = Numeric();
-      (void)port;
-      Within(value, 0, 255, "OUT of");
+      NumbersStatement(*NumbersFormOf(code));
       return Flow::kOn;
-    }
     case kLprintCode:
     case kPrintCode:
       Next();
       Print();
       return Flow::kOn;
-    case kPokeCode: {
-      Next();
-      const Value address = Numeric();
-      Expect(',', "where the machine wants ','");
-      const Value value = Numeric();
-      Address(address, "POKE to");
-      Within(value, 0, 255, "POKE of");
-      return Flow::kOn;
-    }
     case kClearCode:
       Next();
       if (!AtStatementEnd()) Numeric();
@@ -269,85 +316,91 @@ Flow GrammarReader::Statement() {
   GiveUp();  // a command or a word whose form the grammar does not hold
 }
 
-// The Colour Genie's extended statements.
+// The Colour Genie's extended statements: those of numbers alone by their
+// row, the others by their forms here.
 Flow GrammarReader::GenieStatement(const Lexeme& l) {
   const int code = l.code;
   Next();
-  auto numbers = [&](int n) {
-    std::vector<Value> values;
-    for (int i = 0; i < n; ++i) {
-      if (i > 0) Expect(',', "where the machine wants ','");
-      values.push_back(Numeric());
-    }
-    return values;
-  };
-  if (code == CodeOf("colour")) {
-    Within(Numeric(), 1, 16, "COLOUR");
-  } else if (code == CodeOf("fcolou")) {
-    const Lexeme& r = Peek();
-    if (r.kind != Lex::kName || ToUpper(body_[r.at]) != 'R') {
-      Fail(MachineError::kSyntax, r, "where the Colour Genie wants the R of FCOLOUR");
-    }
-    if (r.length != 1) GiveUp();
-    Next();
-    Numeric();
-  } else if (code == CodeOf("plot") || code == CodeOf("nplot")) {
-    if (IsKeyword(kToCode)) Next();
-    numbers(2);
-    while (IsKeyword(kToCode)) {
-      Next();
-      numbers(2);
-    }
-  } else if (code == CodeOf("fgr") || code == CodeOf("lgr") || code == CodeOf("fcls") || code == CodeOf("nbgrd")) {
-  } else if (code == CodeOf("play")) {
-    Expect('(', "where the machine wants '('");
-    numbers(4);
-    Expect(')', "where the machine wants ')'");
-  } else if (code == CodeOf("circle")) {
-    numbers(3);
-  } else if (code == CodeOf("scale")) {
-    Within(Numeric(), 0, 255, "SCALE");
-  } else if (code == CodeOf("shape") || code == CodeOf("nshape") || code == CodeOf("xshape")) {
-    numbers(2);
-  } else if (code == CodeOf("paint")) {
-    const std::vector<Value> values = numbers(3);
-    for (int i = 0; i < 2 && IsChar(','); ++i) {
+  if (const NumbersForm* form = NumbersFormOf(code)) {
+    NumbersStatement(*form);
+    return Flow::kOn;
+  }
+  switch (code) {
+    case CodeOf("fcolou"): {
+      const Lexeme& r = Peek();
+      if (r.kind != Lex::kName || ToUpper(body_[r.at]) != 'R') {
+        Fail(MachineError::kSyntax, r, "where the Colour Genie wants the R of FCOLOUR");
+      }
+      if (r.length != 1) GiveUp();
       Next();
       Numeric();
+      break;
     }
-    Within(values[2], 1, 4, "PAINT's colour");
-  } else if (code == CodeOf("sound")) {
-    const std::vector<Value> values = numbers(2);
-    Within(values[0], 0, 15, "SOUND's pitch");
-    Within(values[1], 0, 255, "SOUND's length");
-  } else if (code == CodeOf("char")) {
-    Within(Numeric(), 1, 4, "CHAR");
-  } else if (code == CodeOf("swap")) {
-    out_.facts.set_names.push_back(Variable(true).name.key);
-    Expect(',', "where the machine wants ','");
-    out_.facts.set_names.push_back(Variable(true).name.key);
-  } else if (code == CodeOf("fkey")) {
-    const Lexeme number = Peek();
-    if (number.kind != Lex::kNumber) GiveUp();
-    Next();
-    const Lexeme& equals = Peek();
-    if (!IsEquals() || equals.at != number.at + number.length) {
-      Fail(MachineError::kSyntax, equals, "where the Colour Genie wants '=' right after FKEY's number");
+    case CodeOf("plot"):
+    case CodeOf("nplot"):
+      if (IsKeyword(kToCode)) Next();
+      Numbers(2);
+      while (IsKeyword(kToCode)) {
+        Next();
+        Numbers(2);
+      }
+      break;
+    case CodeOf("swap"):
+      out_.facts.set_names.push_back(Variable(true).name.key);
+      Expect(',', "where the machine wants ','");
+      out_.facts.set_names.push_back(Variable(true).name.key);
+      break;
+    case CodeOf("fkey"): {
+      const Lexeme number = Peek();
+      if (number.kind != Lex::kNumber) GiveUp();
+      Next();
+      const Lexeme& equals = Peek();
+      if (!IsEquals() || equals.at != number.at + number.length) {
+        Fail(MachineError::kSyntax, equals, "where the Colour Genie wants '=' right after FKEY's number");
+      }
+      Next();
+      Expression();
+      break;
     }
-    Next();
-    Expression();
-  } else if (code == CodeOf("call")) {
-    // CALL takes its address in hexadecimal without &H, and runs machine code.
-    if (IsChar('&')) Fail(MachineError::kSyntax, Peek(), "where the Colour Genie wants CALL's address, in hexadecimal without &H");
-    GiveUp();
-  } else if (code == CodeOf("bgrd")) {
-    if (!AtStatementEnd()) Within(Numeric(), 1, 4, "BGRD");
-  } else if (code == CodeOf("keypad") || code == CodeOf("joy") || code == CodeOf("cpoint")) {
-    Fail(MachineError::kSyntax, l, "where the machine wants a statement: it is a function");
-  } else {
-    GiveUp();  // CALL, RENUM, VERIFY
+    case CodeOf("call"):
+      // CALL takes its address in hexadecimal without &H, and runs machine code.
+      if (IsChar('&')) Fail(MachineError::kSyntax, Peek(), "where the Colour Genie wants CALL's address, in hexadecimal without &H");
+      GiveUp();
+    case CodeOf("bgrd"):
+      if (!AtStatementEnd()) Within(Numeric(), 1, 4, "BGRD");
+      break;
+    case CodeOf("keypad"):
+    case CodeOf("joy"):
+    case CodeOf("cpoint"):
+      Fail(MachineError::kSyntax, l, "where the machine wants a statement: it is a function");
+    default:
+      GiveUp();  // RENUM, VERIFY: forms the grammar does not hold
   }
   return Flow::kOn;
+}
+
+// `n` numbers separated by ',', kept in `values` where it is given.
+void GrammarReader::Numbers(int n, Value* values) {
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) Expect(',', "where the machine wants ','");
+    const Value v = Numeric();
+    if (values != nullptr) values[i] = v;
+  }
+}
+
+// A statement of numbers alone, after its keyword, as its row gives it.
+void GrammarReader::NumbersStatement(const NumbersForm& form) {
+  Value values[kMostNumbers];
+  if (form.parenthesised) Expect('(', "where the machine wants '('");
+  Numbers(form.numbers, values);
+  for (int i = 0; i < form.optional && IsChar(','); ++i) {
+    Next();
+    Numeric();
+  }
+  if (form.parenthesised) Expect(')', "where the machine wants ')'");
+  for (const NumberRange& range : form.ranges) {
+    if (range.what != nullptr) Within(values[range.number], range.low, range.high, range.what, range.error);
+  }
 }
 
 // The Laser's COLOR: a colour, a background, or both.
