@@ -14,38 +14,64 @@ namespace {
 
 std::string Whole(double x) { return std::to_string(static_cast<long long>(x)); }
 
-// A function by its code: its arguments, in parentheses.
+// A function by its code: its arguments, in parentheses, and the range of
+// the one whose range the machine checks.
 struct FunctionForm {
   int code;
   const char* arguments;  // n a number, s a string, x either, v a name; [ what follows is optional; "" no parentheses
   Type result;
+  NumberRange range;      // `what` nullptr for none
 };
+
+// The functions both machines share, and the Colour Genie's (their codes extended).
+constexpr FunctionForm kFunctionForms[] = {
+    {CodeOf("sgn"), "n", Type::kNumber, kNoRange},
+    {CodeOf("int"), "n", Type::kNumber, kNoRange},
+    {CodeOf("abs"), "n", Type::kNumber, kNoRange},
+    {CodeOf("fre"), "x", Type::kNumber, kNoRange},
+    {CodeOf("inp"), "n", Type::kNumber, {0, 0, 255, "INP of"}},
+    {CodeOf("pos"), "x", Type::kNumber, kNoRange},
+    {CodeOf("sqr"), "n", Type::kNumber, kNoRange},  // from 0 up: see Function
+    {CodeOf("rnd"), "n", Type::kNumber, kNoRange},
+    {CodeOf("log"), "n", Type::kNumber, kNoRange},  // above 0: see Function
+    {CodeOf("exp"), "n", Type::kNumber, kNoRange},
+    {CodeOf("cos"), "n", Type::kNumber, kNoRange},
+    {CodeOf("sin"), "n", Type::kNumber, kNoRange},
+    {CodeOf("tan"), "n", Type::kNumber, kNoRange},
+    {CodeOf("atn"), "n", Type::kNumber, kNoRange},
+    {CodeOf("peek"), "n", Type::kNumber, {0, -32768, 32767, "PEEK of", MachineError::kOverflow}},  // an address
+    {CodeOf("cint"), "n", Type::kNumber, kNoRange},
+    {CodeOf("csng"), "n", Type::kNumber, kNoRange},
+    {CodeOf("cdbl"), "n", Type::kNumber, kNoRange},
+    {CodeOf("fix"), "n", Type::kNumber, kNoRange},
+    {CodeOf("len"), "s", Type::kNumber, kNoRange},
+    {CodeOf("str$"), "n", Type::kString, kNoRange},
+    {CodeOf("val"), "s", Type::kNumber, kNoRange},
+    {CodeOf("asc"), "s", Type::kNumber, kNoRange},
+    {CodeOf("chr$"), "n", Type::kString, {0, 0, 255, "CHR$ of"}},
+    {CodeOf("left$"), "sn", Type::kString, {1, 0, 255, "a length of"}},
+    {CodeOf("right$"), "sn", Type::kString, {1, 0, 255, "a length of"}},
+    {CodeOf("mid$"), "sn[n", Type::kString, {1, 1, 255, "MID$ from"}},
+    {CodeOf("string$"), "nx", Type::kString, kNoRange},
+    {CodeOf("usr"), "n", Type::kNumber, kNoRange},
+    {CodeOf("varptr"), "v", Type::kNumber, kNoRange},
+    {CodeOf("erl"), "", Type::kNumber, kNoRange},
+    {CodeOf("err"), "", Type::kNumber, kNoRange},
+    {CodeOf("mem"), "", Type::kNumber, kNoRange},
+    {CodeOf("inkey$"), "", Type::kString, kNoRange},
+    {CodeOf("cpoint"), "nn", Type::kNumber, kNoRange},
+    {CodeOf("keypad"), "n", Type::kNumber, kNoRange},
+    {CodeOf("joy"), "n", Type::kNumber, kNoRange},
+};
+
+// The Laser's POINT(X,Y), in the code of the Colour Genie's CHECK: X across the screen's 128 points.
+constexpr FunctionForm kLaserPoint{kCheckCode, "nn", Type::kNumber, {0, 0, 127, "POINT at"}};
+
+// The form of the function `code`, or nullptr: the Laser has no extended codes.
 const FunctionForm* FormOf(int code, bool laser) {
-  static const FunctionForm kForms[] = {
-      {CodeOf("sgn"), "n", Type::kNumber},     {CodeOf("int"), "n", Type::kNumber},
-      {CodeOf("abs"), "n", Type::kNumber},     {CodeOf("fre"), "x", Type::kNumber},
-      {CodeOf("inp"), "n", Type::kNumber},     {CodeOf("pos"), "x", Type::kNumber},
-      {CodeOf("sqr"), "n", Type::kNumber},     {CodeOf("rnd"), "n", Type::kNumber},
-      {CodeOf("log"), "n", Type::kNumber},     {CodeOf("exp"), "n", Type::kNumber},
-      {CodeOf("cos"), "n", Type::kNumber},     {CodeOf("sin"), "n", Type::kNumber},
-      {CodeOf("tan"), "n", Type::kNumber},     {CodeOf("atn"), "n", Type::kNumber},
-      {CodeOf("peek"), "n", Type::kNumber},    {CodeOf("cint"), "n", Type::kNumber},
-      {CodeOf("csng"), "n", Type::kNumber},    {CodeOf("cdbl"), "n", Type::kNumber},
-      {CodeOf("fix"), "n", Type::kNumber},     {CodeOf("len"), "s", Type::kNumber},
-      {CodeOf("str$"), "n", Type::kString},    {CodeOf("val"), "s", Type::kNumber},
-      {CodeOf("asc"), "s", Type::kNumber},     {CodeOf("chr$"), "n", Type::kString},
-      {CodeOf("left$"), "sn", Type::kString},  {CodeOf("right$"), "sn", Type::kString},
-      {CodeOf("mid$"), "sn[n", Type::kString}, {CodeOf("string$"), "nx", Type::kString},
-      {CodeOf("usr"), "n", Type::kNumber},     {CodeOf("varptr"), "v", Type::kNumber},
-      {CodeOf("erl"), "", Type::kNumber},      {CodeOf("err"), "", Type::kNumber},
-      {CodeOf("mem"), "", Type::kNumber},      {CodeOf("inkey$"), "", Type::kString},
-      {CodeOf("cpoint"), "nn", Type::kNumber}, {CodeOf("keypad"), "n", Type::kNumber},
-      {CodeOf("joy"), "n", Type::kNumber},
-  };
-  static const FunctionForm kLaserPoint{kCheckCode, "nn", Type::kNumber};
   if (laser && code == kCheckCode) return &kLaserPoint;
   if (laser && code >= kFirstExtended) return nullptr;
-  for (const FunctionForm& form : kForms) {
+  for (const FunctionForm& form : kFunctionForms) {
     if (form.code == code) return &form;
   }
   return nullptr;
@@ -341,18 +367,16 @@ Value GrammarReader::Function(const Lexeme& l) {
     arguments.push_back(v);
   }
   Expect(')', "where the machine wants ')'");
+  const NumberRange& range = form->range;
+  if (range.what != nullptr) Within(arguments[range.number], range.low, range.high, range.what, range.error);
+  // LOG's and SQR's ranges are open at the top: stops of their own words.
   const int code = l.code;
-  if (code == CodeOf("peek")) Address(arguments[0], "PEEK of");
-  if (code == CodeOf("chr$") || code == CodeOf("inp")) Within(arguments[0], 0, 255, code == CodeOf("inp") ? "INP of" : "CHR$ of");
-  if (code == CodeOf("left$") || code == CodeOf("right$")) Within(arguments[1], 0, 255, "a length of");
-  if (code == CodeOf("mid$")) Within(arguments[1], 1, 255, "MID$ from");
   if (code == CodeOf("log") && arguments[0].constant && arguments[0].number <= 0) {
     FailValue(MachineError::kFunctionCode, arguments[0], "LOG of " + Described(arguments[0]) + " is out of its range, the numbers above 0");
   }
   if (code == CodeOf("sqr") && arguments[0].constant && arguments[0].number < 0) {
     FailValue(MachineError::kFunctionCode, arguments[0], "SQR of " + Described(arguments[0]) + " is out of its range, the numbers from 0 up");
   }
-  if (code == kCheckCode && laser_) Within(arguments[0], 0, 127, "POINT at");
   return Spanned(result, from);
 }
 

@@ -120,6 +120,17 @@ bool RunsAsOnTheGenie(int code);
 /// True for the Colour Genie's words of disk BASIC: it stops on each with ?SN Error.
 bool GenieDiskWord(int code);
 
+/// A range a statement or a function takes one of its numbers in, as the
+/// machine checks it once the statement's or the function's numbers are read.
+struct NumberRange {
+  int number;        ///< which, from 0
+  double low;
+  double high;
+  const char* what;  ///< names it in the stop: "POKE of"; nullptr for no range
+  MachineError error = MachineError::kFunctionCode;
+};
+inline constexpr NumberRange kNoRange{0, 0, 0, nullptr};
+
 /// A statement that takes numbers alone (statements.cc holds their table).
 struct NumbersForm;
 inline constexpr int kMostNumbers = 4;  ///< the numbers a NumbersForm keeps: those before its optional ones
@@ -193,8 +204,6 @@ class GrammarReader {
   void NeedNumber(const Value& v);
   void NeedString(const Value& v);
   void Within(const Value& v, double low, double high, const char* what, MachineError error = MachineError::kFunctionCode);
-  // A memory address as PEEK and POKE take it.
-  void Address(const Value& v, const char* what) { Within(v, -32768, 32767, what, MachineError::kOverflow); }
   Value Numeric();
   Value Expression();
   Value Spanned(Value v, int from) const;

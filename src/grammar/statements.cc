@@ -11,16 +11,6 @@
 
 namespace lintora::grammar_detail {
 
-// A range a statement takes one of its numbers in; `what` names it in the
-// stop, nullptr for no range.
-struct NumberRange {
-  int number;  // which, from 0
-  double low;
-  double high;
-  const char* what;
-  MachineError error = MachineError::kFunctionCode;
-};
-
 // A statement that takes numbers alone, after its keyword: `numbers` of them
 // separated by ',', in parentheses where `parenthesised`, then up to
 // `optional` more, each after a ','. Each range is looked at once all are
@@ -34,8 +24,6 @@ struct NumbersForm {
 };
 
 namespace {
-
-constexpr NumberRange kNoRange{0, 0, 0, nullptr};
 
 // The statements of numbers alone: one row each.
 constexpr NumbersForm kNumbersForms[] = {
@@ -57,7 +45,7 @@ constexpr NumbersForm kNumbersForms[] = {
     {CodeOf("shape"), false, 2, 0, {kNoRange, kNoRange}},
     {CodeOf("nshape"), false, 2, 0, {kNoRange, kNoRange}},
     {CodeOf("xshape"), false, 2, 0, {kNoRange, kNoRange}},
-    // PAINT X,Y,colour[,border[,...]]: the colour 1 to 4.
+    // PAINT X,Y,colour and up to two numbers more: the colour 1 to 4.
     {CodeOf("paint"), false, 3, 2, {{2, 1, 4, "PAINT's colour"}, kNoRange}},
     {CodeOf("sound"), false, 2, 0, {{0, 0, 15, "SOUND's pitch"}, {1, 0, 255, "SOUND's length"}}},
     {CodeOf("char"), false, 1, 0, {{0, 1, 4, "CHAR"}, kNoRange}},
