@@ -40,6 +40,7 @@ bool GenieDiskWord(int code) {
   return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
+// The line's lexemes, each IF's ELSE, and its DATA items.
 GrammarReader::GrammarReader(const unsigned char* body, std::size_t size, const StoredReading& reading,
                              Machine machine, LineGrammar& out)
     : body_(body), size_(static_cast<int>(size)), machine_(machine), laser_(machine != Machine::kGenie), out_(out) {
@@ -100,6 +101,9 @@ void GrammarReader::Part() {
   Statements();
 }
 
+// The statements of a way, one after another, to its end or to an ELSE. A
+// stop ends its statement, not the reading: the statements after it are read
+// to tell whether each would run.
 void GrammarReader::Statements() {
   for (;;) {
     while (IsChar(':')) Next();
@@ -120,6 +124,8 @@ void GrammarReader::Statements() {
   }
 }
 
+// IF: its condition, then each part the condition lets run as a way of its
+// own; both parts where the text does not fix the condition, each on its side.
 void GrammarReader::If(std::size_t if_index) {
   Next();
   const Value condition = Expression();

@@ -69,6 +69,7 @@ inline constexpr int kGreaterCode = CodeOf(">");
 inline constexpr int kEqualsCode = CodeOf("=");
 inline constexpr int kLessCode = CodeOf("<");
 
+/// What a lexeme is: kEnd stands past the last one of a way.
 enum class Lex : std::uint8_t { kEnd, kKeyword, kName, kNumber, kString, kChar, kLineNumber };
 
 /// A token as the interpreter takes it: a name and a number joined across
@@ -84,6 +85,7 @@ struct Lexeme {
   double value = 0;
 };
 
+/// A value's type; kUnknown where the text alone does not tell it.
 enum class Type : std::uint8_t { kNumber, kString, kUnknown };
 
 /// What an expression gives, and where it stands.
@@ -169,7 +171,7 @@ class GrammarReader {
   [[noreturn]] void FailValue(MachineError error, const Value& v, const std::string& why, bool from_name = false);
   [[noreturn]] void GiveUp() { throw Halt{true}; }
 
-  // ----- the lexemes in hand
+  // ----- the lexemes in hand, here so that every file's calls of them are inlined
 
   const Lexeme& Peek() const {
     if (k_ >= limit_) {
