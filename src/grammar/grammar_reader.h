@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,9 @@ class GrammarReader {
 
   std::string DiskWord() const;
   Flow Statement();
-  Flow GenieStatement(const Lexeme& l);
+  std::optional<Flow> LaserForm(const Lexeme& l);
+  std::optional<Flow> GenieForm(const Lexeme& l);
+  Flow ExtendedStatement(const Lexeme& l);
   void Numbers(int n, Value* values = nullptr);
   void NumbersStatement(const NumbersForm& form);
   void Color();

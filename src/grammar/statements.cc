@@ -3,6 +3,7 @@
 // codes they share, the Colour Genie's extended statements, and the Laser's
 // disk commands, which only the disk unit's DOS reads.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,95 +126,8 @@ Flow GrammarReader::Statement() {
   }
   const int code = l.code;
   if (laser_ && !RunsAsOnTheGenie(code)) GiveUp();
-  if (code >= kFirstExtended) return GenieStatement(l);
-  if (laser_) {
-    switch (code) {
-      case kTronCode:  // COPY
-        Next();
-        if (!AtStatementEnd()) GiveUp();
-        return Flow::kOn;
-      case kTroffCode:  // COLOR
-        Next();
-        Color();
-        return Flow::kOn;
-      case kEditCode:  // MODE
-        Next();
-        Expect('(', "where the Laser wants '(' after MODE");
-        Within(Numeric(), 0, 32767, "MODE");
-        Expect(')', "where the machine wants ')'");
-        return Flow::kOn;
-      case kErrorCode:  // SOUND: pairs of a pitch and a length, one after another after ';'
-        Next();
-        for (;;) {
-          const Value pitch = Numeric();
-          Expect(',', "where the machine wants ','");
-          const Value length = Numeric();
-          Within(pitch, 0, 31, "SOUND's pitch");
-          Within(length, 1, 9, "SOUND's length");
-          if (!IsChar(';')) return Flow::kOn;
-          Next();
-        }
-      case kSetCode:
-      case kResetCode:
-        Next();
-        NumbersStatement(*NumbersFormOf(code));
-        return Flow::kOn;
-      case kDefstrCode:   // VERIFY
-      case kLineCode:     // CRUN
-      case kCheckCode:    // POINT, a function
-        if (code == kCheckCode) Fail(MachineError::kSyntax, l, "where the machine wants a statement");
-        GiveUp();
-      default:
-        break;
-    }
-  }
-  if (laser_) {
-    // The codes its table leaves blank that run as on the Colour Genie
-    // (only in lintora's file: typing gives letters).
-    switch (code) {
-      case kRandomCode:
-        Next();
-        return Flow::kOn;
-      case kDefintCode:
-      case kDefsngCode:
-      case kDefdblCode:
-        Next();
-        Letters();
-        return Flow::kOn;
-      case kOnCode:
-        Next();
-        if (IsKeyword(kErrorCode)) GiveUp();  // the Laser's SOUND: ON ERROR is not measured there
-        return On();
-      default:
-        break;
-    }
-  } else {
-    if (GenieDiskWord(code) || code == kSetCode || code == kResetCode) {
-      Fail(MachineError::kSyntax, l, code == kSetCode || code == kResetCode
-                                         ? "where the Colour Genie wants a statement: it has no such statement"
-                                         : "where the Colour Genie wants a statement: it is a word of disk BASIC");
-    }
-    switch (code) {
-      case kTronCode:
-      case kTroffCode:
-      case kRandomCode:
-        Next();
-        return Flow::kOn;
-      case kDefstrCode:
-      case kDefintCode:
-      case kDefsngCode:
-      case kDefdblCode:
-        Next();
-        Letters();
-        if (code == kDefstrCode) out_.facts.defstr = true;
-        return Flow::kOn;
-      case kOnCode:
-        Next();
-        return On();
-      default:
-        break;
-    }
-  }
+  if (code >= kFirstExtended) return ExtendedStatement(l);
+  if (const std::optional<Flow> flow = laser_ ? LaserForm(l) : GenieForm(l)) return *flow;
   switch (code) {
     case kEndCode:
     case kStopCode:
@@ -304,9 +218,101 @@ Flow GrammarReader::Statement() {
   GiveUp();  // a command or a word whose form the grammar does not hold
 }
 
+// The Laser's own forms: its statements in codes the Colour Genie reads
+// otherwise, and the codes its table leaves blank that run as on the Colour
+// Genie (only in lintora's file: typing gives letters). nullopt for a code
+// both machines read alike.
+std::optional<Flow> GrammarReader::LaserForm(const Lexeme& l) {
+  const int code = l.code;
+  switch (code) {
+    case kTronCode:  // COPY
+      Next();
+      if (!AtStatementEnd()) GiveUp();
+      return Flow::kOn;
+    case kTroffCode:  // COLOR
+      Next();
+      Color();
+      return Flow::kOn;
+    case kEditCode:  // MODE
+      Next();
+      Expect('(', "where the Laser wants '(' after MODE");
+      Within(Numeric(), 0, 32767, "MODE");
+      Expect(')', "where the machine wants ')'");
+      return Flow::kOn;
+    case kErrorCode:  // SOUND: pairs of a pitch and a length, one after another after ';'
+      Next();
+      for (;;) {
+        const Value pitch = Numeric();
+        Expect(',', "where the machine wants ','");
+        const Value length = Numeric();
+        Within(pitch, 0, 31, "SOUND's pitch");
+        Within(length, 1, 9, "SOUND's length");
+        if (!IsChar(';')) return Flow::kOn;
+        Next();
+      }
+    case kSetCode:
+    case kResetCode:
+      Next();
+      NumbersStatement(*NumbersFormOf(code));
+      return Flow::kOn;
+    case kDefstrCode:   // VERIFY
+    case kLineCode:     // CRUN
+    case kCheckCode:    // POINT, a function
+      if (code == kCheckCode) Fail(MachineError::kSyntax, l, "where the machine wants a statement");
+      GiveUp();
+    // The codes its table leaves blank that run as on the Colour Genie.
+    case kRandomCode:
+      Next();
+      return Flow::kOn;
+    case kDefintCode:
+    case kDefsngCode:
+    case kDefdblCode:
+      Next();
+      Letters();
+      return Flow::kOn;
+    case kOnCode:
+      Next();
+      if (IsKeyword(kErrorCode)) GiveUp();  // the Laser's SOUND: ON ERROR is not measured there
+      return On();
+    default:
+      return std::nullopt;
+  }
+}
+
+// The Colour Genie's own forms of the codes the Laser reads otherwise, and
+// the words it has no statement for. nullopt for a code both machines read alike.
+std::optional<Flow> GrammarReader::GenieForm(const Lexeme& l) {
+  const int code = l.code;
+  if (GenieDiskWord(code) || code == kSetCode || code == kResetCode) {
+    Fail(MachineError::kSyntax, l, code == kSetCode || code == kResetCode
+                                       ? "where the Colour Genie wants a statement: it has no such statement"
+                                       : "where the Colour Genie wants a statement: it is a word of disk BASIC");
+  }
+  switch (code) {
+    case kTronCode:
+    case kTroffCode:
+    case kRandomCode:
+      Next();
+      return Flow::kOn;
+    case kDefstrCode:
+    case kDefintCode:
+    case kDefsngCode:
+    case kDefdblCode:
+      Next();
+      Letters();
+      if (code == kDefstrCode) out_.facts.defstr = true;
+      return Flow::kOn;
+    case kOnCode:
+      Next();
+      return On();
+    default:
+      return std::nullopt;
+  }
+}
+
 // The Colour Genie's extended statements: those of numbers alone by their
 // row, the others by their forms here.
-Flow GrammarReader::GenieStatement(const Lexeme& l) {
+Flow GrammarReader::ExtendedStatement(const Lexeme& l) {
   const int code = l.code;
   Next();
   if (const NumbersForm* form = NumbersFormOf(code)) {
