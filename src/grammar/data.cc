@@ -23,6 +23,8 @@ void GrammarReader::Data(const Lexeme& data, int end) {
   }
 }
 
+// One item, the body bytes [from, to): its text without the blanks around
+// it, and how READ takes it.
 DataItem GrammarReader::Item(int from, int to) const {
   int a = from, b = to;
   while (a < b && body_[a] == ' ') ++a;

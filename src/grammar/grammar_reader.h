@@ -17,6 +17,7 @@
 
 namespace lintora::grammar_detail {
 
+// The codes the grammar reads by name.
 inline constexpr int kEndCode = CodeOf("end");
 inline constexpr int kForCode = CodeOf("for");
 inline constexpr int kResetCode = CodeOf("reset");
