@@ -116,4 +116,15 @@ void RunPasses(Conversion& c) {
   if (c.rules.as_typed) MakeTypedImage(c);
 }
 
+std::unique_ptr<Conversion> ConvertText(const std::string& text, const ConversionRules& rules, LineObserver* observer,
+                                        Warnings warnings) {
+  std::unique_ptr<Conversion> conversion(new Conversion);  // default-initialised: the big buffers need no zeroing
+  conversion->rules = rules;
+  conversion->warnings = warnings;
+  conversion->observer = observer;
+  conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  RunPasses(*conversion);
+  return conversion;
+}
+
 }  // namespace lintora

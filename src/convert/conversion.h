@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/machine.h"
@@ -119,5 +121,12 @@ ProgramDone Done(const Conversion& conversion);
 /// the machine's load address; the image is complete afterwards. Ends the run
 /// on an input error or an input that labels mode cannot rewind.
 void RunPasses(Conversion& conversion);
+
+/// Converts the whole source `text`, held in memory, by `rules`: each line
+/// shown to `observer` (nullptr: none), the warnings told on `warnings`.
+/// Returns the conversion done, its image complete; ends the run with
+/// lintora's refusal as every conversion does.
+std::unique_ptr<Conversion> ConvertText(const std::string& text, const ConversionRules& rules,
+                                        LineObserver* observer = nullptr, Warnings warnings = Warnings());
 
 }  // namespace lintora

@@ -37,13 +37,17 @@ std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int l
 }
 
 bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name) {
+  const std::vector<unsigned char> bytes = VzFileBytes(image, vz_name);
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+std::vector<unsigned char> VzFileBytes(const ProgramImage& image, const char* vz_name) {
   static constexpr unsigned char kEndMarker[3] = {0, 0, 0};
   const auto header = MakeVzHeader(vz_name, image.load_address);
-  const auto length = static_cast<std::size_t>(image.length);
-  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-  if (length > 0) ok = ok && std::fwrite(image.bytes.data(), 1, length, out) == length;
-  ok = ok && std::fwrite(kEndMarker, 1, sizeof kEndMarker, out) == sizeof kEndMarker;
-  return ok;
+  std::vector<unsigned char> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), image.bytes.begin(), image.bytes.begin() + image.length);
+  bytes.insert(bytes.end(), kEndMarker, kEndMarker + sizeof kEndMarker);
+  return bytes;
 }
 
 }  // namespace lintora

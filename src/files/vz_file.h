@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/machine.h"
@@ -32,5 +33,8 @@ std::array<unsigned char, kVzHeaderSize> MakeVzHeader(const char* vz_name, int l
 
 /// Writes the header, the image and the end marker; false when a write failed.
 bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name);
+
+/// The bytes WriteVzFile writes, in memory.
+std::vector<unsigned char> VzFileBytes(const ProgramImage& image, const char* vz_name);
 
 }  // namespace lintora

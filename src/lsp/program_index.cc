@@ -153,17 +153,13 @@ namespace {
 
 // Runs the conversion of `text` by `settings`, told to `observer`; the conversion as it ends.
 std::unique_ptr<Conversion> Convert(const std::string& text, const DocumentSettings& settings, LineObserver* observer) {
-  std::unique_ptr<Conversion> conversion(new Conversion);
-  conversion->rules.machine = settings.machine;
-  conversion->rules.labels = settings.labels;
-  conversion->rules.first_line = settings.first_line;
-  conversion->rules.step = settings.step;
-  conversion->rules.as_typed = settings.as_typed;
-  conversion->warnings = nullptr;
-  conversion->observer = observer;
-  conversion->source.in.AttachBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  RunPasses(*conversion);
-  return conversion;
+  ConversionRules rules;
+  rules.machine = settings.machine;
+  rules.labels = settings.labels;
+  rules.first_line = settings.first_line;
+  rules.step = settings.step;
+  rules.as_typed = settings.as_typed;
+  return ConvertText(text, rules, observer);
 }
 
 // lintora's message without its line ("line 4: ") and its line feed.

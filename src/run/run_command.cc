@@ -135,17 +135,14 @@ void PrepareSource(const RunRequest& r, const std::string& source, Prepared& p, 
   try {
     RunPasses(*conversion);
   } catch (const FatalError& error) {
+    // The line the conversion had reached, for a message that names none.
     throw FatalError(AsSourceError(r.shown, conversion->source.input_line, error.what()), kCannotRun, error.problem());
   }
   p.machine = r.rules.machine;
   p.from_source = true;
   std::string name = StemOf(r.shown.substr(NameStart(r.shown)));
   if (name.size() > kVzNameLength) name.resize(kVzNameLength);
-  const auto header = MakeVzHeader(name.c_str(), conversion->image.load_address);
-  p.vz.assign(header.begin(), header.end());
-  p.vz.insert(p.vz.end(), conversion->image.bytes.begin(), conversion->image.bytes.begin() + conversion->image.length);
-  p.vz.push_back(0);  // the end link
-  p.vz.push_back(0);
+  p.vz = VzFileBytes(conversion->image, name.c_str());  // as lintora writes it
 }
 
 void PrepareVz(const RunRequest& r, std::vector<unsigned char> file, Prepared& p) {

@@ -258,10 +258,15 @@ TEST(RunCli, SaysWhyItCannotRun) {
   }
 #endif
   // Too big, told before MAME is looked for: the missing MAME is never reached.
-  r = RunRun(dir, {"--headless", "--set", "laser210", "--mame", dir.File("no-mame"), "big.bas"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "lintora-run: big.bas: the program takes 7602 bytes, and laser210 (Laser 210) has room for 5334 "
-                   "bytes of BASIC: run it on laser310 (--set laser310)\n");
+  // A source is run as the .vz lintora writes of it, so both take the same bytes.
+  ASSERT_EQ(testing::RunLintora(dir.path(), {"-o", "big.vz", "big.bas"}).status, 0);
+  for (const char* file : {"big.bas", "big.vz"}) {
+    SCOPED_TRACE(file);
+    r = RunRun(dir, {"--headless", "--set", "laser210", "--mame", dir.File("no-mame"), file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "lintora-run: " + std::string(file) + ": the program takes 7603 bytes, and laser210 (Laser 210) has room "
+                     "for 5334 bytes of BASIC: run it on laser310 (--set laser310)\n");
+  }
   r = RunRun(dir, {"--headless", "--mame", dir.File("no-mame"), "-t", "2", "--set", "laser210", "p.bas"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "lintora-run: --set laser210 is a Laser 100/200, and the program is for the Colour Genie (--set cgenie)\n");
