@@ -173,7 +173,7 @@ ListedLine ListLintorasBody(const unsigned char* body, std::size_t size, Machine
 }
 
 // One body byte's, or one keyword's, piece of the typed text.
-struct TypedPiece {
+struct TypedSpelling {
   std::size_t body_at;  // the first body byte it gives
   std::string text;
   bool escapable;       // a single character that an escape can take literally
@@ -215,8 +215,8 @@ constexpr bool HasNoCharacter(unsigned char b) { return b > 0x7F || (IsControl(b
 
 // The typed text of a body, piece by piece, following what typing does at
 // each place.
-std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size, Machine machine, TextStart start) {
-  std::vector<TypedPiece> pieces;
+std::vector<TypedSpelling> TypedPieces(const unsigned char* body, std::size_t size, Machine machine, TextStart start) {
+  std::vector<TypedSpelling> pieces;
   TypedRegion region;  // where the text written so far leaves typing
   const bool genie = machine == Machine::kGenie;
   auto plain = [&](std::size_t at, unsigned char b, bool escapable) {
@@ -312,11 +312,11 @@ std::vector<TypedPiece> TypedPieces(const unsigned char* body, std::size_t size,
 }
 
 // The pieces' text; with `text_at`, where each body byte's text begins in it.
-std::string Joined(const std::vector<TypedPiece>& pieces, std::size_t size = 0,
+std::string Joined(const std::vector<TypedSpelling>& pieces, std::size_t size = 0,
                    std::vector<std::size_t>* text_at = nullptr) {
   std::string text;
   if (text_at != nullptr) text_at->assign(size + 1, static_cast<std::size_t>(-1));
-  for (const TypedPiece& p : pieces) {
+  for (const TypedSpelling& p : pieces) {
     if (text_at != nullptr) (*text_at)[p.body_at] = text.size();
     text += p.text;
   }
@@ -332,7 +332,7 @@ const char* UntypableReason(std::size_t size) {
 // Text for typing's rules.
 ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine machine, std::size_t room,
                          bool terminal, TextStart start, std::vector<std::size_t>* text_at) {
-  std::vector<TypedPiece> pieces = TypedPieces(body, size, machine, start);
+  std::vector<TypedSpelling> pieces = TypedPieces(body, size, machine, start);
   // The line as these pieces give it.
   auto listed = [&](bool exact, const char* reason) {
     return Listed(Joined(pieces, size, text_at), exact, reason, terminal, text_at);
@@ -350,7 +350,7 @@ ListedLine ListTypedBody(const unsigned char* body, std::size_t size, Machine ma
     if (text.size() > room) return listed(false, "the text is longer than a line may be");
     std::size_t k = 0;  // the piece that gives the first wrong byte
     while (k + 1 < pieces.size() && pieces[k + 1].body_at <= differs) ++k;
-    TypedPiece* change = nullptr;
+    TypedSpelling* change = nullptr;
     if (pieces[k].keyword) {
       if (k + 1 < pieces.size() && pieces[k + 1].escapable) {
         change = &pieces[k + 1];

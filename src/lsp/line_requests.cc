@@ -107,7 +107,7 @@ Json LanguageServer::Impl::References(const std::string& uri, Document& d, const
   const Target target = TargetAt(index, OffsetOf(d, params));
   const bool declaration = params.contains("context") && params.at("context").value("includeDeclaration", false);
   Json locations = Json::array();
-  for (const TextPiece* p : SameVariable(d, OffsetOf(d, params))) {
+  for (const KindOfText* p : SameVariable(d, OffsetOf(d, params))) {
     locations.push_back({{"uri", uri}, {"range", Range(d.text, p->offset, p->offset + p->length)}});
   }
   if (!locations.empty()) return locations;
@@ -212,7 +212,7 @@ LanguageServer::Impl::Target LanguageServer::Impl::RenameTarget(Document& d, con
 
 Json LanguageServer::Impl::PrepareRename(const std::string&, Document& d, const Json& params) {
   NeedWhole(d);
-  if (const TextPiece* name = NameAt(Index(d), OffsetOf(d, params))) {
+  if (const KindOfText* name = NameAt(Index(d), OffsetOf(d, params))) {
     return {{"range", Range(d.text, name->offset, name->offset + name->length)},
             {"placeholder", d.text.Bytes().substr(name->offset, name->length)}};
   }

@@ -178,7 +178,7 @@ void ToOriginal(const ReadableText& readable, ProgramIndex& index) {
     for (SourceSpan& s : use.named) span(s);
   }
   for (KeywordSpan& k : index.keywords) k.offset = readable.Original(k.offset);
-  for (TextPiece& p : index.pieces) p.offset = readable.Original(p.offset);
+  for (KindOfText& p : index.pieces) p.offset = readable.Original(p.offset);
 }
 
 }  // namespace

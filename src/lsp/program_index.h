@@ -30,7 +30,7 @@ struct KeywordSpan {
 enum class TextKind { kName, kNumber, kString, kComment, kLabel, kEscape };
 
 /// A piece of the text and what it is.
-struct TextPiece {
+struct KindOfText {
   std::uint64_t offset;
   std::size_t length;
   TextKind kind;
@@ -66,7 +66,7 @@ struct ProgramIndex {
   std::vector<LabelUse> labels;    ///< labels mode
   std::vector<ProgramLine> records;  ///< each line's record, labels mode too
   std::vector<KeywordSpan> keywords;
-  std::vector<TextPiece> pieces;  ///< names, numbers, strings, comments, label names, escapes
+  std::vector<KindOfText> pieces;  ///< names, numbers, strings, comments, label names, escapes
 };
 
 /// Each line's number and stored body, as lintora converts `text` by

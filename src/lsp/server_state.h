@@ -231,14 +231,14 @@ struct LanguageServer::Impl {
   // are both SC).
   static std::string KeyOf(const std::string& written, bool array);
 
-  static std::string VariableKey(const std::string& text, const TextPiece& p);
+  static std::string VariableKey(const std::string& text, const KindOfText& p);
 
-  static std::string VariableKey(const Document& d, const TextPiece& p);
+  static std::string VariableKey(const Document& d, const KindOfText& p);
 
-  const TextPiece* NameAt(ProgramIndex& index, std::size_t offset) const;
+  const KindOfText* NameAt(ProgramIndex& index, std::size_t offset) const;
 
   // Every name of the variable at `offset` (none when no name stands there).
-  std::vector<const TextPiece*> SameVariable(Document& d, std::size_t offset);
+  std::vector<const KindOfText*> SameVariable(Document& d, std::size_t offset);
 
   Json Highlights(const std::string&, Document& d, const Json& params);
 

@@ -69,20 +69,20 @@ Json LanguageServer::Impl::Hover(const std::string&, Document& d, const Json& pa
 // The semantic tokens of bytes [from, to) of the text, encoded as the protocol has them.
 std::vector<int> LanguageServer::Impl::TokenData(Document& d, std::size_t from, std::size_t to) {
   ProgramIndex& index = Index(d);
-  struct Piece {
+  struct SemanticToken {
     std::uint64_t offset;
     std::size_t length;
     int type;
     int modifiers = 0;
   };
-  std::vector<Piece> pieces;
+  std::vector<SemanticToken> pieces;
   for (const KeywordSpan& k : index.keywords) {
     const char* word = MainSpelling(k.code);
     // Functions from SGN on; the operators are no words.
     const int type = !IsLetter(static_cast<unsigned char>(word[0])) ? 1 : k.code >= CodeOf("sgn") && k.code <= kLastCode ? 2 : 0;
     pieces.push_back({k.offset, k.length, type, k.code >= kFirstExtended ? 1 : 0});
   }
-  for (const TextPiece& p : index.pieces) pieces.push_back({p.offset, p.length, 3 + static_cast<int>(p.kind)});
+  for (const KindOfText& p : index.pieces) pieces.push_back({p.offset, p.length, 3 + static_cast<int>(p.kind)});
   // Line numbers and label definitions, as declarations; the header and other # lines as comments.
   for (const ProgramLine& l : index.lines.lines) pieces.push_back({l.at.offset, l.at.length, 4, 2});
   for (const LabelUse& use : index.labels) {
@@ -103,18 +103,18 @@ std::vector<int> LanguageServer::Impl::TokenData(Document& d, std::size_t from, 
     }
     at = end + 1;
   }
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+  std::stable_sort(pieces.begin(), pieces.end(), [](const SemanticToken& a, const SemanticToken& b) { return a.offset < b.offset; });
   // An escape in a string is told as one: the string is told around it.
-  std::vector<Piece> escapes;
-  for (const Piece& p : pieces) {
+  std::vector<SemanticToken> escapes;
+  for (const SemanticToken& p : pieces) {
     if (p.type == 8) escapes.push_back(p);
   }
-  std::vector<Piece> cut;
-  for (const Piece& p : pieces) {
+  std::vector<SemanticToken> cut;
+  for (const SemanticToken& p : pieces) {
     if (p.type == 8) continue;
     std::uint64_t at = p.offset;
     const std::uint64_t end = p.offset + p.length;
-    for (const Piece& e : escapes) {
+    for (const SemanticToken& e : escapes) {
       if (e.offset < at || e.offset >= end) continue;
       if (e.offset > at) cut.push_back({at, static_cast<std::size_t>(e.offset - at), p.type, p.modifiers});
       cut.push_back(e);
@@ -122,15 +122,15 @@ std::vector<int> LanguageServer::Impl::TokenData(Document& d, std::size_t from, 
     }
     if (at < end) cut.push_back({at, static_cast<std::size_t>(end - at), p.type, p.modifiers});
   }
-  for (const Piece& e : escapes) {
-    if (std::none_of(cut.begin(), cut.end(), [&](const Piece& c) { return c.offset == e.offset && c.type == 8; })) cut.push_back(e);
+  for (const SemanticToken& e : escapes) {
+    if (std::none_of(cut.begin(), cut.end(), [&](const SemanticToken& c) { return c.offset == e.offset && c.type == 8; })) cut.push_back(e);
   }
-  std::stable_sort(cut.begin(), cut.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+  std::stable_sort(cut.begin(), cut.end(), [](const SemanticToken& a, const SemanticToken& b) { return a.offset < b.offset; });
   pieces = std::move(cut);
   std::vector<int> data;
   TextPosition last;
   std::uint64_t covered = 0;
-  for (const Piece& piece : pieces) {
+  for (const SemanticToken& piece : pieces) {
     if (piece.offset < covered) continue;  // a label's name holds no more
     if (piece.offset < from || piece.offset >= to) continue;
     const TextPosition p = d.text.Position(piece.offset);
@@ -207,7 +207,7 @@ Json LanguageServer::Impl::Completion(const std::string&, Document& d, const Jso
   const std::size_t offset = d.text.Offset(p);
   Json items = Json::array();
   // Nothing in a string or a comment.
-  for (const TextPiece& piece : index.pieces) {
+  for (const KindOfText& piece : index.pieces) {
     const std::uint64_t end = piece.offset + piece.length;
     if (piece.kind == TextKind::kComment && offset >= piece.offset && offset <= end) return items;
     const bool closed = piece.length > 1 && d.text.Bytes()[end - 1] == '"';
@@ -279,8 +279,8 @@ Json LanguageServer::Impl::SignatureHelp(const std::string&, Document& d, const 
     bool open = true;
     const std::size_t from = keyword->offset + keyword->length;
     // The strings between, as the line's reading has them: nothing in them counts.
-    std::vector<const TextPiece*> strings;
-    for (const TextPiece& p : index.pieces) {
+    std::vector<const KindOfText*> strings;
+    for (const KindOfText& p : index.pieces) {
       if (p.kind == TextKind::kString && p.offset < offset && p.offset + p.length > from) strings.push_back(&p);
     }
     std::size_t next_string = 0;
@@ -352,29 +352,29 @@ std::string LanguageServer::Impl::KeyOf(const std::string& written, bool array) 
   return key + sign + (array ? "(" : "");
 }
 
-std::string LanguageServer::Impl::VariableKey(const std::string& text, const TextPiece& p) {
+std::string LanguageServer::Impl::VariableKey(const std::string& text, const KindOfText& p) {
   std::size_t after = p.offset + p.length;
   while (after < text.size() && text[after] == ' ') ++after;
   return KeyOf(text.substr(p.offset, p.length), after < text.size() && text[after] == '(');
 }
 
-std::string LanguageServer::Impl::VariableKey(const Document& d, const TextPiece& p) { return VariableKey(d.text.Bytes(), p); }
+std::string LanguageServer::Impl::VariableKey(const Document& d, const KindOfText& p) { return VariableKey(d.text.Bytes(), p); }
 
-const TextPiece* LanguageServer::Impl::NameAt(ProgramIndex& index, std::size_t offset) const {
-  for (const TextPiece& p : index.pieces) {
+const KindOfText* LanguageServer::Impl::NameAt(ProgramIndex& index, std::size_t offset) const {
+  for (const KindOfText& p : index.pieces) {
     if (p.kind == TextKind::kName && offset >= p.offset && offset <= p.offset + p.length) return &p;
   }
   return nullptr;
 }
 
 // Every name of the variable at `offset` (none when no name stands there).
-std::vector<const TextPiece*> LanguageServer::Impl::SameVariable(Document& d, std::size_t offset) {
+std::vector<const KindOfText*> LanguageServer::Impl::SameVariable(Document& d, std::size_t offset) {
   ProgramIndex& index = Index(d);
-  std::vector<const TextPiece*> names;
-  const TextPiece* at = NameAt(index, offset);
+  std::vector<const KindOfText*> names;
+  const KindOfText* at = NameAt(index, offset);
   if (at == nullptr) return names;
   const std::string key = VariableKey(d, *at);
-  for (const TextPiece& p : index.pieces) {
+  for (const KindOfText& p : index.pieces) {
     if (p.kind == TextKind::kName && VariableKey(d, p) == key) names.push_back(&p);
   }
   return names;
@@ -382,7 +382,7 @@ std::vector<const TextPiece*> LanguageServer::Impl::SameVariable(Document& d, st
 
 Json LanguageServer::Impl::Highlights(const std::string&, Document& d, const Json& params) {
   Json highlights = Json::array();
-  for (const TextPiece* p : SameVariable(d, OffsetOf(d, params))) {
+  for (const KindOfText* p : SameVariable(d, OffsetOf(d, params))) {
     highlights.push_back({{"range", Range(d.text, p->offset, p->offset + p->length)}, {"kind", 1}});
   }
   if (!highlights.empty()) return highlights;
@@ -393,13 +393,13 @@ Json LanguageServer::Impl::Highlights(const std::string&, Document& d, const Jso
 }
 
 std::string LanguageServer::Impl::VariableHover(Document& d, std::size_t offset, std::size_t& from, std::size_t& to) {
-  const std::vector<const TextPiece*> names = SameVariable(d, offset);
+  const std::vector<const KindOfText*> names = SameVariable(d, offset);
   if (names.empty()) return "";
-  const TextPiece* at = NameAt(Index(d), offset);
+  const KindOfText* at = NameAt(Index(d), offset);
   const std::string key = VariableKey(d, *at);
   const std::string written = d.text.Bytes().substr(at->offset, at->length);
   std::set<std::string> spellings;
-  for (const TextPiece* p : names) {
+  for (const KindOfText* p : names) {
     std::string spelling = d.text.Bytes().substr(p->offset, p->length);
     for (char& c : spelling) c = static_cast<char>(ToUpper(static_cast<unsigned char>(c)));
     spellings.insert(spelling);
@@ -425,8 +425,8 @@ std::string LanguageServer::Impl::VariableHover(Document& d, std::size_t offset,
 
 // A variable's rename: every name the machine takes for it.
 Json LanguageServer::Impl::RenameVariable(const std::string& uri, Document& d, std::size_t offset, const std::string& name) {
-  const std::vector<const TextPiece*> names = SameVariable(d, offset);
-  const TextPiece* at = NameAt(Index(d), offset);
+  const std::vector<const KindOfText*> names = SameVariable(d, offset);
+  const KindOfText* at = NameAt(Index(d), offset);
   const std::string key = VariableKey(d, *at);
   const std::size_t sign_at = key.find_first_of("$%!#");
   const std::string sign = sign_at == std::string::npos ? "" : key.substr(sign_at, 1);
@@ -450,7 +450,7 @@ Json LanguageServer::Impl::RenameVariable(const std::string& uri, Document& d, s
   }
   // The program after it: no line refused, and the new names one variable, none of another.
   const std::string new_key = KeyOf(with, key.back() == '(');
-  for (const TextPiece& p : Index(d).pieces) {
+  for (const KindOfText& p : Index(d).pieces) {
     if (p.kind == TextKind::kName && VariableKey(d, p) == new_key && new_key != key) {
       throw Refused{with + " is the same variable to the machine as " + d.text.Bytes().substr(p.offset, p.length) + " (" +
                     new_key + ")"};
@@ -461,7 +461,7 @@ Json LanguageServer::Impl::RenameVariable(const std::string& uri, Document& d, s
   if (!readable.refused.empty()) throw Refused{"lintora would refuse the program with " + with};
   const ProgramIndex after = IndexProgram(readable, settings);
   std::size_t same = 0;
-  for (const TextPiece& p : after.pieces) {
+  for (const KindOfText& p : after.pieces) {
     if (p.kind == TextKind::kName && VariableKey(renamed, p) == new_key) ++same;
   }
   if (same != names.size()) {
