@@ -118,7 +118,7 @@ struct Vocabulary {
   }
 };
 
-const Vocabulary& Words() {
+const Vocabulary& KeywordVocabulary() {
   static const Vocabulary vocabulary;
   return vocabulary;
 }
@@ -158,7 +158,7 @@ void IndexWordStarts(const unsigned char* lower, int length, PairIndex& pairs) {
   // at its end, and a letter before it stays a letter unless a keyword that
   // covers this very position is marked first. An occurrence inside a word
   // can move the search on only past positions inside the same word.
-  const auto& used = Words().used;
+  const auto& used = KeywordVocabulary().used;
   pairs.first.fill(-1);
   std::array<std::int16_t, kPairBuckets> last;  // each chain's end, valid once the chain has a start
   auto record = [&](int i) {
@@ -217,7 +217,7 @@ char* MarkKeywords(const char* text, char* marked, Machine machine) {
   IndexWordStarts(lower.data(), length, pairs);
   const int comment = FindComment(t, lower.data());
   const int end = comment < 0 ? length : comment;
-  const Vocabulary& words = Words();
+  const Vocabulary& words = KeywordVocabulary();
   for (int i = 0; i < words.count; ++i) {
     const auto& entry = words.entries[static_cast<std::size_t>(i)];
     if (entry.sequence >= kFirstExtended && !genie) break;  // the extended names come last
