@@ -42,11 +42,12 @@ bool WriteVzFile(std::FILE* out, const ProgramImage& image, const char* vz_name)
 }
 
 std::vector<unsigned char> VzFileBytes(const ProgramImage& image, const char* vz_name) {
-  static constexpr unsigned char kEndMarker[3] = {0, 0, 0};
+  constexpr std::size_t kEndMarkerBytes = 3;  // zeros: the end link and one more
   const auto header = MakeVzHeader(vz_name, image.load_address);
-  std::vector<unsigned char> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), image.bytes.begin(), image.bytes.begin() + image.length);
-  bytes.insert(bytes.end(), kEndMarker, kEndMarker + sizeof kEndMarker);
+  const auto length = static_cast<std::size_t>(image.length);
+  std::vector<unsigned char> bytes(header.size() + length + kEndMarkerBytes, 0);
+  std::memcpy(bytes.data(), header.data(), header.size());
+  if (length > 0) std::memcpy(bytes.data() + header.size(), image.bytes.data(), length);
   return bytes;
 }
 
