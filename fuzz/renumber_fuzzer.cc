@@ -49,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lintora::ProgramLines restored;
   try {
     restored = lintora::ReadProgramLines(lintora::Renumbered(renumbered, machine, again, back, true), machine);
-  } catch (const lintora::FatalError&) {
+  } catch (const lintora::FatalError& error) {
+    // The same guess the other way: numbered back to fewer digits, the first
+    // line's NULs and blanks can read as UTF-16 text (01 00 20 00 09 00 ...
+    // back to 1 00 20 00 09 00 ...).
+    if (std::string(error.what()).find("the input is UTF-16 text") != std::string::npos) return 0;
     std::abort();
   }
   if (restored.lines.size() != program.lines.size() || restored.names.size() != program.names.size()) std::abort();
